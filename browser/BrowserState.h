@@ -1,0 +1,55 @@
+#pragma once
+
+// The browser's program-wide working state: what the list shows and how, which
+// field each group shows, and the filter and search in force. One object, owned
+// by the application and handed by reference to whoever needs it.
+
+#include "data/FieldCatalogue.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+struct BrowserState
+{
+    // Sort and view.
+    QString currentSortMode = QStringLiteral("Default"); // "Default", "Company" or "Name"
+    char currentViewMode = 'S';                            // 'S' Select View, 'P' Page View
+    int currentPageTab = 0;                                // 0..5, a FieldGroup index
+    // The key each group shows in the select view, by FieldGroup index.
+    std::array<FieldKey, FieldGroupCount> currentField{
+        QStringLiteral("Comp"), QStringLiteral("Bus"), QStringLiteral("Cell"),
+        QStringLiteral("Bus"), QStringLiteral("Email1"), QStringLiteral("Cat")};
+    std::array<int, FieldGroupCount> currentFieldIndex{};
+    int listPhonePreference = 0;
+
+    // List order and rows.
+    int recordCount = 0;
+    std::vector<int> sortOrder;          // sortOrder[k]: store position of the k-th contact listed
+    std::vector<QString> lastNameKeys;   // by store position, case-folded
+    std::vector<QString> firstNameKeys;
+    std::vector<QString> companyKeys;
+    std::vector<int> rowRecord;          // per list row, the store position shown
+    int rowCount = 0;
+    int lastRow = 0;
+    int buildPosition = 0;
+    QString phoneTypeLetter = QStringLiteral("H");
+
+    // Categories met during builds, in first-met order.
+    QStringList categoryList;
+    QStringList editorCategoryList;
+    QString contactCategories;
+
+    // Filter and search.
+    char listFilterMode = 'N'; // 'N' none, 'S' one category, 'M' several
+    QString filterText;
+    int activeMultiCategoryCount = 0;
+    QStringList activeMultiCategories;
+    char searchActive = 'N';
+    char searchHit = 'N';
+
+    BrowserState &operator=(const BrowserState &) = default;
+};

@@ -1,0 +1,64 @@
+#include "data/ContactStore.h"
+
+#include "device/ContactsDatabase.h"
+#include "device/Device.h"
+
+Status ContactStore::open(device::Device &device)
+{
+    if (Status status = device.open(); !status)
+        return status;
+    m_db = device.database();
+    m_position = 0;
+    m_current.clear();
+    return Status::ok();
+}
+
+void ContactStore::close()
+{
+    m_db = nullptr;
+    m_position = 0;
+    m_current.clear();
+}
+
+int ContactStore::recordCount() const { return m_db ? m_db->count() : 0; }
+
+bool ContactStore::seekToPosition(int position)
+{
+    if (!m_db || position < 0 || position >= m_db->count())
+        return false;
+    m_position = position;
+    return true;
+}
+
+bool ContactStore::seekNext() { return seekToPosition(m_position + 1); }
+
+Status ContactStore::readCurrent()
+{
+    if (!m_db)
+        return notOpen();
+    if (m_position < 0 || m_position >= m_db->count()) {
+        m_current.clear();
+        return Status::notFound(QStringLiteral("There is no contact at position %1.").arg(m_position));
+    }
+    m_current = ContactRecord(m_db->oidAt(m_position), m_db->bytesAt(m_position));
+    return Status::ok();
+}
+
+Status ContactStore::rewrite(const ContactRecord &record)
+{
+    return m_db ? m_db->rewrite(record.oid(), record.encoded()) : notOpen();
+}
+
+Status ContactStore::add(const ContactRecord &record, ObjectId &oid)
+{
+    return m_db ? m_db->add(record.encoded(), oid) : notOpen();
+}
+
+Status ContactStore::remove(ObjectId oid) { return m_db ? m_db->remove(oid) : notOpen(); }
+
+int ContactStore::positionOf(ObjectId oid) const { return m_db ? m_db->positionOf(oid) : -1; }
+
+Status ContactStore::notOpen() const
+{
+    return Status::error(Status::Code::InvalidArgument, QStringLiteral("The contacts database is not open."));
+}

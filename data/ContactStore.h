@@ -1,0 +1,59 @@
+#pragma once
+
+#include "data/ContactRecord.h"
+#include "data/Status.h"
+
+namespace device {
+class Device;
+class ContactsDatabase;
+}
+
+// The program's layer over the contacts database: one open database, a cursor
+// position in the database's own order, and the shared record that receives
+// every read.
+//
+// Order of use: seek, readCurrent, then read values from currentRecord(); a
+// writing command sets values on a record and rewrites or adds it.
+class ContactStore
+{
+public:
+    ContactStore() = default;
+    ContactStore(const ContactStore &) = delete;
+    ContactStore &operator=(const ContactStore &) = delete;
+
+    // Opens the contacts database of `device` (opening the device's file when
+    // that has not happened yet). `device` must outlive the store.
+    Status open(device::Device &device);
+    bool isOpen() const { return m_db != nullptr; }
+    void close();
+
+    // Number of records now held.
+    int recordCount() const;
+    // Positions the cursor; false (cursor unchanged) when out of range.
+    bool seekToPosition(int position);
+    // Steps one record on; false when that passes the last record.
+    bool seekNext();
+    int position() const { return m_position; }
+
+    // Reads the record at the cursor into the shared record, replacing what it
+    // held. Fails (shared record emptied) when the cursor is on no record.
+    Status readCurrent();
+    ContactRecord &currentRecord() { return m_current; }
+    const ContactRecord &currentRecord() const { return m_current; }
+
+    // Replaces the stored record of `record.oid()` with `record`.
+    Status rewrite(const ContactRecord &record);
+    // Stores `record` as a new record, which comes last; gives its object id.
+    Status add(const ContactRecord &record, ObjectId &oid);
+    // Removes the record with this object id.
+    Status remove(ObjectId oid);
+    // Position of a record, or -1 when no record has this object id.
+    int positionOf(ObjectId oid) const;
+
+private:
+    Status notOpen() const;
+
+    device::ContactsDatabase *m_db = nullptr; // owned by the device
+    int m_position = 0;
+    ContactRecord m_current;
+};

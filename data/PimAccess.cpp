@@ -1,0 +1,119 @@
+#include "data/PimAccess.h"
+
+#include "device/Device.h"
+
+Status PimAccess::logon(device::Device &device)
+{
+    if (Status status = device.open(); !status)
+        return status;
+    m_service = device.pim();
+    return Status::ok();
+}
+
+Status PimAccess::getDefaultFolder(int folderNumber) const
+{
+    if (!m_service)
+        return notLoggedOn();
+    switch (static_cast<PimFolderId>(folderNumber)) {
+    case PimFolderId::Calendar:
+    case PimFolderId::Contacts:
+    case PimFolderId::Tasks:
+    case PimFolderId::Infrared:
+        return Status::ok();
+    }
+    return Status::notFound(QStringLiteral("There is no default folder %1.").arg(folderNumber));
+}
+
+int PimAccess::contactCount() const { return m_service ? m_service->contactCount() : 0; }
+
+Status PimAccess::contactItem(int index, ContactItem &out) const
+{
+    if (!m_service)
+        return notLoggedOn();
+    if (index < 1 || index > m_service->contactCount())
+        return Status::notFound(QStringLiteral("There is no contact item %1.").arg(index));
+    out.oid = m_service->contactOid(index);
+    out.categories = m_service->contactCategories(index);
+    out.body = m_service->contactBody(index);
+    return Status::ok();
+}
+
+Status PimAccess::getItemFromOid(ObjectId oid, ContactItem &out) const
+{
+    if (!m_service)
+        return notLoggedOn();
+    return contactItem(m_service->contactIndexOf(oid), out);
+}
+
+Status PimAccess::saveContact(const ContactItem &item)
+{
+    return m_service ? m_service->saveContactCategories(item.oid, item.categories) : notLoggedOn();
+}
+
+int PimAccess::appointmentCount() { return m_service ? m_service->appointmentCount() : 0; }
+
+Status PimAccess::appointment(int index, AppointmentItem &out)
+{
+    return m_service ? m_service->appointment(index, out) : notLoggedOn();
+}
+
+Status PimAccess::saveAppointment(AppointmentItem &item)
+{
+    return m_service ? m_service->saveAppointment(item) : notLoggedOn();
+}
+
+Status PimAccess::removeAppointment(int index) { return m_service ? m_service->removeAppointment(index) : notLoggedOn(); }
+
+void PimAccess::displayAppointment(AppointmentItem &item) const
+{
+    if (m_editors.appointment)
+        m_editors.appointment(item);
+}
+
+int PimAccess::taskCount() { return m_service ? m_service->taskCount() : 0; }
+
+Status PimAccess::task(int index, TaskItem &out) { return m_service ? m_service->task(index, out) : notLoggedOn(); }
+
+Status PimAccess::saveTask(TaskItem &item) { return m_service ? m_service->saveTask(item) : notLoggedOn(); }
+
+Status PimAccess::removeTask(int index) { return m_service ? m_service->removeTask(index) : notLoggedOn(); }
+
+void PimAccess::displayTask(TaskItem &item) const
+{
+    if (m_editors.task)
+        m_editors.task(item);
+}
+
+Status PimAccess::addItemToInfraredFolder(const ContactItem &item)
+{
+    if (!m_service)
+        return notLoggedOn();
+    m_service->queueForInfrared(item.oid);
+    return Status::ok();
+}
+
+Status PimAccess::sendToInfrared()
+{
+    if (!m_service)
+        return notLoggedOn();
+    if (!m_infrared.send)
+        return Status::error(Status::Code::InvalidArgument, QStringLiteral("Beaming is not available."));
+    const Status status = m_infrared.send(m_service->infraredQueue());
+    if (status)
+        m_service->clearInfraredQueue();
+    return status;
+}
+
+Status PimAccess::receiveFromInfrared()
+{
+    if (!m_service)
+        return notLoggedOn();
+    if (!m_infrared.receive)
+        return Status::error(Status::Code::InvalidArgument, QStringLiteral("Receiving is not available."));
+    return m_infrared.receive();
+}
+
+Status PimAccess::notLoggedOn() const
+{
+    return Status::error(Status::Code::InvalidArgument, QStringLiteral("Not logged on to the contact service."));
+}

@@ -1,0 +1,102 @@
+#pragma once
+
+// The program's access to the personal-information service: logon, the default
+// folders, the contact items (categories and body), appointments, tasks and the
+// infrared folder. Collections are 1-based.
+//
+// Item editing and beaming are done by other parts of the program; they plug in
+// through the seams below (ItemEditors, InfraredTransport). Without them,
+// Display leaves the item as it is and the infrared calls report that beaming
+// is not available.
+
+#include "data/ContactRecord.h"
+#include "data/Status.h"
+#include "device/PimService.h"
+
+#include <functional>
+
+namespace device {
+class Device;
+}
+
+// Folder numbers of the default folders.
+enum class PimFolderId { Calendar = 9, Contacts = 10, Tasks = 13, Infrared = 102 };
+
+// A contact item: the categories text and note text of one contact.
+struct ContactItem
+{
+    ObjectId oid = 0;
+    QString categories; // comma-separated category names
+    QString body;       // the typed text of the contact's note
+};
+
+using AppointmentItem = device::AppointmentData;
+using TaskItem = device::TaskData;
+
+// Editors that Display opens; each returns when the user closes it, having
+// changed the item in place when the user confirmed.
+struct ItemEditors
+{
+    std::function<void(AppointmentItem &)> appointment;
+    std::function<void(TaskItem &)> task;
+};
+
+// Sends queued contacts and receives incoming ones. `send` gets the object ids
+// queued since the last send; `receive` adds every contact waiting to come in.
+struct InfraredTransport
+{
+    std::function<Status(const QList<ObjectId> &)> send;
+    std::function<Status()> receive;
+};
+
+class PimAccess
+{
+public:
+    // Logs on to the service of `device`; fails when its store cannot be
+    // opened. `device` must outlive this object.
+    Status logon(device::Device &device);
+    bool isLoggedOn() const { return m_service != nullptr; }
+
+    // Checks that a default folder can be had: fails when not logged on or when
+    // the number is not one of the four folders.
+    Status getDefaultFolder(int folderNumber) const;
+
+    // Contact items. Item i (1-based) is the contact at store position i - 1.
+    int contactCount() const;
+    Status contactItem(int index, ContactItem &out) const;
+    Status getItemFromOid(ObjectId oid, ContactItem &out) const;
+    // Stores the item's categories (put_Categories then Save).
+    Status saveContact(const ContactItem &item);
+
+    // Calendar folder.
+    int appointmentCount();
+    Status appointment(int index, AppointmentItem &out);
+    // A new, unsaved item (Add).
+    AppointmentItem addAppointment() const { return AppointmentItem(); }
+    Status saveAppointment(AppointmentItem &item);
+    Status removeAppointment(int index);
+    void displayAppointment(AppointmentItem &item) const;
+
+    // Task folder.
+    int taskCount();
+    Status task(int index, TaskItem &out);
+    TaskItem addTask() const { return TaskItem(); }
+    Status saveTask(TaskItem &item);
+    Status removeTask(int index);
+    void displayTask(TaskItem &item) const;
+
+    // Infrared folder.
+    Status addItemToInfraredFolder(const ContactItem &item);
+    Status sendToInfrared();
+    Status receiveFromInfrared();
+
+    void setItemEditors(ItemEditors editors) { m_editors = std::move(editors); }
+    void setInfraredTransport(InfraredTransport transport) { m_infrared = std::move(transport); }
+
+private:
+    Status notLoggedOn() const;
+
+    device::PimService *m_service = nullptr; // owned by the device
+    ItemEditors m_editors;
+    InfraredTransport m_infrared;
+};

@@ -1,0 +1,119 @@
+#pragma once
+
+// The contacts database engine: one SQLite file holding the contact records and
+// the personal-information folders (appointments, tasks).
+//
+// Contacts are kept in memory as well, in the database's own order (ascending
+// object id), and every change is written through to the file in its own
+// transaction before the in-memory copy changes. Positions are therefore stable:
+// a new record comes last, and object ids are never reused.
+//
+// Schema (inspect with `sqlite3 Telvane.db`):
+//   contacts(oid INTEGER PRIMARY KEY AUTOINCREMENT, props BLOB NOT NULL)
+//     props: the record's properties, encoded as ContactRecord describes.
+//   appointments(id INTEGER PRIMARY KEY AUTOINCREMENT, subject, location,
+//                start, finish, body)
+//   tasks(id INTEGER PRIMARY KEY AUTOINCREMENT, subject, start_date, due_date,
+//         complete, date_completed, importance, body)
+//     dates as days since 30 December 1899 (the fraction is the time of day).
+// PRAGMA user_version holds the schema version (1).
+
+#include "data/ContactRecord.h"
+#include "data/Status.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace device {
+
+class ContactsDatabase
+{
+public:
+    // Opens the database at `path`, creating the file and its tables when no file
+    // is there. A file that is not one of our databases, or that fails its
+    // integrity check, is reported and left exactly as it was: nothing is
+    // written to it. On success `out` owns the open database.
+    static Status open(const QString &path, std::unique_ptr<ContactsDatabase> &out);
+    ~ContactsDatabase();
+
+    ContactsDatabase(const ContactsDatabase &) = delete;
+    ContactsDatabase &operator=(const ContactsDatabase &) = delete;
+
+    const QString &path() const { return m_path; }
+
+    // Contacts, by 0-based position in the database's order.
+    int count() const { return static_cast<int>(m_oids.size()); }
+    // Precondition for both: 0 <= position < count().
+    ObjectId oidAt(int position) const { return m_oids[static_cast<size_t>(position)]; }
+    const QByteArray &bytesAt(int position) const { return m_props[static_cast<size_t>(position)]; }
+    // Position of the record with this object id, or -1.
+    int positionOf(ObjectId oid) const;
+
+    // Stores a new record; its object id is returned in `oid`.
+    Status add(const QByteArray &encoded, ObjectId &oid);
+    // Replaces the properties of an existing record.
+    Status rewrite(ObjectId oid, const QByteArray &encoded);
+    Status remove(ObjectId oid);
+
+    // Runs `work` inside one write transaction, committing when it returns Ok and
+    // rolling back otherwise. When another program changed the file since this
+    // one last looked, the in-memory contacts are reloaded first. A store held
+    // by another program past the busy timeout gives a Busy status.
+    Status transaction(const std::function<Status()> &work);
+    // Re-reads the contacts when another program changed the file.
+    Status refresh();
+
+    // The open connection, for the personal-information service's tables.
+    sqlite3 *handle() const { return m_db; }
+    // A status for the connection's last error, prefixed with `what`.
+    Status lastError(const QString &what) const;
+
+private:
+    ContactsDatabase(QString path, sqlite3 *db) : m_path(std::move(path)), m_db(db) {}
+    Status prepareSchema();
+    Status loadContacts();
+    long long dataVersion() const;
+
+    QString m_path;
+    sqlite3 *m_db = nullptr;
+    long long m_seenVersion = -1;
+    std::vector<ObjectId> m_oids;
+    std::vector<QByteArray> m_props;
+};
+
+// Runs one SQL statement with no result rows; for schema and pragmas.
+Status execSql(sqlite3 *db, const char *sql);
+
+// A prepared statement that finalizes itself.
+class Statement
+{
+public:
+    Statement(sqlite3 *db, const char *sql);
+    ~Statement();
+    Statement(const Statement &) = delete;
+    Statement &operator=(const Statement &) = delete;
+
+    bool isValid() const { return m_stmt != nullptr; }
+    sqlite3_stmt *get() const { return m_stmt; }
+    void bindText(int index, const QString &value);
+    void bindDouble(int index, double value);
+    void bindInt(int index, long long value);
+    void bindBlob(int index, const QByteArray &value);
+    // Steps once: SQLITE_ROW, SQLITE_DONE or an error code.
+    int step();
+    QString columnText(int column) const;
+    double columnDouble(int column) const;
+    long long columnInt(int column) const;
+
+private:
+    sqlite3_stmt *m_stmt = nullptr;
+};
+
+} // namespace device

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "data/DataRoot.h"
+#include "data/Status.h"
+
+#include <memory>
+
+namespace device {
+
+class ContactsDatabase;
+class PimService;
+
+// This machine's stand-in for the handheld's services, for one data root: the
+// contacts database and the personal-information service over the same file.
+// The contact store and the personal-information access both reach the file
+// through one Device, so they always see the same contacts in the same order.
+class Device
+{
+public:
+    explicit Device(DataRoot root);
+    ~Device();
+    Device(const Device &) = delete;
+    Device &operator=(const Device &) = delete;
+
+    const DataRoot &root() const { return m_root; }
+
+    // Opens the database file, creating the data root and the file when they are
+    // missing. Idempotent: a second call returns the first call's outcome.
+    Status open();
+    bool isOpen() const { return m_database != nullptr; }
+    // Null until open() has succeeded. Owned by the Device.
+    ContactsDatabase *database() const { return m_database.get(); }
+    PimService *pim() const { return m_pim.get(); }
+
+private:
+    DataRoot m_root;
+    bool m_tried = false;
+    Status m_openStatus;
+    std::unique_ptr<ContactsDatabase> m_database;
+    std::unique_ptr<PimService> m_pim;
+};
+
+} // namespace device

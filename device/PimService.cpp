@@ -1,0 +1,193 @@
+#include "device/PimService.h"
+
+#include "data/FieldCatalogue.h"
+#include "device/ContactsDatabase.h"
+#include "notes/NoteStream.h"
+
+#include <sqlite3.h>
+
+namespace device {
+
+int PimService::contactCount() const { return m_db.count(); }
+
+ObjectId PimService::contactOid(int index) const { return m_db.oidAt(index - 1); }
+
+QString PimService::contactCategories(int index) const
+{
+    return ContactRecord(m_db.oidAt(index - 1), m_db.bytesAt(index - 1)).text(CategoriesPropertyIdent);
+}
+
+QString PimService::contactBody(int index) const
+{
+    const auto note = ContactRecord(m_db.oidAt(index - 1), m_db.bytesAt(index - 1)).blob(PropId::Note);
+    return note ? noteTypedText(*note) : QString();
+}
+
+int PimService::contactIndexOf(ObjectId oid) const { return m_db.positionOf(oid) + 1; }
+
+Status PimService::saveContactCategories(ObjectId oid, const QString &categories)
+{
+    const int position = m_db.positionOf(oid);
+    if (position < 0)
+        return Status::notFound(QStringLiteral("The contact was deleted meanwhile."));
+    ContactRecord record(oid, m_db.bytesAt(position));
+    record.setText(CategoriesPropertyIdent, categories);
+    return m_db.rewrite(oid, record.encoded());
+}
+
+Status PimService::reloadIds(const char *table, std::vector<std::int64_t> &ids)
+{
+    const QByteArray sql = QByteArray("SELECT id FROM ") + table + " ORDER BY id";
+    Statement query(m_db.handle(), sql.constData());
+    std::vector<std::int64_t> loaded;
+    int rc;
+    while ((rc = query.step()) == SQLITE_ROW)
+        loaded.push_back(query.columnInt(0));
+    if (rc != SQLITE_DONE)
+        return m_db.lastError(QStringLiteral("Reading the %1 failed").arg(QLatin1String(table)));
+    ids = std::move(loaded);
+    return Status::ok();
+}
+
+Status PimService::idAt(const std::vector<std::int64_t> &ids, int index, std::int64_t &id)
+{
+    if (index < 1 || index > static_cast<int>(ids.size()))
+        return Status::notFound(QStringLiteral("There is no item %1 in the folder.").arg(index));
+    id = ids[static_cast<size_t>(index - 1)];
+    return Status::ok();
+}
+
+int PimService::appointmentCount()
+{
+    reloadIds("appointments", m_appointmentIds);
+    return static_cast<int>(m_appointmentIds.size());
+}
+
+Status PimService::appointment(int index, AppointmentData &out)
+{
+    std::int64_t id = 0;
+    if (m_appointmentIds.empty())
+        reloadIds("appointments", m_appointmentIds);
+    if (Status status = idAt(m_appointmentIds, index, id); !status)
+        return status;
+    Statement query(m_db.handle(), "SELECT subject, location, start, finish, body FROM appointments WHERE id = ?");
+    query.bindInt(1, id);
+    if (query.step() != SQLITE_ROW)
+        return Status::notFound(QStringLiteral("The appointment was deleted meanwhile."));
+    out.id = id;
+    out.subject = query.columnText(0);
+    out.location = query.columnText(1);
+    out.start = OleDate(query.columnDouble(2));
+    out.end = OleDate(query.columnDouble(3));
+    out.body = query.columnText(4);
+    return Status::ok();
+}
+
+Status PimService::saveAppointment(AppointmentData &item)
+{
+    Status status = m_db.transaction([&] {
+        Statement write(m_db.handle(),
+                        item.id == 0 ? "INSERT INTO appointments(subject, location, start, finish, body) VALUES (?, ?, ?, ?, ?)"
+                                     : "UPDATE appointments SET subject = ?, location = ?, start = ?, finish = ?, body = ? WHERE id = ?");
+        write.bindText(1, item.subject);
+        write.bindText(2, item.location);
+        write.bindDouble(3, item.start.days());
+        write.bindDouble(4, item.end.days());
+        write.bindText(5, item.body);
+        if (item.id != 0)
+            write.bindInt(6, item.id);
+        if (write.step() != SQLITE_DONE)
+            return m_db.lastError(QStringLiteral("Saving the appointment failed"));
+        if (item.id == 0)
+            item.id = sqlite3_last_insert_rowid(m_db.handle());
+        return Status::ok();
+    });
+    reloadIds("appointments", m_appointmentIds);
+    return status;
+}
+
+Status PimService::removeAppointment(int index)
+{
+    std::int64_t id = 0;
+    if (Status status = idAt(m_appointmentIds, index, id); !status)
+        return status;
+    Status status = m_db.transaction([&] {
+        Statement erase(m_db.handle(), "DELETE FROM appointments WHERE id = ?");
+        erase.bindInt(1, id);
+        return erase.step() == SQLITE_DONE ? Status::ok() : m_db.lastError(QStringLiteral("Deleting the appointment failed"));
+    });
+    reloadIds("appointments", m_appointmentIds);
+    return status;
+}
+
+int PimService::taskCount()
+{
+    reloadIds("tasks", m_taskIds);
+    return static_cast<int>(m_taskIds.size());
+}
+
+Status PimService::task(int index, TaskData &out)
+{
+    std::int64_t id = 0;
+    if (m_taskIds.empty())
+        reloadIds("tasks", m_taskIds);
+    if (Status status = idAt(m_taskIds, index, id); !status)
+        return status;
+    Statement query(m_db.handle(),
+                    "SELECT subject, start_date, due_date, complete, date_completed, importance, body FROM tasks WHERE id = ?");
+    query.bindInt(1, id);
+    if (query.step() != SQLITE_ROW)
+        return Status::notFound(QStringLiteral("The task was deleted meanwhile."));
+    out.id = id;
+    out.subject = query.columnText(0);
+    out.startDate = OleDate(query.columnDouble(1));
+    out.dueDate = OleDate(query.columnDouble(2));
+    out.complete = query.columnInt(3) != 0;
+    out.dateCompleted = OleDate(query.columnDouble(4));
+    out.importance = static_cast<int>(query.columnInt(5));
+    out.body = query.columnText(6);
+    return Status::ok();
+}
+
+Status PimService::saveTask(TaskData &item)
+{
+    Status status = m_db.transaction([&] {
+        Statement write(m_db.handle(),
+                        item.id == 0 ? "INSERT INTO tasks(subject, start_date, due_date, complete, date_completed, importance, body)"
+                                       " VALUES (?, ?, ?, ?, ?, ?, ?)"
+                                     : "UPDATE tasks SET subject = ?, start_date = ?, due_date = ?, complete = ?,"
+                                       " date_completed = ?, importance = ?, body = ? WHERE id = ?");
+        write.bindText(1, item.subject);
+        write.bindDouble(2, item.startDate.days());
+        write.bindDouble(3, item.dueDate.days());
+        write.bindInt(4, item.complete ? 1 : 0);
+        write.bindDouble(5, item.dateCompleted.days());
+        write.bindInt(6, item.importance);
+        write.bindText(7, item.body);
+        if (item.id != 0)
+            write.bindInt(8, item.id);
+        if (write.step() != SQLITE_DONE)
+            return m_db.lastError(QStringLiteral("Saving the task failed"));
+        if (item.id == 0)
+            item.id = sqlite3_last_insert_rowid(m_db.handle());
+        return Status::ok();
+    });
+    reloadIds("tasks", m_taskIds);
+    return status;
+}
+
+Status PimService::removeTask(int index)
+{
+    std::int64_t id = 0;
+    if (Status status = idAt(m_taskIds, index, id); !status)
+        return status;
+    Status status = m_db.transaction([&] {
+        Statement erase(m_db.handle(), "DELETE FROM tasks WHERE id = ?");
+        erase.bindInt(1, id);
+        return erase.step() == SQLITE_DONE ? Status::ok() : m_db.lastError(QStringLiteral("Deleting the task failed"));
+    });
+    reloadIds("tasks", m_taskIds);
+    return status;
+}
+
+} // namespace device

@@ -1,0 +1,92 @@
+#pragma once
+
+// The personal-information service: the folders of contact items, appointments
+// and tasks, kept in the contacts database's file. Its contact items are the
+// contacts database's records themselves, in the same order: item i + 1 is the
+// record at position i. A contact item's categories text is a property of the
+// record (an ident the field catalogue does not use), and its body text is the
+// typed-text part of the record's note.
+
+#include "data/ContactRecord.h"
+#include "data/OleDate.h"
+#include "data/Status.h"
+
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+namespace device {
+
+class ContactsDatabase;
+
+// The record property that keeps a contact item's categories text.
+inline constexpr std::uint16_t CategoriesPropertyIdent = 0x7E01;
+
+struct AppointmentData
+{
+    std::int64_t id = 0; // 0 until first saved
+    QString subject;
+    QString location;
+    OleDate start = OleDate::noDate();
+    OleDate end = OleDate::noDate();
+    QString body;
+};
+
+struct TaskData
+{
+    std::int64_t id = 0; // 0 until first saved
+    QString subject;
+    OleDate startDate = OleDate::noDate();
+    OleDate dueDate = OleDate::noDate();
+    bool complete = false;
+    OleDate dateCompleted = OleDate::noDate();
+    int importance = 1; // 0 low, 1 normal, 2 high
+    QString body;
+};
+
+class PimService
+{
+public:
+    // `database` must outlive the service.
+    explicit PimService(ContactsDatabase &database) : m_db(database) {}
+
+    // Contact items, 1-based; precondition 1 <= index <= contactCount().
+    int contactCount() const;
+    ObjectId contactOid(int index) const;
+    QString contactCategories(int index) const;
+    QString contactBody(int index) const;
+    // 1-based index of the contact item with this object id, or 0.
+    int contactIndexOf(ObjectId oid) const;
+    Status saveContactCategories(ObjectId oid, const QString &categories);
+
+    // Appointments and tasks, 1-based in the order they were first saved.
+    int appointmentCount();
+    Status appointment(int index, AppointmentData &out);
+    // Stores a new appointment (id 0, given its id) or replaces a stored one.
+    Status saveAppointment(AppointmentData &item);
+    Status removeAppointment(int index);
+
+    int taskCount();
+    Status task(int index, TaskData &out);
+    Status saveTask(TaskData &item);
+    Status removeTask(int index);
+
+    // The infrared folder's queue of contacts waiting to be sent.
+    void queueForInfrared(ObjectId oid) { m_infraredQueue.append(oid); }
+    const QList<ObjectId> &infraredQueue() const { return m_infraredQueue; }
+    void clearInfraredQueue() { m_infraredQueue.clear(); }
+
+private:
+    // Ids of a table's rows in collection order, re-read by every count.
+    Status reloadIds(const char *table, std::vector<std::int64_t> &ids);
+    static Status idAt(const std::vector<std::int64_t> &ids, int index, std::int64_t &id);
+
+    ContactsDatabase &m_db;
+    std::vector<std::int64_t> m_appointmentIds;
+    std::vector<std::int64_t> m_taskIds;
+    QList<ObjectId> m_infraredQueue;
+};
+
+} // namespace device

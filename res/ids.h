@@ -1,0 +1,66 @@
+#pragma once
+
+// Every numbered command, control and dialog template of the program.
+// Commands: QAction::data() carries the id. Controls: the Qt property
+// "controlId". Dialog templates: the property "dialogId" on the dialog's top
+// widget.
+
+namespace Ids {
+
+// Resource number of the menu, tool bar, accelerators, icon and document string.
+inline constexpr int MainResource = 128;
+inline constexpr int CommandBarId = 0xE800;
+
+// Dialog templates.
+inline constexpr int IDD_ABOUTBOX = 100;
+inline constexpr int IDD_TELVANE_FORM = 101;
+
+// Commands of the menu and tool bar.
+inline constexpr int ID_APP_ABOUT = 57664;
+inline constexpr int ID_APP_EXIT = 57665;
+inline constexpr int ID_FILE_NEW = 57600;
+inline constexpr int ID_FILE_OPEN = 57601;
+inline constexpr int ID_FILE_SAVE = 57603;
+inline constexpr int ID_EDIT_UNDO = 57643;
+inline constexpr int ID_EDIT_CUT = 57635;
+inline constexpr int ID_EDIT_COPY = 57634;
+inline constexpr int ID_EDIT_PASTE = 57637;
+inline constexpr int ID_NEXT_PANE = 57680;
+inline constexpr int ID_PREV_PANE = 57681;
+inline constexpr int ID_SEND_IR = 32785;
+inline constexpr int ID_REC_IR = 32784;
+inline constexpr int ID_COMPANY_SORT = 32774;
+inline constexpr int ID_NAME_SORT = 32775;
+inline constexpr int ID_DEFAULT_SORT = 32795;
+inline constexpr int ID_SETUP = 32781;
+inline constexpr int ID_DELETE = 32773;
+inline constexpr int ID_ADD = 32772;
+inline constexpr int ID_EDIT = 32771;
+inline constexpr int ID_SELECT_VIEW = 32783;
+inline constexpr int ID_PAGE_VIEW = 32782;
+inline constexpr int ID_SEARCH = 32793;
+inline constexpr int ID_SEARCH_RESET = 32794;
+inline constexpr int ID_SET = 32786;
+inline constexpr int ID_UNSET = 32787;
+
+// Controls of the browser form.
+inline constexpr int IDC_LETTER_TABS = 1001;
+inline constexpr int IDC_CONTACT_LIST = 1000;
+inline constexpr int IDC_FIND = 1002;
+inline constexpr int IDC_MULTI_CAT = 1025;
+inline constexpr int IDC_CATEGORY = 1003;
+inline constexpr int IDC_COMPNAME_BUTTON = 1019;
+inline constexpr int IDC_TEL_BUTTON = 1005;
+inline constexpr int IDC_MOBILE_BUTTON = 1039;
+inline constexpr int IDC_ADDRESS_BUTTON = 1004;
+inline constexpr int IDC_WEB_BUTTON = 1007;
+inline constexpr int IDC_MISC_BUTTON = 1009;
+inline constexpr int IDC_NOTES_BUTTON = 1042;
+inline constexpr int IDC_DETAIL = 1011;
+inline constexpr int IDC_PAGE_TABS = 1034;
+
+// Standard dialog buttons.
+inline constexpr int IDOK = 1;
+inline constexpr int IDCANCEL = 2;
+
+} // namespace Ids

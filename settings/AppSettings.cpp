@@ -1,0 +1,240 @@
+#include "settings/AppSettings.h"
+
+#include "browser/BrowserState.h"
+#include "data/FieldCatalogue.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+#include <algorithm>
+#include <limits>
+#include <optional>
+
+namespace {
+
+// Reads the settings file line by line: every value fills one whole line, so a
+// long value never spills into the values after it.
+class LineReader
+{
+public:
+    explicit LineReader(QByteArray bytes) : m_bytes(std::move(bytes)) {}
+
+    // The next line without its line break (a trailing carriage return is
+    // dropped too); nothing at the end of the file.
+    std::optional<QString> text()
+    {
+        if (m_pos >= m_bytes.size())
+            return std::nullopt;
+        qsizetype end = m_bytes.indexOf('\n', m_pos);
+        const qsizetype next = end < 0 ? m_bytes.size() : end + 1;
+        if (end < 0)
+            end = m_bytes.size();
+        QByteArray line = m_bytes.mid(m_pos, end - m_pos);
+        m_pos = next;
+        if (line.endsWith('\r'))
+            line.chop(1);
+        return decode(line);
+    }
+
+    // The first character of the next line; nothing when the file ends or the
+    // line is empty.
+    std::optional<char> character()
+    {
+        const auto line = text();
+        if (!line || line->isEmpty() || line->at(0).unicode() > 0x7F)
+            return std::nullopt;
+        return line->at(0).toLatin1();
+    }
+
+    // The decimal number at the start of the next line (after any blanks);
+    // nothing when the file ends or the line holds no number.
+    std::optional<long long> number()
+    {
+        const auto line = text();
+        if (!line)
+            return std::nullopt;
+        const QString trimmed = line->trimmed();
+        qsizetype digitsEnd = 0;
+        if (digitsEnd < trimmed.size() && (trimmed.at(0) == u'-' || trimmed.at(0) == u'+'))
+            ++digitsEnd;
+        const qsizetype digitsStart = digitsEnd;
+        while (digitsEnd < trimmed.size() && trimmed.at(digitsEnd).isDigit() && trimmed.at(digitsEnd).unicode() < 0x80)
+            ++digitsEnd;
+        if (digitsEnd == digitsStart)
+            return std::nullopt;
+        bool ok = false;
+        const long long value = trimmed.left(digitsEnd).toLongLong(&ok);
+        return ok ? std::optional<long long>(value) : std::nullopt;
+    }
+
+private:
+    static QString decode(const QByteArray &line)
+    {
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        QString decoded = utf8(line);
+        if (utf8.hasError())
+            return QString::fromLatin1(line);
+        return decoded;
+    }
+
+    QByteArray m_bytes;
+    qsizetype m_pos = 0;
+};
+
+// A 16-bit setting read from a wider number keeps the low 16 bits, as the
+// handheld's 16-bit fields do.
+int toShort(long long value) { return static_cast<std::int16_t>(static_cast<std::uint16_t>(value)); }
+
+// One settings value must fill one line: line breaks inside a value would shift
+// every line after it.
+QByteArray lineOf(const QString &value)
+{
+    QString clean = value;
+    clean.replace(u'\n', u' ').replace(u'\r', u' ');
+    return clean.toUtf8() + '\n';
+}
+
+} // namespace
+
+QString &AppSettings::defaultField(int group)
+{
+    return const_cast<QString &>(static_cast<const AppSettings *>(this)->defaultField(group));
+}
+
+const QString &AppSettings::defaultField(int group) const
+{
+    switch (static_cast<FieldGroup>(group)) {
+    case FieldGroup::CompName: return defaultCompNameField;
+    case FieldGroup::Tel: return defaultTelField;
+    case FieldGroup::Mobile: return defaultMobileField;
+    case FieldGroup::Address: return defaultAddressField;
+    case FieldGroup::Web: return defaultWebField;
+    case FieldGroup::Misc: break;
+    }
+    return defaultMiscField;
+}
+
+void AppSettings::load(const QString &path, BrowserState &state)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    LineReader in(file.readAll());
+    file.close();
+
+    const auto sort = in.text();
+    if (!sort)
+        return;
+    sortMode = *sort;
+    state.currentSortMode = sortMode;
+
+    const auto view = in.character();
+    if (!view)
+        return;
+    viewMode = *view;
+    state.currentViewMode = viewMode;
+
+    const auto page = in.number();
+    if (!page)
+        return;
+    // A page tab outside the six pages would select no page at all.
+    pageTab = *page >= 0 && *page < FieldGroupCount ? static_cast<int>(*page) : 0;
+    state.currentPageTab = pageTab;
+
+    for (int group = 0; group < FieldGroupCount; ++group) {
+        const auto field = in.text();
+        if (!field)
+            return;
+        defaultField(group) = *field;
+        state.currentField[static_cast<size_t>(group)] = *field;
+    }
+
+    const auto phone = in.text();
+    if (!phone)
+        return;
+    listPhoneField = *phone;
+
+    const auto style = in.text();
+    if (!style)
+        return;
+    if (*style != QLatin1String("USA") && *style != QLatin1String("EURO")) {
+        dateStyle = QStringLiteral("USA");
+        return;
+    }
+    dateStyle = *style;
+
+    std::optional<long long> numbers[8];
+    for (auto &value : numbers) {
+        value = in.number();
+        if (!value)
+            return;
+    }
+    // A negative count means no categories; the count can never exceed the
+    // lines that follow it (below).
+    multiCategoryCount = static_cast<int>(std::clamp<long long>(*numbers[0], 0, std::numeric_limits<int>::max()));
+    fontWeight = toShort(*numbers[1]);
+    listTabStop = toShort(*numbers[2]);
+    nameOrder = static_cast<int>(*numbers[3]);
+    listBackColour = static_cast<ColorRef>(*numbers[4]);
+    viewBackColour = static_cast<ColorRef>(*numbers[5]);
+    listTextColour = static_cast<ColorRef>(*numbers[6]);
+    viewTextColour = static_cast<ColorRef>(*numbers[7]);
+
+    if (multiCategoryCount == 0) {
+        state.activeMultiCategoryCount = 0;
+        if (const auto filter = in.text())
+            categoryFilter = *filter;
+        return;
+    }
+    QStringList categories;
+    while (categories.size() < multiCategoryCount) {
+        const auto name = in.text();
+        if (!name)
+            break;
+        categories.append(*name);
+    }
+    multiCategoryCount = static_cast<int>(categories.size());
+    multiCategories = categories;
+    state.activeMultiCategoryCount = multiCategoryCount;
+    state.activeMultiCategories = categories;
+    if (multiCategoryCount > 0)
+        categoryFilter = QStringLiteral("MULTI");
+}
+
+Status AppSettings::save(const QString &path, char currentViewMode) const
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return Status::ioError(QStringLiteral("The settings file \"%1\" could not be written: %2").arg(path, file.errorString()));
+
+    QByteArray out;
+    out += lineOf(sortMode);
+    out += QByteArray(1, currentViewMode) + '\n';
+    out += QByteArray::number(pageTab) + '\n';
+    for (int group = 0; group < FieldGroupCount; ++group)
+        out += lineOf(defaultField(group));
+    out += lineOf(listPhoneField);
+    out += lineOf(dateStyle);
+    const int count = std::clamp(multiCategoryCount, 0, static_cast<int>(multiCategories.size()));
+    for (long long value : {static_cast<long long>(count), static_cast<long long>(fontWeight),
+                            static_cast<long long>(listTabStop), static_cast<long long>(nameOrder),
+                            static_cast<long long>(static_cast<std::int32_t>(listBackColour)),
+                            static_cast<long long>(static_cast<std::int32_t>(viewBackColour)),
+                            static_cast<long long>(static_cast<std::int32_t>(listTextColour)),
+                            static_cast<long long>(static_cast<std::int32_t>(viewTextColour))})
+        out += QByteArray::number(value) + '\n';
+    if (count > 0) {
+        for (int i = 0; i < count; ++i)
+            out += lineOf(multiCategories.at(i));
+    } else {
+        out += lineOf(categoryFilter);
+    }
+
+    if (file.write(out) != out.size() || !file.commit())
+        return Status::ioError(QStringLiteral("The settings file \"%1\" could not be written: %2").arg(path, file.errorString()));
+    return Status::ok();
+}

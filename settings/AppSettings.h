@@ -1,0 +1,79 @@
+#pragma once
+
+// The user's preferences and their file, "My Documents/Telvane.ini" under the
+// data root: one value per line, in the order of the members below.
+//
+//   1 sortMode           "Default", "Company" or "Name"
+//   2 viewMode           'S' or 'P'
+//   3 pageTab            0..5
+//   4..9 the default field of each group, CompName to Misc
+//  10 listPhoneField     "Default", "Home", "Bus" or "Cell"
+//  11 dateStyle          "USA" or "EURO"
+//  12..19 multiCategoryCount, fontWeight, listTabStop, nameOrder and the four
+//         colours (0x00BBGGRR as a decimal number), one number per line
+//  20.. multiCategoryCount category names, or when that is 0 one line holding
+//       categoryFilter
+//
+// The file is written as UTF-8; lines that are not valid UTF-8 read as Latin-1.
+
+#include "data/Status.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+
+struct BrowserState;
+
+// A colour as the file stores it: 0x00BBGGRR.
+using ColorRef = std::uint32_t;
+constexpr ColorRef rgb(int red, int green, int blue)
+{
+    return static_cast<ColorRef>(red & 0xFF) | (static_cast<ColorRef>(green & 0xFF) << 8)
+           | (static_cast<ColorRef>(blue & 0xFF) << 16);
+}
+inline constexpr ColorRef White = rgb(255, 255, 255);
+inline constexpr ColorRef Black = rgb(0, 0, 0);
+
+struct AppSettings
+{
+    QString sortMode = QStringLiteral("Default");
+    char viewMode = 'S';
+    int pageTab = 0;
+    QString defaultCompNameField = QStringLiteral("Comp");
+    QString defaultTelField = QStringLiteral("Bus");
+    QString defaultMobileField = QStringLiteral("Cell");
+    QString defaultAddressField = QStringLiteral("Default");
+    QString defaultWebField = QStringLiteral("Email1");
+    QString defaultMiscField = QStringLiteral("Cat");
+    QString listPhoneField = QStringLiteral("Default");
+    QString dateStyle = QStringLiteral("USA");
+    int multiCategoryCount = 0;
+    int fontWeight = 700;
+    int listTabStop = 92;
+    int nameOrder = 1;
+    ColorRef listBackColour = White;
+    ColorRef viewBackColour = White;
+    ColorRef listTextColour = Black;
+    ColorRef viewTextColour = Black;
+    QStringList multiCategories;
+    QString categoryFilter = QStringLiteral("ALL");
+
+    // The default field of a group, by FieldGroup index (0 CompName .. 5 Misc).
+    QString &defaultField(int group);
+    const QString &defaultField(int group) const;
+
+    bool operator==(const AppSettings &) const = default;
+
+    // Reads `path` into these settings and the browser's working copies (current
+    // sort mode, view mode, page tab, each group's current field, the active
+    // multi-category filter). A missing file leaves everything as it was. A file
+    // that ends early, or a value that does not parse, keeps what was there for
+    // the rest. A date style other than "USA" or "EURO" becomes "USA" and the
+    // rest of the file is ignored.
+    void load(const QString &path, BrowserState &state);
+    // Writes the whole file anew through a temporary file renamed over the old
+    // one, so a crash leaves either the old file or the new one. `viewMode` is
+    // written as the browser's current view mode.
+    Status save(const QString &path, char currentViewMode) const;
+};
