@@ -1,0 +1,51 @@
+#include "support/ContactBuilder.h"
+
+#include "data/ContactStore.h"
+#include "data/FieldCatalogue.h"
+#include "device/PimService.h"
+
+#include <QTest>
+
+ContactBuilder &ContactBuilder::text(std::uint16_t ident, const QString &value)
+{
+    m_record.setText(ident, value);
+    return *this;
+}
+
+ContactBuilder &ContactBuilder::last(const QString &value) { return text(PropId::LastName, value); }
+ContactBuilder &ContactBuilder::first(const QString &value) { return text(PropId::FirstName, value); }
+ContactBuilder &ContactBuilder::middle(const QString &value) { return text(PropId::MiddleName, value); }
+ContactBuilder &ContactBuilder::company(const QString &value) { return text(PropId::Company, value); }
+ContactBuilder &ContactBuilder::fileAs(const QString &value) { return text(PropId::FileAs, value); }
+ContactBuilder &ContactBuilder::homeTel(const QString &value) { return text(PropId::HomeTel, value); }
+ContactBuilder &ContactBuilder::businessTel(const QString &value) { return text(PropId::BusinessTel, value); }
+ContactBuilder &ContactBuilder::mobileTel(const QString &value) { return text(PropId::MobileTel, value); }
+ContactBuilder &ContactBuilder::viewPreference(const QString &value) { return text(PropId::ViewPreference, value); }
+ContactBuilder &ContactBuilder::categories(const QString &value) { return text(device::CategoriesPropertyIdent, value); }
+
+ContactBuilder &ContactBuilder::note(const QByteArray &stream)
+{
+    m_record.setBlob(PropId::Note, stream);
+    return *this;
+}
+
+ContactBuilder &ContactBuilder::birthday(const CalendarDateTime &value)
+{
+    m_record.setFileTime(PropId::Birthday, calendarToFileTime(value));
+    return *this;
+}
+
+ContactBuilder &ContactBuilder::anniversary(const CalendarDateTime &value)
+{
+    m_record.setFileTime(PropId::Anniversary, calendarToFileTime(value));
+    return *this;
+}
+
+ObjectId ContactBuilder::addTo(ContactStore &store) const
+{
+    ObjectId oid = 0;
+    const Status status = store.add(m_record, oid);
+    if (!status)
+        QTest::qFail(qPrintable(QStringLiteral("adding a contact failed: ") + status.message()), __FILE__, __LINE__);
+    return oid;
+}

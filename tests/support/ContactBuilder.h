@@ -1,0 +1,39 @@
+#pragma once
+
+#include "data/ContactRecord.h"
+#include "data/OleDate.h"
+#include "data/Status.h"
+
+#include <QString>
+
+class ContactStore;
+
+// Builds a contact record property by property, for tests:
+//   ContactBuilder().last("Smith").first("Ann").company("Acme").homeTel("555-0101")
+//       .addTo(store);
+class ContactBuilder
+{
+public:
+    ContactBuilder &text(std::uint16_t ident, const QString &value);
+    ContactBuilder &last(const QString &value);
+    ContactBuilder &first(const QString &value);
+    ContactBuilder &middle(const QString &value);
+    ContactBuilder &company(const QString &value);
+    ContactBuilder &fileAs(const QString &value);
+    ContactBuilder &homeTel(const QString &value);
+    ContactBuilder &businessTel(const QString &value);
+    ContactBuilder &mobileTel(const QString &value);
+    ContactBuilder &viewPreference(const QString &value);
+    ContactBuilder &categories(const QString &value);
+    ContactBuilder &note(const QByteArray &stream);
+    ContactBuilder &birthday(const CalendarDateTime &value);
+    ContactBuilder &anniversary(const CalendarDateTime &value);
+
+    const ContactRecord &record() const { return m_record; }
+    // Adds the record to an open store; returns its object id (0 and a failed
+    // test check when the store refuses it).
+    ObjectId addTo(ContactStore &store) const;
+
+private:
+    ContactRecord m_record;
+};
