@@ -32,6 +32,7 @@ struct BrowserState
     std::vector<QString> lastNameKeys;   // by store position, case-folded
     std::vector<QString> firstNameKeys;
     std::vector<QString> companyKeys;
+    std::uint64_t keysRevision = 0;      // the store revision the keys were read at
     std::vector<int> rowRecord;          // per list row, the store position shown
     int rowCount = 0;
     int lastRow = 0;

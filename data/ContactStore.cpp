@@ -58,6 +58,8 @@ Status ContactStore::remove(ObjectId oid) { return m_db ? m_db->remove(oid) : no
 
 int ContactStore::positionOf(ObjectId oid) const { return m_db ? m_db->positionOf(oid) : -1; }
 
+std::uint64_t ContactStore::revision() const { return m_db ? m_db->revision() : 0; }
+
 Status ContactStore::notOpen() const
 {
     return Status::error(Status::Code::InvalidArgument, QStringLiteral("The contacts database is not open."));

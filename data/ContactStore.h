@@ -49,6 +49,8 @@ public:
     Status remove(ObjectId oid);
     // Position of a record, or -1 when no record has this object id.
     int positionOf(ObjectId oid) const;
+    // Changes whenever the stored contacts change (see the database's revision).
+    std::uint64_t revision() const;
 
 private:
     Status notOpen() const;

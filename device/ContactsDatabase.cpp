@@ -202,6 +202,7 @@ Status ContactsDatabase::loadContacts()
     m_oids = std::move(oids);
     m_props = std::move(props);
     m_seenVersion = dataVersion();
+    ++m_revision;
     return Status::ok();
 }
 
@@ -267,6 +268,7 @@ Status ContactsDatabase::add(const QByteArray &encoded, ObjectId &oid)
         oid = static_cast<ObjectId>(sqlite3_last_insert_rowid(m_db));
         m_oids.push_back(oid);
         m_props.push_back(encoded);
+        ++m_revision;
         return Status::ok();
     });
 }
@@ -283,6 +285,7 @@ Status ContactsDatabase::rewrite(ObjectId oid, const QByteArray &encoded)
         if (update.step() != SQLITE_DONE)
             return lastError(QStringLiteral("Saving the contact failed"));
         m_props[static_cast<size_t>(position)] = encoded;
+        ++m_revision;
         return Status::ok();
     });
 }
@@ -299,6 +302,7 @@ Status ContactsDatabase::remove(ObjectId oid)
             return lastError(QStringLiteral("Deleting the contact failed"));
         m_oids.erase(m_oids.begin() + position);
         m_props.erase(m_props.begin() + position);
+        ++m_revision;
         return Status::ok();
     });
 }

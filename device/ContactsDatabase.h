@@ -55,6 +55,9 @@ public:
     const QByteArray &bytesAt(int position) const { return m_props[static_cast<size_t>(position)]; }
     // Position of the record with this object id, or -1.
     int positionOf(ObjectId oid) const;
+    // Grows with every change of the contacts, made here or read from another
+    // program's changes; equal revisions mean the same contacts in the same order.
+    std::uint64_t revision() const { return m_revision; }
 
     // Stores a new record; its object id is returned in `oid`.
     Status add(const QByteArray &encoded, ObjectId &oid);
@@ -84,6 +87,7 @@ private:
     QString m_path;
     sqlite3 *m_db = nullptr;
     long long m_seenVersion = -1;
+    std::uint64_t m_revision = 0;
     std::vector<ObjectId> m_oids;
     std::vector<QByteArray> m_props;
 };
