@@ -38,6 +38,16 @@ Status PimAccess::contactItem(int index, ContactItem &out) const
     return Status::ok();
 }
 
+Status PimAccess::contactCategories(int index, QString &out) const
+{
+    if (!m_service)
+        return notLoggedOn();
+    if (index < 1 || index > m_service->contactCount())
+        return Status::notFound(QStringLiteral("There is no contact item %1.").arg(index));
+    out = m_service->contactCategories(index);
+    return Status::ok();
+}
+
 Status PimAccess::getItemFromOid(ObjectId oid, ContactItem &out) const
 {
     if (!m_service)

@@ -64,6 +64,8 @@ public:
     // Contact items. Item i (1-based) is the contact at store position i - 1.
     int contactCount() const;
     Status contactItem(int index, ContactItem &out) const;
+    // Only the categories text of contact item `index` (what list builds need).
+    Status contactCategories(int index, QString &out) const;
     Status getItemFromOid(ObjectId oid, ContactItem &out) const;
     // Stores the item's categories (put_Categories then Save).
     Status saveContact(const ContactItem &item);

@@ -1,0 +1,83 @@
+#include "browser/CategoryTokenizer.h"
+
+#include <algorithm>
+
+CategoryTokenizer::CategoryTokenizer(const QString &text, const QString &delimiter)
+    : m_remaining(text), m_source(text), m_delimiter(delimiter)
+{
+}
+
+bool CategoryTokenizer::hasMoreTokens() const
+{
+    return m_remaining.contains(m_delimiter) || m_lastTokenPending;
+}
+
+QString CategoryTokenizer::nextToken()
+{
+    if (m_lastTokenPending) {
+        m_lastTokenPending = false;
+        return m_remaining;
+    }
+    const qsizetype p = m_remaining.indexOf(m_delimiter);
+    if (p < 0) {
+        // Only reached when the caller did not ask hasMoreTokens() first.
+        const QString rest = m_remaining;
+        m_remaining.clear();
+        return rest;
+    }
+    m_started = true;
+    const QString token = m_remaining.left(p);
+    m_remaining = m_remaining.mid(p + 1);
+    if (!m_remaining.contains(m_delimiter))
+        m_lastTokenPending = true;
+    return token;
+}
+
+void CategoryCollector::clear() { m_seen.clear(); }
+
+void CategoryCollector::add(const QString &name, QStringList &categoryList, QStringList &editorCategoryList)
+{
+    if (m_seen.contains(name))
+        return;
+    m_seen.insert(name);
+    categoryList.append(name);
+    editorCategoryList.append(name);
+}
+
+void CategoryCollector::collect(const QString &categoriesText, QStringList &categoryList,
+                                QStringList &editorCategoryList)
+{
+    if (m_seen.size() != categoryList.size()) {
+        // The lists were changed from outside: take what they hold now.
+        m_seen = QSet<QString>(categoryList.cbegin(), categoryList.cend());
+    }
+    if (!categoriesText.contains(u',')) {
+        add(categoriesText, categoryList, editorCategoryList);
+        return;
+    }
+    CategoryTokenizer tokens(categoriesText, QStringLiteral(","));
+    while (tokens.hasMoreTokens()) {
+        QString token = tokens.nextToken();
+        qsizetype lead = 0;
+        while (lead < token.size() && token.at(lead) == u' ')
+            ++lead;
+        add(token.mid(lead), categoryList, editorCategoryList);
+    }
+}
+
+QStringList categoryBoxEntries(const QStringList &categoryList)
+{
+    QStringList names;
+    names.reserve(categoryList.size());
+    for (const QString &name : categoryList) {
+        if (!name.isEmpty())
+            names.append(name);
+    }
+    std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
+        const int folded = a.compare(b, Qt::CaseInsensitive);
+        return folded != 0 ? folded < 0 : a < b;
+    });
+    names.prepend(QStringLiteral("MULTI"));
+    names.prepend(QStringLiteral("ALL"));
+    return names;
+}

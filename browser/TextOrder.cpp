@@ -1,0 +1,35 @@
+#include "browser/TextOrder.h"
+
+#include <algorithm>
+
+char16_t foldUnit(char16_t unit)
+{
+    if (unit < 0x80)
+        return unit >= u'a' && unit <= u'z' ? static_cast<char16_t>(unit - 0x20) : unit;
+    if (QChar::isSurrogate(unit))
+        return unit;
+    const char32_t upper = QChar::toUpper(static_cast<char32_t>(unit));
+    return upper > 0xFFFF ? unit : static_cast<char16_t>(upper);
+}
+
+QString foldCase(const QString &text)
+{
+    QString folded(text.size(), Qt::Uninitialized);
+    const char16_t *in = reinterpret_cast<const char16_t *>(text.constData());
+    char16_t *out = reinterpret_cast<char16_t *>(folded.data());
+    for (qsizetype i = 0; i < text.size(); ++i)
+        out[i] = foldUnit(in[i]);
+    return folded;
+}
+
+bool foldedLess(QStringView a, QStringView b)
+{
+    const qsizetype common = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < common; ++i) {
+        const char16_t x = foldUnit(a.at(i).unicode());
+        const char16_t y = foldUnit(b.at(i).unicode());
+        if (x != y)
+            return x < y;
+    }
+    return a.size() < b.size();
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+// The one case fold used by the sort keys, the search and the find box: each
+// UTF-16 code unit is mapped to its simple upper-case form (a unit whose upper
+// case lies outside the basic plane, and every surrogate, stays as it is). The
+// fold keeps the length of the text, and the characters between 'Z' and 'a'
+// ([ \ ] ^ _ `) sort after the letters.
+QString foldCase(const QString &text);
+char16_t foldUnit(char16_t unit);
+
+// Strict order on UTF-16 code units taken as unsigned numbers, position by
+// position; a proper prefix is the lesser. No locale rules.
+inline bool codeUnitLess(QStringView a, QStringView b) { return a.compare(b) < 0; }
+// The same order on the folded texts, without building them.
+bool foldedLess(QStringView a, QStringView b);
