@@ -159,6 +159,7 @@ Status ContactsDatabase::prepareSchema()
 {
     int version = 0;
     int tables = 0;
+    int ourTables = 0;
     {
         Statement query(m_db, "PRAGMA user_version");
         if (query.step() == SQLITE_ROW)
@@ -166,8 +167,14 @@ Status ContactsDatabase::prepareSchema()
         Statement count(m_db, "SELECT count(*) FROM sqlite_master");
         if (count.step() == SQLITE_ROW)
             tables = static_cast<int>(count.columnInt(0));
+        Statement ours(m_db, "SELECT count(*) FROM sqlite_master WHERE type = 'table'"
+                             " AND name IN ('contacts', 'appointments', 'tasks')");
+        if (ours.step() == SQLITE_ROW)
+            ourTables = static_cast<int>(ours.columnInt(0));
     }
-    if (version > SchemaVersion || (version == 0 && tables > 0))
+    // Someone else's database (even one whose user_version happens to be ours)
+    // is not touched: not even its journal mode changes.
+    if (version > SchemaVersion || (version == 0 && tables > 0) || (version == SchemaVersion && ourTables != 3))
         return Status::error(Status::Code::NotADatabase, notOursMessage(m_path));
 
     if (Status status = execSql(m_db, "PRAGMA journal_mode=WAL"); !status)
@@ -176,11 +183,18 @@ Status ContactsDatabase::prepareSchema()
         return status;
     if (version == SchemaVersion)
         return Status::ok();
-    return transaction([this] {
-        if (Status status = execSql(m_db, kSchema); !status)
-            return status;
-        return execSql(m_db, "PRAGMA user_version=1");
-    });
+    // Not through transaction(): that first reloads the contacts, and the
+    // contacts table does not exist yet.
+    if (Status status = execSql(m_db, "BEGIN IMMEDIATE"); !status)
+        return status;
+    Status status = execSql(m_db, kSchema);
+    if (status)
+        status = execSql(m_db, "PRAGMA user_version=1");
+    if (status)
+        status = execSql(m_db, "COMMIT");
+    if (!status)
+        execSql(m_db, "ROLLBACK");
+    return status;
 }
 
 Status ContactsDatabase::loadContacts()
