@@ -287,6 +287,29 @@ Status ContactsDatabase::add(const QByteArray &encoded, ObjectId &oid)
     });
 }
 
+Status ContactsDatabase::addMany(const std::vector<QByteArray> &encoded)
+{
+    const size_t before = m_oids.size();
+    const Status status = transaction([&] {
+        Statement insert(m_db, "INSERT INTO contacts(props) VALUES (?)");
+        if (!insert.isValid())
+            return lastError(QStringLiteral("Adding the contacts failed"));
+        m_oids.reserve(before + encoded.size());
+        m_props.reserve(before + encoded.size());
+        for (const QByteArray &record : encoded) {
+            insert.bindBlob(1, record);
+            if (insert.step() != SQLITE_DONE)
+                return lastError(QStringLiteral("Adding the contacts failed"));
+            sqlite3_reset(insert.get());
+            m_oids.push_back(static_cast<ObjectId>(sqlite3_last_insert_rowid(m_db)));
+            m_props.push_back(record);
+        }
+        ++m_revision;
+        return Status::ok();
+    });
+    return status;
+}
+
 Status ContactsDatabase::rewrite(ObjectId oid, const QByteArray &encoded)
 {
     return transaction([&] {

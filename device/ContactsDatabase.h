@@ -61,6 +61,9 @@ public:
 
     // Stores a new record; its object id is returned in `oid`.
     Status add(const QByteArray &encoded, ObjectId &oid);
+    // Stores every record of `encoded` as new records, in order, in one
+    // transaction: all of them are stored or, on failure, none.
+    Status addMany(const std::vector<QByteArray> &encoded);
     // Replaces the properties of an existing record.
     Status rewrite(ObjectId oid, const QByteArray &encoded);
     Status remove(ObjectId oid);
