@@ -1,0 +1,267 @@
+// Builds contact lists from real stores in temporary data roots and checks the
+// rows, their order, the telephone choice and the categories collected.
+
+#include "browser/BrowserState.h"
+#include "browser/CategoryTokenizer.h"
+#include "browser/ListBuilder.h"
+#include "browser/SortOrder.h"
+#include "data/ContactStore.h"
+#include "data/PimAccess.h"
+#include "device/Device.h"
+#include "settings/AppSettings.h"
+#include "support/ContactBuilder.h"
+#include "support/TempDataRoot.h"
+
+#include <QTest>
+
+namespace {
+
+// One contact written as "last=Smith;first=Ann;home=555-0101;pref=2,1,1,1,1,1,3".
+ContactBuilder contactFrom(const QString &spec)
+{
+    ContactBuilder builder;
+    for (const QString &pair : spec.split(u';', Qt::SkipEmptyParts)) {
+        const QString key = pair.section(u'=', 0, 0);
+        const QString value = pair.section(u'=', 1);
+        if (key == QLatin1String("last")) builder.last(value);
+        else if (key == QLatin1String("first")) builder.first(value);
+        else if (key == QLatin1String("middle")) builder.middle(value);
+        else if (key == QLatin1String("company")) builder.company(value);
+        else if (key == QLatin1String("fileas")) builder.fileAs(value);
+        else if (key == QLatin1String("home")) builder.homeTel(value);
+        else if (key == QLatin1String("bus")) builder.businessTel(value);
+        else if (key == QLatin1String("cell")) builder.mobileTel(value);
+        else if (key == QLatin1String("cat")) builder.categories(value);
+        else if (key == QLatin1String("pref")) {
+            QString units;
+            for (const QString &unit : value.split(u','))
+                units.append(QChar(static_cast<char16_t>(unit.toInt())));
+            builder.viewPreference(units);
+        } else {
+            qFatal("unknown contact key %s", qPrintable(key));
+        }
+    }
+    return builder;
+}
+
+// A store in a temporary root, with the objects a list build needs.
+struct ListFixture
+{
+    TempDataRoot root;
+    device::Device device{root.root()};
+    ContactStore store;
+    PimAccess pim;
+    AppSettings settings;
+    BrowserState state;
+    ListBuilder builder{store, pim, settings, state};
+    std::vector<ObjectId> oids;
+
+    explicit ListFixture(const QStringList &contacts)
+    {
+        QVERIFY(store.open(device));
+        QVERIFY(pim.logon(device));
+        for (const QString &contact : contacts)
+            oids.push_back(contactFrom(contact).addTo(store));
+    }
+
+    // What a sort command does: keys read, order sorted, full build.
+    std::vector<QString> sortAndBuild(const QString &mode)
+    {
+        state.currentSortMode = mode;
+        refreshSortKeys(store, state);
+        initSortOrder(state);
+        sortList(state);
+        return builder.buildList();
+    }
+};
+
+QStringList toList(const std::vector<QString> &rows) { return QStringList(rows.begin(), rows.end()); }
+
+} // namespace
+
+class TestListBuilding : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void rows_data();
+    void rows();
+    void equalKeysKeepTheShellSortOrder();
+    void sortFollowsContactsAddedAndDeleted();
+    void rowRecordLeadsToTheContact();
+    void categoriesAreCollectedOnce();
+    void tokenizerSplitsLikeTheCategoryText_data();
+    void tokenizerSplitsLikeTheCategoryText();
+    void searchLimitsTheRows();
+};
+
+void TestListBuilding::rows_data()
+{
+    QTest::addColumn<QStringList>("contacts");
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("listPhone");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("name sort puts reverse order right")
+        << QStringList{"last=Clark;first=Cy;home=555-0103", "last=Baker;first=Bo;home=555-0102",
+                       "last=Adams;first=Al;home=555-0101"}
+        << "Name" << "Default"
+        << QStringList{"Adams, Al\t555-0101-H", "Baker, Bo\t555-0102-H", "Clark, Cy\t555-0103-H"};
+    QTest::newRow("two contacts are sorted too")
+        << QStringList{"last=Zeta", "last=Alpha"} << "Name" << "Default"
+        << QStringList{"Alpha,\t", "Zeta,\t"};
+    QTest::newRow("name sort orders last, first, then company")
+        << QStringList{"last=Lee;first=Bo;company=Zed", "last=Lee;first=Bo;company=Acme", "last=Lee;first=Al"}
+        << "Name" << "Default"
+        << QStringList{"Lee, Al\t", "Lee, Bo\t", "Lee, Bo\t"};
+    QTest::newRow("company sort skips contacts without a company")
+        << QStringList{"last=Solo;home=1", "company=Beta Ltd;bus=2", "company=alpha inc;bus=3"}
+        << "Company" << "Default"
+        << QStringList{"Alpha inc\t3-B", "Beta Ltd\t2-B"};
+    QTest::newRow("name sort skips contacts without any name")
+        << QStringList{"company=Nameless Co", "first=Ann"} << "Name" << "Default"
+        << QStringList{"Ann\t"};
+    QTest::newRow("default sort shows file-as, then company for a nameless contact")
+        << QStringList{"fileas=Filed  ;company=X", "company=Only Co", "last=Doe;first=Jo;middle=Q"}
+        << "Default" << "Default"
+        << QStringList{"Filed\t", "Only Co\t", "Doe, Jo Q\t"};
+    QTest::newRow("mobile first without a mobile, name sort")
+        << QStringList{"last=Mo;home=111;bus=222;pref=2,1,1,1,1,1,3"} << "Name" << "Default"
+        << QStringList{"Mo,\t111-H"};
+    QTest::newRow("mobile first without a mobile, default sort")
+        << QStringList{"last=Mo;home=111;bus=222;pref=2,1,1,1,1,1,3"} << "Default" << "Default"
+        << QStringList{"Mo,\t111-H"};
+    QTest::newRow("mobile first without a mobile, company sort")
+        << QStringList{"last=Mo;company=Co;home=111;bus=222;pref=2,1,1,1,1,1,3"} << "Company" << "Default"
+        << QStringList{"Co\t222-B"};
+    QTest::newRow("default sort: filed under company shows business first")
+        << QStringList{"fileas=Acme Corp;company=Acme;home=111;bus=222",
+                       "fileas=Smith, Al;company=Acme;last=Smith;first=Al;home=333;bus=444"}
+        << "Default" << "Default"
+        << QStringList{"Acme Corp\t222-B", "Smith, Al\t333-H"};
+    QTest::newRow("list telephone setting Cell")
+        << QStringList{"last=Ce;home=111;cell=999", "last=Nc;home=111"} << "Name" << "Cell"
+        << QStringList{"Ce,\t999-C", "Nc,\t111-H"};
+    QTest::newRow("list telephone setting Bus falls back to home, then mobile")
+        << QStringList{"last=A1;bus=1", "last=A2;home=2", "last=A3;cell=3", "last=A4"} << "Name" << "Bus"
+        << QStringList{"A1,\t1-B", "A2,\t2-H", "A3,\t3-C", "A4,\t"};
+    QTest::newRow("address preference Home, but the company sort's business rule comes later and wins")
+        << QStringList{"last=Ad;company=Co;home=111;bus=222;pref=1,1,1,1,1,1"} << "Company" << "Default"
+        << QStringList{"Co\t222-B"};
+    QTest::newRow("address preference Bus picks business first in name sort")
+        << QStringList{"last=Ad;home=111;bus=222;pref=1,1,1,2,1,1"} << "Name" << "Default"
+        << QStringList{"Ad,\t222-B"};
+    QTest::newRow("own telephone preference above 3 counts as none")
+        << QStringList{"last=Pr;home=111;bus=222;pref=1,1,1,1,1,1,9"} << "Name" << "Default"
+        << QStringList{"Pr,\t111-H"};
+    QTest::newRow("area code in brackets")
+        << QStringList{"last=Br;home=(415) 555-0132"} << "Name" << "Default"
+        << QStringList{"Br,\t415-555-0132-H"};
+    QTest::newRow("telephone of 13 characters is cut to 12")
+        << QStringList{"last=Lo;home=+44 20 794609", "last=Ok;home=+44 20 79460"} << "Name" << "Default"
+        << QStringList{"Lo,\t+44 20 79460:H", "Ok,\t+44 20 79460-H"};
+    QTest::newRow("ASCII lower case first letter is raised, accented kept")
+        << QStringList{"fileas=émile", "fileas=zed"} << "Default" << "Default"
+        << QStringList{"émile\t", "Zed\t"};
+    QTest::newRow("leading commas and spaces go")
+        << QStringList{"first=ann"} << "Name" << "Default" << QStringList{"Ann\t"};
+}
+
+void TestListBuilding::rows()
+{
+    QFETCH(QStringList, contacts);
+    QFETCH(QString, mode);
+    QFETCH(QString, listPhone);
+    QFETCH(QStringList, expected);
+
+    ListFixture fixture(contacts);
+    fixture.settings.listPhoneField = listPhone;
+    QCOMPARE(toList(fixture.sortAndBuild(mode)), expected);
+    QCOMPARE(fixture.state.rowCount, expected.size());
+    QCOMPARE(fixture.state.lastRow, expected.size() - 1);
+}
+
+void TestListBuilding::equalKeysKeepTheShellSortOrder()
+{
+    // With gaps 2 then 1, the second "B" overtakes the first: the sort is not
+    // stable, and the list shows what it gives.
+    ListFixture fixture({"last=B;home=1", "last=B;home=2", "last=A;home=3", "last=C;home=4", "last=C;home=5"});
+    QCOMPARE(toList(fixture.sortAndBuild("Name")),
+             (QStringList{"A,\t3-H", "B,\t2-H", "B,\t1-H", "C,\t4-H", "C,\t5-H"}));
+}
+
+void TestListBuilding::sortFollowsContactsAddedAndDeleted()
+{
+    ListFixture fixture({"last=Miller", "last=Young"});
+    fixture.sortAndBuild("Name");
+
+    contactFrom("last=Adams").addTo(fixture.store);
+    QCOMPARE(toList(fixture.sortAndBuild("Name")), (QStringList{"Adams,\t", "Miller,\t", "Young,\t"}));
+
+    // Deleting shifts the store positions of the contacts after it; a rebuild
+    // without a sort command still lists each remaining contact once.
+    QVERIFY(fixture.store.remove(fixture.oids.front()));
+    QCOMPARE(toList(fixture.builder.buildList()), (QStringList{"Adams,\t", "Young,\t"}));
+    QCOMPARE(fixture.state.rowRecord, (std::vector<int>{1, 0}));
+}
+
+void TestListBuilding::rowRecordLeadsToTheContact()
+{
+    ListFixture fixture({"last=Zulu;home=1", "last=Alpha;home=2", "company=NoName"});
+    const std::vector<QString> rows = fixture.sortAndBuild("Name");
+    QCOMPARE(rows.size(), size_t(2));
+    QCOMPARE(fixture.state.rowRecord, (std::vector<int>{1, 0}));
+    QVERIFY(fixture.store.seekToPosition(fixture.state.rowRecord[0]));
+    QVERIFY(fixture.store.readCurrent());
+    QCOMPARE(fixture.store.currentRecord().text(PropId::LastName), QStringLiteral("Alpha"));
+}
+
+void TestListBuilding::categoriesAreCollectedOnce()
+{
+    ListFixture fixture({"last=A;cat=Golf, Business,", "last=B;cat=Business", "last=C;cat=golf", "last=D"});
+    fixture.sortAndBuild("Name");
+    QCOMPARE(fixture.state.categoryList, (QStringList{"Golf", "Business", "", "golf"}));
+    QCOMPARE(fixture.state.editorCategoryList, fixture.state.categoryList);
+    QCOMPARE(categoryBoxEntries(fixture.state.categoryList), (QStringList{"ALL", "MULTI", "Business", "Golf", "golf"}));
+
+    // A full build starts the collection anew; a filtered one adds to it.
+    fixture.builder.buildFiltered([](const QString &categories) { return categories.contains(QLatin1String("Golf")); });
+    QCOMPARE(fixture.state.categoryList.size(), 4);
+    QCOMPARE(fixture.state.rowCount, 1);
+}
+
+void TestListBuilding::tokenizerSplitsLikeTheCategoryText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("tokens");
+    QTest::newRow("two names") << "A, B" << QStringList{"A", " B"};
+    QTest::newRow("trailing comma") << "A, B," << QStringList{"A", " B", ""};
+    QTest::newRow("empty names") << ",," << QStringList{"", "", ""};
+    QTest::newRow("no comma") << "Solo" << QStringList{};
+}
+
+void TestListBuilding::tokenizerSplitsLikeTheCategoryText()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, tokens);
+    CategoryTokenizer tokenizer(text, QStringLiteral(","));
+    QStringList got;
+    while (tokenizer.hasMoreTokens())
+        got.append(tokenizer.nextToken());
+    QCOMPARE(got, tokens);
+}
+
+void TestListBuilding::searchLimitsTheRows()
+{
+    ListFixture fixture({"last=Keep;home=1", "last=Drop;home=2"});
+    fixture.builder.setSearch([](const RowFields &fields, const ContactRecord &) {
+        return fields.lastName == QLatin1String("Keep");
+    });
+    fixture.state.searchActive = 'Y';
+    QCOMPARE(toList(fixture.sortAndBuild("Name")), QStringList{"Keep,\t1-H"});
+    fixture.state.searchActive = 'N';
+    QCOMPARE(fixture.builder.buildList().size(), size_t(2));
+}
+
+QTEST_GUILESS_MAIN(TestListBuilding)
+#include "tst_listbuilding.moc"
