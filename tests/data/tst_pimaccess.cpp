@@ -1,0 +1,297 @@
+// The personal-information access: logon, default folders, contact items in
+// store order with their categories and note text, appointments and tasks.
+
+#include "data/ContactStore.h"
+#include "data/FieldCatalogue.h"
+#include "data/PimAccess.h"
+#include "device/Device.h"
+#include "support/ContactBuilder.h"
+#include "support/TempDataRoot.h"
+
+#include <QTest>
+
+namespace {
+
+// A logged-on service over a fresh data root, with the store beside it.
+struct Fixture
+{
+    TempDataRoot root;
+    device::Device device{root.root()};
+    ContactStore store;
+    PimAccess pim;
+
+    bool start() { return store.open(device) && pim.logon(device); }
+};
+
+OleDate at(int year, int month, int day, int hour = 0, int minute = 0)
+{
+    return OleDate::fromCalendar({year, month, day, hour, minute, 0, 0});
+}
+
+} // namespace
+
+class PimAccessTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void logon_failsExactlyWhenTheStoreCannotOpen_data();
+    void logon_failsExactlyWhenTheStoreCannotOpen();
+    void defaultFolder_data();
+    void defaultFolder();
+    void contactItems_followStoreOrder();
+    void itemFromOid_and_saveContact_changeCategories();
+    void appointments_roundTripEveryField();
+    void tasks_roundTripEveryField();
+};
+
+void PimAccessTest::logon_failsExactlyWhenTheStoreCannotOpen_data()
+{
+    QTest::addColumn<QByteArray>("fileContent"); // null: no file at all
+    QTest::addColumn<bool>("loggedOn");
+
+    QTest::newRow("no file yet") << QByteArray() << true;
+    QTest::newRow("empty file") << QByteArray("") << true;
+    QTest::newRow("text file") << QByteArray("not a database\n") << false;
+    QTest::newRow("database header, then garbage") << (QByteArray("SQLite format 3\0", 16) + QByteArray(2048, '\x5a'))
+                                                   << false;
+}
+
+void PimAccessTest::logon_failsExactlyWhenTheStoreCannotOpen()
+{
+    QFETCH(QByteArray, fileContent);
+    QFETCH(bool, loggedOn);
+
+    TempDataRoot root;
+    if (!fileContent.isNull())
+        root.writeFile(QStringLiteral("Telvane.db"), fileContent);
+    device::Device device(root.root());
+    PimAccess pim;
+    const Status status = pim.logon(device);
+    QCOMPARE(status.isOk(), loggedOn);
+    QCOMPARE(pim.isLoggedOn(), loggedOn);
+    if (!loggedOn) {
+        QVERIFY(!status.message().isEmpty());
+        // Nothing behind a failed logon is usable, and saying so is not a crash.
+        QVERIFY(!pim.getDefaultFolder(10));
+        QCOMPARE(pim.contactCount(), 0);
+        ContactItem item;
+        QVERIFY(!pim.contactItem(1, item));
+        AppointmentItem appointment;
+        QVERIFY(!pim.saveAppointment(appointment));
+    }
+}
+
+void PimAccessTest::defaultFolder_data()
+{
+    QTest::addColumn<int>("folder");
+    QTest::addColumn<bool>("found");
+
+    QTest::newRow("calendar") << 9 << true;
+    QTest::newRow("contacts") << 10 << true;
+    QTest::newRow("tasks") << 13 << true;
+    QTest::newRow("infrared") << 102 << true;
+    for (const int other : {0, -1, 8, 11, 12, 14, 101, 103, 65536 + 10})
+        QTest::addRow("%d", other) << other << false;
+}
+
+void PimAccessTest::defaultFolder()
+{
+    QFETCH(int, folder);
+    QFETCH(bool, found);
+
+    PimAccess notLoggedOn;
+    QVERIFY(!notLoggedOn.getDefaultFolder(folder));
+
+    Fixture f;
+    QVERIFY(f.start());
+    const Status status = f.pim.getDefaultFolder(folder);
+    QCOMPARE(status.isOk(), found);
+    if (!found)
+        QVERIFY(!status.message().isEmpty());
+}
+
+void PimAccessTest::contactItems_followStoreOrder()
+{
+    Fixture f;
+    QVERIFY(f.start());
+    ContactBuilder().last(QStringLiteral("Zed")).categories(QStringLiteral("Golf, Family")).addTo(f.store);
+    const ObjectId middle = ContactBuilder().last(QStringLiteral("Middle")).addTo(f.store);
+    ContactBuilder()
+        .last(QStringLiteral("Ørsted"))
+        .categories(QStringLiteral("Business,"))
+        .note(QByteArray("Ring before noon ☺\0\x01\x02\x03ink", 27))
+        .addTo(f.store);
+    QVERIFY(f.store.remove(middle));
+    ContactBuilder().last(QStringLiteral("Adams")).note(QByteArray("no drawing part")).addTo(f.store);
+
+    QCOMPARE(f.pim.contactCount(), f.store.recordCount());
+    QCOMPARE(f.pim.contactCount(), 3);
+    const QStringList categories{QStringLiteral("Golf, Family"), QStringLiteral("Business,"), QString()};
+    const QStringList bodies{QString(), QStringLiteral("Ring before noon ☺"), QStringLiteral("no drawing part")};
+    for (int index = 1; index <= 3; ++index) {
+        ContactItem item;
+        QVERIFY(f.pim.contactItem(index, item));
+        QVERIFY(f.store.seekToPosition(index - 1));
+        QVERIFY(f.store.readCurrent());
+        QCOMPARE(item.oid, f.store.currentRecord().oid());
+        QCOMPARE(item.categories, categories[index - 1]);
+        QCOMPARE(item.body, bodies[index - 1]);
+    }
+    ContactItem item;
+    QCOMPARE(f.pim.contactItem(0, item).code(), Status::Code::NotFound);
+    QCOMPARE(f.pim.contactItem(4, item).code(), Status::Code::NotFound);
+}
+
+void PimAccessTest::itemFromOid_and_saveContact_changeCategories()
+{
+    Fixture f;
+    QVERIFY(f.start());
+    ContactBuilder().last(QStringLiteral("First")).addTo(f.store);
+    const ObjectId oid = ContactBuilder()
+                             .last(QStringLiteral("Smith"))
+                             .first(QStringLiteral("Ann"))
+                             .categories(QStringLiteral("Personal"))
+                             .addTo(f.store);
+
+    ContactItem item;
+    QVERIFY(f.pim.getItemFromOid(oid, item));
+    QCOMPARE(item.oid, oid);
+    QCOMPARE(item.categories, QStringLiteral("Personal"));
+
+    item.categories = QStringLiteral("Business, Holiday Cards");
+    QVERIFY(f.pim.saveContact(item));
+    ContactItem again;
+    QVERIFY(f.pim.contactItem(2, again));
+    QCOMPARE(again.categories, QStringLiteral("Business, Holiday Cards"));
+    // The contact's own values are untouched, and it keeps its place.
+    QCOMPARE(f.store.positionOf(oid), 1);
+    QVERIFY(f.store.seekToPosition(1));
+    QVERIFY(f.store.readCurrent());
+    QCOMPARE(f.store.currentRecord().text(PropId::LastName), QStringLiteral("Smith"));
+    QCOMPARE(f.store.currentRecord().text(PropId::FirstName), QStringLiteral("Ann"));
+    QCOMPARE(f.store.currentRecord().text(device::CategoriesPropertyIdent), QStringLiteral("Business, Holiday Cards"));
+
+    // Emptying the categories stores the empty text.
+    item.categories.clear();
+    QVERIFY(f.pim.saveContact(item));
+    QVERIFY(f.pim.getItemFromOid(oid, again));
+    QCOMPARE(again.categories, QString());
+
+    QVERIFY(f.store.remove(oid));
+    QCOMPARE(f.pim.getItemFromOid(oid, again).code(), Status::Code::NotFound);
+    QCOMPARE(f.pim.saveContact(item).code(), Status::Code::NotFound);
+}
+
+void PimAccessTest::appointments_roundTripEveryField()
+{
+    Fixture f;
+    QVERIFY(f.start());
+    QCOMPARE(f.pim.appointmentCount(), 0);
+
+    QList<AppointmentItem> saved;
+    for (int i = 0; i < 3; ++i) {
+        AppointmentItem item = f.pim.addAppointment();
+        QCOMPARE(item.id, std::int64_t(0));
+        item.subject = QStringLiteral("Smith, Ann: lunch %1 ☺").arg(i);
+        item.location = QStringLiteral("Café Müller, table %1").arg(i);
+        item.start = at(2024, 2, 29, 12 + i, 30);
+        item.end = at(2024, 2, 29, 13 + i, 45);
+        item.body = QStringLiteral("Line one\nLine two %1").arg(i);
+        QVERIFY(f.pim.saveAppointment(item));
+        QVERIFY(item.id != 0);
+        saved << item;
+    }
+    QCOMPARE(f.pim.appointmentCount(), 3);
+
+    auto check = [&](int index, const AppointmentItem &expected) {
+        AppointmentItem got;
+        QVERIFY(f.pim.appointment(index, got));
+        QCOMPARE(got.id, expected.id);
+        QCOMPARE(got.subject, expected.subject);
+        QCOMPARE(got.location, expected.location);
+        QCOMPARE(got.start, expected.start);
+        QCOMPARE(got.end, expected.end);
+        QCOMPARE(got.body, expected.body);
+    };
+    for (int i = 0; i < 3; ++i)
+        check(i + 1, saved[i]);
+
+    // Modify the second (Item, Display, Save): it keeps its place.
+    AppointmentItem second;
+    QVERIFY(f.pim.appointment(2, second));
+    second.subject = QStringLiteral("Moved");
+    second.start = OleDate::noDate();
+    second.end = at(1899, 12, 29, 6, 0); // before the epoch
+    second.body.clear();
+    QVERIFY(f.pim.saveAppointment(second));
+    QCOMPARE(f.pim.appointmentCount(), 3);
+    check(2, second);
+
+    QVERIFY(f.pim.removeAppointment(1));
+    QCOMPARE(f.pim.appointmentCount(), 2);
+    check(1, second);
+    check(2, saved[2]);
+
+    AppointmentItem none;
+    QCOMPARE(f.pim.appointment(0, none).code(), Status::Code::NotFound);
+    QCOMPARE(f.pim.appointment(3, none).code(), Status::Code::NotFound);
+    QCOMPARE(f.pim.removeAppointment(3).code(), Status::Code::NotFound);
+    QCOMPARE(f.pim.appointmentCount(), 2);
+}
+
+void PimAccessTest::tasks_roundTripEveryField()
+{
+    Fixture f;
+    QVERIFY(f.start());
+    QCOMPARE(f.pim.taskCount(), 0);
+
+    QList<TaskItem> saved;
+    for (int i = 0; i < 3; ++i) {
+        TaskItem item = f.pim.addTask();
+        item.subject = QStringLiteral("Smith, Ann: call back %1").arg(i);
+        item.startDate = at(2023, 12, 31 - i);
+        item.dueDate = i == 2 ? OleDate::noDate() : at(2024, 1, 15 + i);
+        item.complete = i == 1;
+        item.dateCompleted = i == 1 ? at(2024, 1, 10, 9, 15) : OleDate::noDate();
+        item.importance = i; // low, normal, high
+        item.body = QStringLiteral("Notes für Aufgabe %1").arg(i);
+        QVERIFY(f.pim.saveTask(item));
+        QVERIFY(item.id != 0);
+        saved << item;
+    }
+    QCOMPARE(f.pim.taskCount(), 3);
+
+    auto check = [&](int index, const TaskItem &expected) {
+        TaskItem got;
+        QVERIFY(f.pim.task(index, got));
+        QCOMPARE(got.id, expected.id);
+        QCOMPARE(got.subject, expected.subject);
+        QCOMPARE(got.startDate, expected.startDate);
+        QCOMPARE(got.dueDate, expected.dueDate);
+        QCOMPARE(got.complete, expected.complete);
+        QCOMPARE(got.dateCompleted, expected.dateCompleted);
+        QCOMPARE(got.importance, expected.importance);
+        QCOMPARE(got.body, expected.body);
+    };
+    for (int i = 0; i < 3; ++i)
+        check(i + 1, saved[i]);
+
+    TaskItem third;
+    QVERIFY(f.pim.task(3, third));
+    third.complete = true;
+    third.dateCompleted = at(2024, 3, 1, 17, 0);
+    third.importance = 0;
+    QVERIFY(f.pim.saveTask(third));
+    check(3, third);
+
+    QVERIFY(f.pim.removeTask(2));
+    QCOMPARE(f.pim.taskCount(), 2);
+    check(1, saved[0]);
+    check(2, third);
+    QCOMPARE(f.pim.removeTask(0).code(), Status::Code::NotFound);
+    QCOMPARE(f.pim.taskCount(), 2);
+}
+
+QTEST_GUILESS_MAIN(PimAccessTest)
+#include "tst_pimaccess.moc"
