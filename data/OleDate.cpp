@@ -6,6 +6,9 @@ namespace {
 
 constexpr std::int64_t MsPerDay = 86400000;
 constexpr std::int64_t TicksPerMs = 10000;
+// The day numbers of 1 January 100 and 1 January 10000: the range of OLE dates.
+constexpr std::int64_t MinOleDays = daysFromCivil(100, 1, 1) - OleEpochDays;
+constexpr std::int64_t EndOleDays = daysFromCivil(10000, 1, 1) - OleEpochDays;
 
 // Calendar date of a day count from 1 January 1970.
 void civilFromDays(std::int64_t z, int &year, int &month, int &day)
@@ -57,8 +60,12 @@ CalendarDateTime CalendarDateTime::fromQDateTime(const QDateTime &value)
 
 CalendarDateTime fileTimeToCalendar(std::int64_t ticks)
 {
+    // The remainder is taken directly: days * ticks-per-day would overflow for
+    // the most negative tick values.
     const std::int64_t days = floorDiv(ticks, FileTimeTicksPerDay);
-    const std::int64_t rest = ticks - days * FileTimeTicksPerDay;
+    std::int64_t rest = ticks % FileTimeTicksPerDay;
+    if (rest < 0)
+        rest += FileTimeTicksPerDay;
     return fromDayAndMs(days + FileTimeEpochDays, rest / TicksPerMs);
 }
 
@@ -79,6 +86,11 @@ OleDate OleDate::fromCalendar(const CalendarDateTime &value)
 
 CalendarDateTime OleDate::toCalendar() const
 {
+    // Outside years 100..9999, or not a number at all, the value names no day
+    // that can be converted without overflow.
+    if (!std::isfinite(m_days) || m_days <= static_cast<double>(MinOleDays - 1)
+        || m_days >= static_cast<double>(EndOleDays))
+        return NoDateCalendar;
     double whole = std::trunc(m_days);
     std::int64_t ms = std::llround(std::fabs(m_days - whole) * static_cast<double>(MsPerDay));
     auto day = static_cast<std::int64_t>(whole);

@@ -73,7 +73,8 @@ public:
     static OleDate fromQDateTime(const QDateTime &value) { return fromCalendar(CalendarDateTime::fromQDateTime(value)); }
 
     constexpr double days() const { return m_days; }
-    // Rounds to the nearest millisecond.
+    // Rounds to the nearest millisecond. A value that is not finite or lies
+    // outside the years 100..9999 converts to the no-date value.
     CalendarDateTime toCalendar() const;
     std::int64_t toFileTime() const { return calendarToFileTime(toCalendar()); }
     QDateTime toQDateTime() const { return toCalendar().toQDateTime(); }
