@@ -67,7 +67,10 @@ public:
             return std::nullopt;
         bool ok = false;
         const long long value = trimmed.left(digitsEnd).toLongLong(&ok);
-        return ok ? std::optional<long long>(value) : std::nullopt;
+        if (ok)
+            return value;
+        // Too many digits for 64 bits: still a number, just far out of range.
+        return trimmed.at(0) == u'-' ? std::numeric_limits<long long>::min() : std::numeric_limits<long long>::max();
     }
 
 private:
@@ -87,6 +90,17 @@ private:
 // A 16-bit setting read from a wider number keeps the low 16 bits, as the
 // handheld's 16-bit fields do.
 int toShort(long long value) { return static_cast<std::int16_t>(static_cast<std::uint16_t>(value)); }
+
+bool isSortMode(const QString &text)
+{
+    return text == QLatin1String("Default") || text == QLatin1String("Company") || text == QLatin1String("Name");
+}
+
+bool isListPhoneField(const QString &text)
+{
+    return text == QLatin1String("Default") || text == QLatin1String("Home") || text == QLatin1String("Bus")
+           || text == QLatin1String("Cell");
+}
 
 // One settings value must fill one line: line breaks inside a value would shift
 // every line after it.
@@ -125,16 +139,22 @@ void AppSettings::load(const QString &path, BrowserState &state)
     LineReader in(file.readAll());
     file.close();
 
+    // Each value is checked against what the program knows; a value it does not
+    // know (a damaged or hand-edited line) keeps the field as it was, and the
+    // lines after it are read as usual. An unknown sort mode in particular would
+    // run no sort command at start and leave the contact list empty.
     const auto sort = in.text();
     if (!sort)
         return;
-    sortMode = *sort;
+    if (isSortMode(*sort))
+        sortMode = *sort;
     state.currentSortMode = sortMode;
 
     const auto view = in.character();
     if (!view)
         return;
-    viewMode = *view;
+    if (*view == 'S' || *view == 'P')
+        viewMode = *view;
     state.currentViewMode = viewMode;
 
     const auto page = in.number();
@@ -148,14 +168,16 @@ void AppSettings::load(const QString &path, BrowserState &state)
         const auto field = in.text();
         if (!field)
             return;
-        defaultField(group) = *field;
-        state.currentField[static_cast<size_t>(group)] = *field;
+        if (isValidDefaultField(static_cast<FieldGroup>(group), *field))
+            defaultField(group) = *field;
+        state.currentField[static_cast<size_t>(group)] = defaultField(group);
     }
 
     const auto phone = in.text();
     if (!phone)
         return;
-    listPhoneField = *phone;
+    if (isListPhoneField(*phone))
+        listPhoneField = *phone;
 
     const auto style = in.text();
     if (!style)
@@ -166,31 +188,35 @@ void AppSettings::load(const QString &path, BrowserState &state)
     }
     dateStyle = *style;
 
-    std::optional<long long> numbers[8];
-    for (auto &value : numbers) {
-        value = in.number();
+    // The numbers are taken one by one, so a file that ends among them keeps
+    // those it holds. The category count is only ever set below, to the number
+    // of categories actually read.
+    const auto count = in.number();
+    if (!count)
+        return;
+    int *const shorts[] = {&fontWeight, &listTabStop};
+    for (int *field : shorts) {
+        const auto value = in.number();
         if (!value)
             return;
+        *field = toShort(*value);
     }
-    // A negative count means no categories; the count can never exceed the
-    // lines that follow it (below).
-    multiCategoryCount = static_cast<int>(std::clamp<long long>(*numbers[0], 0, std::numeric_limits<int>::max()));
-    fontWeight = toShort(*numbers[1]);
-    listTabStop = toShort(*numbers[2]);
-    nameOrder = static_cast<int>(*numbers[3]);
-    listBackColour = static_cast<ColorRef>(*numbers[4]);
-    viewBackColour = static_cast<ColorRef>(*numbers[5]);
-    listTextColour = static_cast<ColorRef>(*numbers[6]);
-    viewTextColour = static_cast<ColorRef>(*numbers[7]);
-
-    if (multiCategoryCount == 0) {
-        state.activeMultiCategoryCount = 0;
-        if (const auto filter = in.text())
-            categoryFilter = *filter;
+    const auto order = in.number();
+    if (!order)
         return;
+    nameOrder = static_cast<int>(*order);
+    ColorRef *const colours[] = {&listBackColour, &viewBackColour, &listTextColour, &viewTextColour};
+    for (ColorRef *colour : colours) {
+        const auto value = in.number();
+        if (!value)
+            return;
+        *colour = static_cast<ColorRef>(*value);
     }
+
+    // The count can never exceed the lines that follow it; a negative count
+    // reads no categories and no filter line either.
     QStringList categories;
-    while (categories.size() < multiCategoryCount) {
+    while (categories.size() < *count) {
         const auto name = in.text();
         if (!name)
             break;
@@ -200,20 +226,28 @@ void AppSettings::load(const QString &path, BrowserState &state)
     multiCategories = categories;
     state.activeMultiCategoryCount = multiCategoryCount;
     state.activeMultiCategories = categories;
-    if (multiCategoryCount > 0)
+    if (!categories.isEmpty()) {
         categoryFilter = QStringLiteral("MULTI");
+    } else if (*count == 0) {
+        if (const auto filter = in.text())
+            categoryFilter = *filter;
+    }
 }
 
 Status AppSettings::save(const QString &path, char currentViewMode) const
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered, so that a short write (disk full, file size limit) shows in
+    // write()'s result instead of vanishing in a later flush.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return Status::ioError(QStringLiteral("The settings file \"%1\" could not be written: %2").arg(path, file.errorString()));
 
     QByteArray out;
     out += lineOf(sortMode);
-    out += QByteArray(1, currentViewMode) + '\n';
+    // Any view mode but Page View starts in Select View; writing it so keeps
+    // line 2 a single known character.
+    out += QByteArray(1, currentViewMode == 'P' ? 'P' : 'S') + '\n';
     out += QByteArray::number(pageTab) + '\n';
     for (int group = 0; group < FieldGroupCount; ++group)
         out += lineOf(defaultField(group));
@@ -234,7 +268,13 @@ Status AppSettings::save(const QString &path, char currentViewMode) const
         out += lineOf(categoryFilter);
     }
 
-    if (file.write(out) != out.size() || !file.commit())
+    // The new file replaces the old one only when every byte of it is written.
+    if (file.write(out) != out.size() || file.size() != out.size()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        return Status::ioError(QStringLiteral("The settings file \"%1\" could not be written: %2").arg(path, reason));
+    }
+    if (!file.commit())
         return Status::ioError(QStringLiteral("The settings file \"%1\" could not be written: %2").arg(path, file.errorString()));
     return Status::ok();
 }

@@ -67,13 +67,27 @@ struct AppSettings
 
     // Reads `path` into these settings and the browser's working copies (current
     // sort mode, view mode, page tab, each group's current field, the active
-    // multi-category filter). A missing file leaves everything as it was. A file
-    // that ends early, or a value that does not parse, keeps what was there for
-    // the rest. A date style other than "USA" or "EURO" becomes "USA" and the
-    // rest of the file is ignored.
+    // multi-category filter). Never fails and never creates the file:
+    // - a missing file leaves everything as it was;
+    // - a file that ends early keeps what was there for the fields it lacks;
+    // - each line is one value, however long; lines may end in CR LF; a line
+    //   that is not valid UTF-8 reads as Latin-1;
+    // - a sort mode, view mode, group default or list telephone the program
+    //   does not know keeps the field as it was, and reading goes on;
+    // - a page tab outside 0..5 reads as 0;
+    // - where a number belongs and none stands, that field and all after it
+    //   keep what was there;
+    // - a date style other than "USA" or "EURO" becomes "USA" and the rest of
+    //   the file is ignored;
+    // - the category count is the number of category lines actually read: a
+    //   negative count reads none and no filter line, a count beyond the end
+    //   of the file reads the lines there are.
     void load(const QString &path, BrowserState &state);
     // Writes the whole file anew through a temporary file renamed over the old
-    // one, so a crash leaves either the old file or the new one. `viewMode` is
-    // written as the browser's current view mode.
+    // one, so a crash leaves either the old file or the new one; on failure
+    // (the folder cannot be made, a write falls short) the old file is left as
+    // it was and the Status says why. `currentViewMode` is written as line 2
+    // ('P', or 'S' for anything else). Line breaks inside a value are written as
+    // blanks, so every value keeps its own line.
     Status save(const QString &path, char currentViewMode) const;
 };

@@ -1,0 +1,940 @@
+// The settings record and its file: defaults, loading a file written in the
+// handheld's line format, saving and loading back, and damaged or cut files.
+
+#include "browser/BrowserState.h"
+#include "settings/AppSettings.h"
+#include "support/TempDataRoot.h"
+
+#include <QtTest>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <unistd.h>
+
+Q_DECLARE_METATYPE(AppSettings)
+
+namespace {
+
+// Every field, one "name=value" text each, so a failed comparison names the field.
+QStringList describe(const AppSettings &s)
+{
+    return {
+        "sortMode=" + s.sortMode,
+        "viewMode=" + QString(QLatin1Char(s.viewMode)),
+        "pageTab=" + QString::number(s.pageTab),
+        "defaultCompNameField=" + s.defaultCompNameField,
+        "defaultTelField=" + s.defaultTelField,
+        "defaultMobileField=" + s.defaultMobileField,
+        "defaultAddressField=" + s.defaultAddressField,
+        "defaultWebField=" + s.defaultWebField,
+        "defaultMiscField=" + s.defaultMiscField,
+        "listPhoneField=" + s.listPhoneField,
+        "dateStyle=" + s.dateStyle,
+        "multiCategoryCount=" + QString::number(s.multiCategoryCount),
+        "fontWeight=" + QString::number(s.fontWeight),
+        "listTabStop=" + QString::number(s.listTabStop),
+        "nameOrder=" + QString::number(s.nameOrder),
+        "listBackColour=" + QString::number(s.listBackColour),
+        "viewBackColour=" + QString::number(s.viewBackColour),
+        "listTextColour=" + QString::number(s.listTextColour),
+        "viewTextColour=" + QString::number(s.viewTextColour),
+        "multiCategories=" + s.multiCategories.join(u'|'),
+        "categoryFilter=" + s.categoryFilter,
+    };
+}
+
+QStringList currentFields(const BrowserState &state)
+{
+    return QStringList(state.currentField.begin(), state.currentField.end());
+}
+
+QStringList groupDefaults(const AppSettings &s)
+{
+    QStringList fields;
+    for (int group = 0; group < FieldGroupCount; ++group)
+        fields << s.defaultField(group);
+    return fields;
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The settings of a hand-written file (below) in which every field differs
+// from its default.
+const QByteArray FullSingleFilter = "Company\nP\n4\nName\nBFax\nPager\nOther\nEmail3\nBirth\nCell\nEURO\n"
+                                    "0\n200\n99\n0\n15652482\n9895935\n255\n65280\nFriends\n";
+
+AppSettings fullSingleFilter()
+{
+    AppSettings s;
+    s.sortMode = "Company";
+    s.viewMode = 'P';
+    s.pageTab = 4;
+    s.defaultCompNameField = "Name";
+    s.defaultTelField = "BFax";
+    s.defaultMobileField = "Pager";
+    s.defaultAddressField = "Other";
+    s.defaultWebField = "Email3";
+    s.defaultMiscField = "Birth";
+    s.listPhoneField = "Cell";
+    s.dateStyle = "EURO";
+    s.fontWeight = 200;
+    s.listTabStop = 99;
+    s.nameOrder = 0;
+    s.listBackColour = rgb(130, 214, 238);
+    s.viewBackColour = rgb(255, 255, 150);
+    s.listTextColour = rgb(255, 0, 0);
+    s.viewTextColour = rgb(0, 255, 0);
+    s.categoryFilter = "Friends";
+    return s;
+}
+
+const QByteArray FullMulti = "Name\nS\n2\nDefault\nAsst\nSat\nHome\nWeb\nSpouse\nHome\nUSA\n"
+                             "2\n700\n92\n1\n16777215\n8421504\n0\n128\nBusiness\nPersonal\n";
+
+AppSettings fullMulti()
+{
+    AppSettings s;
+    s.sortMode = "Name";
+    s.viewMode = 'S';
+    s.pageTab = 2;
+    s.defaultCompNameField = "Default";
+    s.defaultTelField = "Asst";
+    s.defaultMobileField = "Sat";
+    s.defaultAddressField = "Home";
+    s.defaultWebField = "Web";
+    s.defaultMiscField = "Spouse";
+    s.listPhoneField = "Home";
+    s.dateStyle = "USA";
+    s.multiCategoryCount = 2;
+    s.viewBackColour = rgb(128, 128, 128);
+    s.viewTextColour = rgb(128, 0, 0);
+    s.multiCategories = {"Business", "Personal"};
+    s.categoryFilter = "MULTI";
+    return s;
+}
+
+// The lines 1..19 that every hand-written variation below starts from.
+const QByteArray DefaultHead = "Default\nS\n0\nComp\nBus\nCell\nDefault\nEmail1\nCat\nDefault\nUSA\n";
+const QByteArray DefaultNumbersAfterCount = "700\n92\n1\n16777215\n16777215\n0\n0\n";
+
+// A scoped limit on the size of files this process writes. Writes beyond it fail
+// (the signal that would end the process is ignored meanwhile).
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        m_ok = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+    bool isActive() const { return m_ok; }
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = nullptr;
+    bool m_ok = false;
+};
+
+} // namespace
+
+class TestAppSettings : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void noFileKeepsDefaults();
+    void fullFileLoadsEveryField_data();
+    void fullFileLoadsEveryField();
+    void unknownDateStyleStopsAfterLineTen_data();
+    void unknownDateStyleStopsAfterLineTen();
+    void countTwoLoadsMultiFilter();
+    void saveThenLoadRestoresEverything_data();
+    void saveThenLoadRestoresEverything();
+    void saveWritesTheCurrentViewMode();
+    void saveWritesExactBytes_data();
+    void saveWritesExactBytes();
+    void unknownTextValuesKeepTheirDefault_data();
+    void unknownTextValuesKeepTheirDefault();
+    void longLineStaysOneValue_data();
+    void longLineStaysOneValue();
+    void fileEndingEarlyKeepsDefaultsForTheRest_data();
+    void fileEndingEarlyKeepsDefaultsForTheRest();
+    void unreadableNumberKeepsDefaultsForTheRest();
+    void negativeCountReadsNothingMore_data();
+    void negativeCountReadsNothingMore();
+    void hugeCountReadsTheLinesThereAre_data();
+    void hugeCountReadsTheLinesThereAre();
+    void lineEncodings_data();
+    void lineEncodings();
+    void crlfAndByteOrderMarkReadTheSame_data();
+    void crlfAndByteOrderMarkReadTheSame();
+    void pageTabOutsideThePagesReadsAsZero_data();
+    void pageTabOutsideThePagesReadsAsZero();
+    void saveReplacesTheFileByRename();
+    void saveCreatesTheDocumentsFolder();
+    void saveIntoAFileAsFolderFails();
+    void failedWriteLeavesTheOldFile();
+    void lineBreaksInValuesCannotBreakTheLines_data();
+    void lineBreaksInValuesCannotBreakTheLines();
+
+private:
+    // Writes `bytes` as the settings file of `root` and loads it into `settings`.
+    static void loadBytes(const TempDataRoot &root, const QByteArray &bytes, AppSettings &settings,
+                          BrowserState &state);
+    // The file at `path`, saved from `settings`, has one line per value and
+    // loads as `expected`.
+    static void checkLayout(const QString &path, const AppSettings &settings, const AppSettings &expected);
+};
+
+void TestAppSettings::loadBytes(const TempDataRoot &root, const QByteArray &bytes, AppSettings &settings,
+                                BrowserState &state)
+{
+    root.writeFile(QStringLiteral("My Documents/Telvane.ini"), bytes);
+    settings.load(root.root().settingsFile(), state);
+}
+
+void TestAppSettings::noFileKeepsDefaults()
+{
+    TempDataRoot root;
+    AppSettings s;
+    BrowserState state;
+    s.load(root.root().settingsFile(), state);
+
+    QCOMPARE(s.sortMode, QStringLiteral("Default"));
+    QCOMPARE(s.viewMode, 'S');
+    QCOMPARE(s.pageTab, 0);
+    QCOMPARE(groupDefaults(s), (QStringList{"Comp", "Bus", "Cell", "Default", "Email1", "Cat"}));
+    QCOMPARE(s.listPhoneField, QStringLiteral("Default"));
+    QCOMPARE(s.dateStyle, QStringLiteral("USA"));
+    QCOMPARE(s.multiCategoryCount, 0);
+    QCOMPARE(s.fontWeight, 700);
+    QCOMPARE(s.listTabStop, 92);
+    QCOMPARE(s.nameOrder, 1);
+    QCOMPARE(s.listBackColour, ColorRef(0xFFFFFF));
+    QCOMPARE(s.viewBackColour, ColorRef(0xFFFFFF));
+    QCOMPARE(s.listTextColour, ColorRef(0));
+    QCOMPARE(s.viewTextColour, ColorRef(0));
+    QVERIFY(s.multiCategories.isEmpty());
+    QCOMPARE(s.categoryFilter, QStringLiteral("ALL"));
+
+    const BrowserState fresh;
+    QCOMPARE(state.currentSortMode, fresh.currentSortMode);
+    QCOMPARE(state.currentViewMode, fresh.currentViewMode);
+    QCOMPARE(state.currentPageTab, fresh.currentPageTab);
+    QCOMPARE(currentFields(state), currentFields(fresh));
+    QCOMPARE(state.activeMultiCategoryCount, 0);
+    // Loading creates nothing.
+    QVERIFY(!QFileInfo::exists(root.root().settingsFile()));
+    QVERIFY(QDir(root.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+}
+
+void TestAppSettings::fullFileLoadsEveryField_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<AppSettings>("expected");
+
+    QTest::newRow("single category filter") << FullSingleFilter << fullSingleFilter();
+    QTest::newRow("two categories") << FullMulti << fullMulti();
+}
+
+void TestAppSettings::fullFileLoadsEveryField()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(AppSettings, expected);
+
+    TempDataRoot root;
+    AppSettings s;
+    BrowserState state;
+    loadBytes(root, file, s, state);
+
+    QCOMPARE(describe(s), describe(expected));
+    QVERIFY(s == expected);
+    // The working copies follow what was read.
+    QCOMPARE(state.currentSortMode, expected.sortMode);
+    QCOMPARE(state.currentViewMode, expected.viewMode);
+    QCOMPARE(state.currentPageTab, expected.pageTab);
+    QCOMPARE(currentFields(state), groupDefaults(expected));
+    QCOMPARE(state.activeMultiCategoryCount, expected.multiCategoryCount);
+    if (expected.multiCategoryCount > 0)
+        QCOMPARE(state.activeMultiCategories, expected.multiCategories);
+}
+
+void TestAppSettings::unknownDateStyleStopsAfterLineTen_data()
+{
+    QTest::addColumn<QByteArray>("dateStyle");
+
+    QTest::newRow("UK") << QByteArray("UK");
+    QTest::newRow("lower case usa") << QByteArray("usa");
+    QTest::newRow("EURO with a trailing blank") << QByteArray("EURO ");
+    QTest::newRow("empty line") << QByteArray("");
+    QTest::newRow("a number") << QByteArray("2");
+}
+
+// Lines 1 to 10 load; the date style becomes "USA"; the numbers and the filter
+// keep their defaults.
+void TestAppSettings::unknownDateStyleStopsAfterLineTen()
+{
+    QFETCH(QByteArray, dateStyle);
+
+    TempDataRoot root;
+    AppSettings s;
+    BrowserState state;
+    loadBytes(root,
+              "Name\nP\n3\nAsst\nHome2\nCell2\nBus\nEmail2\nAnniv\nBus\n" + dateStyle
+                  + "\n2\n200\n99\n0\n1\n2\n3\n4\nFamily\nWork\n",
+              s, state);
+
+    AppSettings expected;
+    expected.sortMode = "Name";
+    expected.viewMode = 'P';
+    expected.pageTab = 3;
+    expected.defaultCompNameField = "Asst";
+    expected.defaultTelField = "Home2";
+    expected.defaultMobileField = "Cell2";
+    expected.defaultAddressField = "Bus";
+    expected.defaultWebField = "Email2";
+    expected.defaultMiscField = "Anniv";
+    expected.listPhoneField = "Bus";
+    QCOMPARE(describe(s), describe(expected));
+    QCOMPARE(state.currentSortMode, QStringLiteral("Name"));
+    QCOMPARE(state.currentViewMode, 'P');
+    QCOMPARE(state.currentPageTab, 3);
+    QCOMPARE(currentFields(state), groupDefaults(expected));
+    QCOMPARE(state.activeMultiCategoryCount, 0);
+}
+
+// The count 2 and two category lines give the filter "MULTI" with both; the
+// line after them is not read as a filter.
+void TestAppSettings::countTwoLoadsMultiFilter()
+{
+    TempDataRoot root;
+    AppSettings s;
+    BrowserState state;
+    loadBytes(root, DefaultHead + "2\n" + DefaultNumbersAfterCount + "Family\nWork\nALL\n", s, state);
+
+    QCOMPARE(s.categoryFilter, QStringLiteral("MULTI"));
+    QCOMPARE(s.multiCategoryCount, 2);
+    QCOMPARE(s.multiCategories, (QStringList{"Family", "Work"}));
+    QCOMPARE(state.activeMultiCategoryCount, 2);
+    QCOMPARE(state.activeMultiCategories, (QStringList{"Family", "Work"}));
+}
+
+void TestAppSettings::saveThenLoadRestoresEverything_data()
+{
+    QTest::addColumn<AppSettings>("settings");
+
+    QTest::newRow("defaults") << AppSettings{};
+    QTest::newRow("every field changed, one category") << fullSingleFilter();
+    QTest::newRow("two categories") << fullMulti();
+
+    AppSettings nonAscii = fullMulti();
+    nonAscii.multiCategoryCount = 4;
+    nonAscii.multiCategories = {QStringLiteral("Café"), QStringLiteral("Ærø"), QStringLiteral("東京"),
+                                QStringLiteral("Zürich Büro")};
+    QTest::newRow("non-ASCII categories") << nonAscii;
+
+    AppSettings nonAsciiFilter;
+    nonAsciiFilter.categoryFilter = QStringLiteral("Ærø");
+    QTest::newRow("non-ASCII single filter") << nonAsciiFilter;
+
+    AppSettings eighteen;
+    eighteen.multiCategoryCount = 2;
+    eighteen.multiCategories = {QStringLiteral("ABCDEFGHIJKLMNOPQR"), QStringLiteral("Short")};
+    eighteen.categoryFilter = QStringLiteral("MULTI");
+    QTest::newRow("18-character category") << eighteen;
+
+    AppSettings longNames;
+    longNames.multiCategoryCount = 3;
+    longNames.multiCategories = {QStringLiteral("A category name well beyond eighteen characters"),
+                                 QStringLiteral("Größere Kategorie mit Umlauten"), QStringLiteral("x")};
+    longNames.categoryFilter = QStringLiteral("MULTI");
+    QTest::newRow("long category names") << longNames;
+
+    AppSettings longFilter;
+    longFilter.categoryFilter = QStringLiteral("Nineteen characters");
+    QTest::newRow("19-character filter") << longFilter;
+
+    AppSettings colours = fullSingleFilter();
+    colours.listBackColour = rgb(1, 2, 3);
+    colours.viewBackColour = rgb(255, 255, 254);
+    colours.listTextColour = rgb(0, 0, 255);
+    colours.viewTextColour = rgb(146, 214, 239);
+    colours.pageTab = 5;
+    colours.nameOrder = 1;
+    colours.sortMode = "Default";
+    QTest::newRow("colours and page 5") << colours;
+
+    AppSettings many;
+    for (int i = 0; i < 250; ++i)
+        many.multiCategories << QStringLiteral("Category %1").arg(i);
+    many.multiCategoryCount = 250;
+    many.categoryFilter = QStringLiteral("MULTI");
+    QTest::newRow("250 categories") << many;
+
+    AppSettings emptyName;
+    emptyName.multiCategoryCount = 3;
+    emptyName.multiCategories = {QStringLiteral("First"), QString(), QStringLiteral("Third")};
+    emptyName.categoryFilter = QStringLiteral("MULTI");
+    QTest::newRow("empty category in the middle") << emptyName;
+}
+
+void TestAppSettings::saveThenLoadRestoresEverything()
+{
+    QFETCH(AppSettings, settings);
+
+    TempDataRoot root;
+    const QString path = root.root().settingsFile();
+    const Status status = settings.save(path, settings.viewMode);
+    QVERIFY2(status.isOk(), qPrintable(status.message()));
+
+    AppSettings loaded;
+    BrowserState state;
+    loaded.load(path, state);
+    QCOMPARE(describe(loaded), describe(settings));
+    QVERIFY(loaded == settings);
+    QCOMPARE(state.currentSortMode, settings.sortMode);
+    QCOMPARE(state.currentViewMode, settings.viewMode);
+    QCOMPARE(state.currentPageTab, settings.pageTab);
+    QCOMPARE(currentFields(state), groupDefaults(settings));
+    QCOMPARE(state.activeMultiCategoryCount, settings.multiCategoryCount);
+    if (settings.multiCategoryCount > 0)
+        QCOMPARE(state.activeMultiCategories, settings.multiCategories);
+}
+
+// Line 2 holds the view mode in force, not the stored one.
+void TestAppSettings::saveWritesTheCurrentViewMode()
+{
+    TempDataRoot root;
+    const QString path = root.root().settingsFile();
+    AppSettings settings;
+    QVERIFY(settings.save(path, 'P').isOk());
+    QVERIFY(readAll(path).startsWith("Default\nP\n0\n"));
+
+    AppSettings loaded;
+    BrowserState state;
+    loaded.load(path, state);
+    QCOMPARE(loaded.viewMode, 'P');
+    QCOMPARE(state.currentViewMode, 'P');
+}
+
+void TestAppSettings::saveWritesExactBytes_data()
+{
+    QTest::addColumn<AppSettings>("settings");
+    QTest::addColumn<QByteArray>("bytes");
+
+    QTest::newRow("defaults") << AppSettings{}
+                              << QByteArray("Default\nS\n0\nComp\nBus\nCell\nDefault\nEmail1\nCat\nDefault\nUSA\n0\n700\n"
+                                            "92\n1\n16777215\n16777215\n0\n0\nALL\n");
+    QTest::newRow("single filter") << fullSingleFilter() << FullSingleFilter;
+    QTest::newRow("two categories") << fullMulti() << FullMulti;
+
+    AppSettings utf8;
+    utf8.categoryFilter = QStringLiteral("Café");
+    QTest::newRow("UTF-8 filter") << utf8 << DefaultHead + "0\n" + DefaultNumbersAfterCount + "Caf\xc3\xa9\n";
+}
+
+void TestAppSettings::saveWritesExactBytes()
+{
+    QFETCH(AppSettings, settings);
+    QFETCH(QByteArray, bytes);
+
+    TempDataRoot root;
+    const QString path = root.root().settingsFile();
+    QVERIFY(settings.save(path, settings.viewMode).isOk());
+    QCOMPARE(readAll(path), bytes);
+}
+
+void TestAppSettings::unknownTextValuesKeepTheirDefault_data()
+{
+    QTest::addColumn<int>("line");
+    QTest::addColumn<QByteArray>("value");
+
+    QTest::newRow("sort mode") << 1 << QByteArray("Surname");
+    QTest::newRow("sort mode with a trailing blank") << 1 << QByteArray("Name ");
+    QTest::newRow("empty sort mode") << 1 << QByteArray("");
+    QTest::newRow("view mode") << 2 << QByteArray("X");
+    QTest::newRow("CompName default") << 4 << QByteArray("Cell");
+    QTest::newRow("Tel default Default") << 5 << QByteArray("Default");
+    QTest::newRow("Mobile default") << 6 << QByteArray("cell");
+    QTest::newRow("Address default") << 7 << QByteArray("Work");
+    QTest::newRow("Web default empty") << 8 << QByteArray("");
+    QTest::newRow("Misc default") << 9 << QByteArray("Web");
+    QTest::newRow("list telephone") << 10 << QByteArray("Pager");
+}
+
+// A text the program does not know for a field (a damaged or hand-edited
+// file) keeps that field's default; the lines after it load as usual. An
+// unknown sort mode would otherwise leave the contact list empty.
+void TestAppSettings::unknownTextValuesKeepTheirDefault()
+{
+    QFETCH(int, line);
+    QFETCH(QByteArray, value);
+
+    QList<QByteArray> lines = FullSingleFilter.split('\n');
+    lines[line - 1] = value;
+    TempDataRoot root;
+    AppSettings s;
+    BrowserState state;
+    loadBytes(root, lines.join('\n'), s, state);
+
+    const AppSettings defaults;
+    AppSettings expected = fullSingleFilter();
+    switch (line) {
+    case 1: expected.sortMode = defaults.sortMode; break;
+    case 2: expected.viewMode = defaults.viewMode; break;
+    case 10: expected.listPhoneField = defaults.listPhoneField; break;
+    default: expected.defaultField(line - 4) = defaults.defaultField(line - 4); break;
+    }
+    QCOMPARE(describe(s), describe(expected));
+    QCOMPARE(state.currentSortMode, expected.sortMode);
+    QCOMPARE(state.currentViewMode, expected.viewMode);
+    QCOMPARE(currentFields(state), groupDefaults(expected));
+}
+
+void TestAppSettings::longLineStaysOneValue_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<AppSettings>("expected");
+
+    const QByteArray longText = "Abcdefghijklmnopqrstuvwxyz0123456789";
+
+    // A long line 1 is not a sort mode; line 2 is still the view mode.
+    QByteArray file = FullSingleFilter;
+    file.replace(0, 7, longText);
+    AppSettings expected = fullSingleFilter();
+    expected.sortMode = "Default";
+    QTest::newRow("line 1") << file << expected;
+
+    file = FullSingleFilter;
+    file.replace(file.indexOf("Other\n"), 5, longText);
+    expected = fullSingleFilter();
+    expected.defaultAddressField = "Default";
+    QTest::newRow("line 7") << file << expected;
+
+    file = FullSingleFilter;
+    file.replace(file.indexOf("Friends\n"), 7, longText);
+    expected = fullSingleFilter();
+    expected.categoryFilter = QString::fromLatin1(longText);
+    QTest::newRow("filter line") << file << expected;
+
+    file = DefaultHead + "3\n" + DefaultNumbersAfterCount + "Eighteen character\nNineteen characters\n"
+           + longText + "\nLast\n";
+    expected = AppSettings{};
+    expected.multiCategoryCount = 3;
+    expected.multiCategories = {"Eighteen character", "Nineteen characters", QString::fromLatin1(longText)};
+    expected.categoryFilter = "MULTI";
+    QTest::newRow("categories") << file << expected;
+
+    file = DefaultHead + "0\n" + DefaultNumbersAfterCount + QByteArray(100000, 'x') + "\n";
+    expected = AppSettings{};
+    expected.categoryFilter = QString(100000, u'x');
+    QTest::newRow("a filter of 100000 characters") << file << expected;
+}
+
+void TestAppSettings::longLineStaysOneValue()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(AppSettings, expected);
+
+    TempDataRoot root;
+    AppSettings s;
+    BrowserState state;
+    loadBytes(root, file, s, state);
+    QCOMPARE(describe(s), describe(expected));
+}
+
+void TestAppSettings::fileEndingEarlyKeepsDefaultsForTheRest_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<AppSettings>("expected");
+
+    const QList<QByteArray> multiLines = FullMulti.split('\n'); // 21 lines, then an empty piece
+    const QList<QByteArray> singleLines = FullSingleFilter.split('\n');
+
+    // The settings after the first `lines` lines of a file.
+    auto expectedAfter = [](const AppSettings &full, int lines) {
+        AppSettings s;
+        if (lines >= 1) s.sortMode = full.sortMode;
+        if (lines >= 2) s.viewMode = full.viewMode;
+        if (lines >= 3) s.pageTab = full.pageTab;
+        for (int group = 0; group < FieldGroupCount; ++group) {
+            if (lines >= 4 + group)
+                s.defaultField(group) = full.defaultField(group);
+        }
+        if (lines >= 10) s.listPhoneField = full.listPhoneField;
+        if (lines >= 11) s.dateStyle = full.dateStyle;
+        if (lines >= 13) s.fontWeight = full.fontWeight;
+        if (lines >= 14) s.listTabStop = full.listTabStop;
+        if (lines >= 15) s.nameOrder = full.nameOrder;
+        if (lines >= 16) s.listBackColour = full.listBackColour;
+        if (lines >= 17) s.viewBackColour = full.viewBackColour;
+        if (lines >= 18) s.listTextColour = full.listTextColour;
+        if (lines >= 19) s.viewTextColour = full.viewTextColour;
+        if (full.multiCategoryCount > 0) {
+            // The count is only ever the number of categories actually read.
+            s.multiCategories = full.multiCategories.mid(0, std::max(0, lines - 19));
+            s.multiCategoryCount = static_cast<int>(s.multiCategories.size());
+            if (s.multiCategoryCount > 0)
+                s.categoryFilter = "MULTI";
+        } else if (lines >= 20) {
+            s.categoryFilter = full.categoryFilter;
+        }
+        return s;
+    };
+
+    for (int lines = 0; lines <= 21; ++lines) {
+        const QByteArray head = multiLines.mid(0, lines).join('\n');
+        QTest::addRow("two categories, %d lines", lines) << (lines > 0 ? head + '\n' : QByteArray())
+                                                         << expectedAfter(fullMulti(), lines);
+        if (lines > 0)
+            QTest::addRow("two categories, %d lines, the last without a break", lines)
+                << head << expectedAfter(fullMulti(), lines);
+    }
+    for (int lines = 0; lines <= 20; ++lines) {
+        QTest::addRow("single filter, %d lines", lines) << singleLines.mid(0, lines).join('\n')
+                                                        << expectedAfter(fullSingleFilter(), lines);
+    }
+}
+
+// A file cut after any line loads what it holds and keeps the defaults for
+// the rest.
+void TestAppSettings::fileEndingEarlyKeepsDefaultsForTheRest()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(AppSettings, expected);
+
+    TempDataRoot root;
+    AppSettings s;
+    BrowserState state;
+    loadBytes(root, file, s, state);
+    QCOMPARE(describe(s), describe(expected));
+    QCOMPARE(state.activeMultiCategoryCount, expected.multiCategoryCount);
+    if (expected.multiCategoryCount > 0)
+        QCOMPARE(state.activeMultiCategories, expected.multiCategories);
+}
+
+// Where a number belongs and none stands, that value and everything after it
+// keep their defaults: the file is no longer in step with its layout.
+void TestAppSettings::unreadableNumberKeepsDefaultsForTheRest()
+{
+    TempDataRoot root;
+    AppSettings s;
+    BrowserState state;
+    loadBytes(root, "Name\nP\n2\nName\nBFax\nPager\nOther\nEmail3\nBirth\nCell\nEURO\n0\n200\nbold\n0\n1\n2\n3\n4\nWork\n",
+              s, state);
+
+    AppSettings expected = fullSingleFilter();
+    expected.sortMode = "Name";
+    expected.pageTab = 2;
+    expected.listTabStop = AppSettings{}.listTabStop;
+    expected.nameOrder = AppSettings{}.nameOrder;
+    expected.listBackColour = White;
+    expected.viewBackColour = White;
+    expected.listTextColour = Black;
+    expected.viewTextColour = Black;
+    expected.categoryFilter = "ALL";
+    QCOMPARE(describe(s), describe(expected));
+}
+
+void TestAppSettings::negativeCountReadsNothingMore_data()
+{
+    QTest::addColumn<QByteArray>("count");
+
+    QTest::newRow("-1") << QByteArray("-1");
+    QTest::newRow("-2") << QByteArray("-2");
+    QTest::newRow("smallest int") << QByteArray("-2147483648");
+    QTest::newRow("below int") << QByteArray("-99999999999");
+}
+
+// A negative count reads no categories and no filter line: the filter stays "ALL".
+void TestAppSettings::negativeCountReadsNothingMore()
+{
+    QFETCH(QByteArray, count);
+
+    TempDataRoot root;
+    AppSettings s;
+    BrowserState state;
+    loadBytes(root, DefaultHead + count + "\n200\n99\n0\n1\n2\n3\n4\nFamily\nWork\n", s, state);
+
+    QCOMPARE(s.multiCategoryCount, 0);
+    QVERIFY(s.multiCategories.isEmpty());
+    QCOMPARE(s.categoryFilter, QStringLiteral("ALL"));
+    QCOMPARE(state.activeMultiCategoryCount, 0);
+    QVERIFY(state.activeMultiCategories.isEmpty());
+    // The numbers after the count are read as usual.
+    QCOMPARE(s.fontWeight, 200);
+    QCOMPARE(s.listTabStop, 99);
+    QCOMPARE(s.nameOrder, 0);
+    QCOMPARE(s.viewTextColour, ColorRef(4));
+}
+
+void TestAppSettings::hugeCountReadsTheLinesThereAre_data()
+{
+    QTest::addColumn<QByteArray>("count");
+
+    QTest::newRow("largest int") << QByteArray("2147483647");
+    QTest::newRow("beyond int") << QByteArray("4294967299");
+    QTest::newRow("100000") << QByteArray("100000");
+    QTest::newRow("65536") << QByteArray("65536");
+    QTest::newRow("2001") << QByteArray("2001");
+    QTest::newRow("4") << QByteArray("4");
+}
+
+// A count larger than the lines that follow reads those lines; the count
+// becomes the number of categories read.
+void TestAppSettings::hugeCountReadsTheLinesThereAre()
+{
+    QFETCH(QByteArray, count);
+
+    TempDataRoot root;
+    AppSettings s;
+    BrowserState state;
+    loadBytes(root, DefaultHead + count + "\n" + DefaultNumbersAfterCount + "One\nTwo\nThree\n", s, state);
+
+    QCOMPARE(s.multiCategoryCount, 3);
+    QCOMPARE(s.multiCategories, (QStringList{"One", "Two", "Three"}));
+    QCOMPARE(s.categoryFilter, QStringLiteral("MULTI"));
+    QCOMPARE(state.activeMultiCategoryCount, 3);
+    QCOMPARE(state.activeMultiCategories, s.multiCategories);
+}
+
+void TestAppSettings::lineEncodings_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("Latin-1 Café") << QByteArray("Caf\xe9") << QStringLiteral("Café");
+    QTest::newRow("Latin-1 Ærø") << QByteArray("\xc6r\xf8") << QStringLiteral("Ærø");
+    QTest::newRow("UTF-8 Café") << QByteArray("Caf\xc3\xa9") << QStringLiteral("Café");
+    QTest::newRow("UTF-8 東京") << QByteArray("\xe6\x9d\xb1\xe4\xba\xac") << QStringLiteral("東京");
+    QTest::newRow("cut UTF-8 sequence") << QByteArray("Tokyo \xe6\x9d") << QStringLiteral("Tokyo æ\u009D");
+    QTest::newRow("plain ASCII") << QByteArray("Family") << QStringLiteral("Family");
+}
+
+// Each line reads as UTF-8 when it is valid UTF-8 and as Latin-1 otherwise;
+// one line's encoding does not affect the next.
+void TestAppSettings::lineEncodings()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(QString, text);
+
+    TempDataRoot root;
+    AppSettings s;
+    BrowserState state;
+    loadBytes(root, DefaultHead + "3\n" + DefaultNumbersAfterCount + line + "\nCaf\xc3\xa9\n" + line + "\n", s,
+              state);
+    QCOMPARE(s.multiCategories, (QStringList{text, QStringLiteral("Café"), text}));
+
+    loadBytes(root, DefaultHead + "0\n" + DefaultNumbersAfterCount + line + "\n", s, state);
+    QCOMPARE(s.categoryFilter, text);
+}
+
+void TestAppSettings::crlfAndByteOrderMarkReadTheSame_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<AppSettings>("expected");
+
+    QTest::newRow("single filter") << FullSingleFilter << fullSingleFilter();
+    QTest::newRow("two categories") << FullMulti << fullMulti();
+}
+
+void TestAppSettings::crlfAndByteOrderMarkReadTheSame()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(AppSettings, expected);
+
+    TempDataRoot root;
+    AppSettings s;
+    BrowserState state;
+    QByteArray crlf = file;
+    crlf.replace("\n", "\r\n");
+    loadBytes(root, crlf, s, state);
+    QCOMPARE(describe(s), describe(expected));
+    QCOMPARE(currentFields(state), groupDefaults(expected));
+
+    // So does a file that an editor saved with a UTF-8 byte order mark.
+    AppSettings withMark;
+    loadBytes(root, "\xef\xbb\xbf" + crlf, withMark, state);
+    QCOMPARE(describe(withMark), describe(expected));
+}
+
+void TestAppSettings::pageTabOutsideThePagesReadsAsZero_data()
+{
+    QTest::addColumn<QByteArray>("pageTab");
+    QTest::addColumn<int>("expected");
+
+    QTest::newRow("5") << QByteArray("5") << 5;
+    QTest::newRow("6") << QByteArray("6") << 0;
+    QTest::newRow("-1") << QByteArray("-1") << 0;
+    QTest::newRow("32767") << QByteArray("32767") << 0;
+    QTest::newRow("65541, 5 in 16 bits") << QByteArray("65541") << 0;
+    QTest::newRow("beyond 64 bits") << QByteArray("99999999999999999999") << 0;
+}
+
+void TestAppSettings::pageTabOutsideThePagesReadsAsZero()
+{
+    QFETCH(QByteArray, pageTab);
+    QFETCH(int, expected);
+
+    TempDataRoot root;
+    AppSettings s;
+    BrowserState state;
+    s.pageTab = 3;
+    loadBytes(root, "Name\nP\n" + pageTab + "\nName\nBFax\nPager\nOther\nEmail3\nBirth\nCell\nEURO\n0\n200\n", s, state);
+    QCOMPARE(s.pageTab, expected);
+    QCOMPARE(state.currentPageTab, expected);
+    // The lines after it load as usual.
+    QCOMPARE(s.defaultMiscField, QStringLiteral("Birth"));
+    QCOMPARE(s.fontWeight, 200);
+}
+
+// The new file replaces the old one by rename: a second name for the old file
+// still shows the old content, and no temporary file is left behind.
+void TestAppSettings::saveReplacesTheFileByRename()
+{
+    TempDataRoot root;
+    const QString path = root.root().settingsFile();
+    const QByteArray old = FullMulti + QByteArray(500, 'z') + '\n';
+    root.writeFile(QStringLiteral("My Documents/Telvane.ini"), old);
+    const QString otherName = root.root().documentsDir() + QStringLiteral("/old-link");
+    QCOMPARE(::link(QFile::encodeName(path).constData(), QFile::encodeName(otherName).constData()), 0);
+
+    AppSettings settings;
+    QVERIFY(settings.save(path, 'S').isOk());
+    QCOMPARE(readAll(path), QByteArray("Default\nS\n0\nComp\nBus\nCell\nDefault\nEmail1\nCat\nDefault\nUSA\n0\n700\n92\n"
+                                       "1\n16777215\n16777215\n0\n0\nALL\n"));
+    QCOMPARE(readAll(otherName), old);
+    QCOMPARE(QDir(root.root().documentsDir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name),
+             (QStringList{"Telvane.ini", "old-link"}));
+}
+
+void TestAppSettings::saveCreatesTheDocumentsFolder()
+{
+    TempDataRoot root;
+    QVERIFY(!QFileInfo::exists(root.root().documentsDir()));
+    QVERIFY(fullMulti().save(root.root().settingsFile(), 'S').isOk());
+    QCOMPARE(readAll(root.root().settingsFile()), FullMulti);
+}
+
+// A settings path below a regular file cannot be written: the failure is
+// reported and the file in the way is left alone.
+void TestAppSettings::saveIntoAFileAsFolderFails()
+{
+    TempDataRoot root;
+    root.writeFile(QStringLiteral("My Documents"), "not a folder\n");
+
+    const Status status = AppSettings{}.save(root.root().settingsFile(), 'S');
+    QVERIFY(!status.isOk());
+    QCOMPARE(status.code(), Status::Code::IoError);
+    QVERIFY(!status.message().isEmpty());
+    QCOMPARE(readAll(root.path() + QStringLiteral("/My Documents")), QByteArray("not a folder\n"));
+    QCOMPARE(QDir(root.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{"My Documents"});
+}
+
+// A write that fails half-way (here: the file size limit) is reported and leaves
+// the old file whole, with no temporary file behind.
+void TestAppSettings::failedWriteLeavesTheOldFile()
+{
+    TempDataRoot root;
+    const QString path = root.root().settingsFile();
+    root.writeFile(QStringLiteral("My Documents/Telvane.ini"), FullMulti);
+
+    Status status;
+    {
+        FileSizeLimit limit(16);
+        if (!limit.isActive())
+            QSKIP("the file size limit cannot be set here");
+        status = fullSingleFilter().save(path, 'P');
+    }
+    QVERIFY(!status.isOk());
+    QCOMPARE(status.code(), Status::Code::IoError);
+    QCOMPARE(readAll(path), FullMulti);
+    QCOMPARE(QDir(root.root().documentsDir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{"Telvane.ini"});
+}
+
+void TestAppSettings::lineBreaksInValuesCannotBreakTheLines_data()
+{
+    QTest::addColumn<AppSettings>("settings");
+    QTest::addColumn<AppSettings>("expected");
+
+    AppSettings multi = fullMulti();
+    multi.multiCategoryCount = 3;
+    multi.multiCategories = {"Line\nBreak", "Carriage\rReturn", "Both\r\nKinds"};
+    AppSettings multiRead = multi;
+    multiRead.multiCategories = {"Line Break", "Carriage Return", "Both  Kinds"};
+    QTest::newRow("categories") << multi << multiRead;
+
+    AppSettings filter;
+    filter.categoryFilter = "Two\nLines";
+    AppSettings filterRead;
+    filterRead.categoryFilter = "Two Lines";
+    QTest::newRow("filter") << filter << filterRead;
+
+    AppSettings texts = fullSingleFilter();
+    texts.sortMode = "Name\nP";
+    texts.dateStyle = "USA\n2";
+    texts.defaultTelField = "\n";
+    AppSettings textsRead = fullSingleFilter();
+    textsRead.sortMode = "Default";
+    textsRead.dateStyle = "USA";
+    textsRead.defaultTelField = "Bus";
+    // A date style that is not "USA" or "EURO" ends the reading.
+    textsRead.fontWeight = 700;
+    textsRead.listTabStop = 92;
+    textsRead.nameOrder = 1;
+    textsRead.listBackColour = White;
+    textsRead.viewBackColour = White;
+    textsRead.listTextColour = Black;
+    textsRead.viewTextColour = Black;
+    textsRead.categoryFilter = "ALL";
+    QTest::newRow("texts of the first lines") << texts << textsRead;
+}
+
+// Every value stays on its own line: the file keeps its layout and the lines
+// after a value with a line break load as written.
+void TestAppSettings::lineBreaksInValuesCannotBreakTheLines()
+{
+    QFETCH(AppSettings, settings);
+    QFETCH(AppSettings, expected);
+
+    TempDataRoot root;
+    const QString path = root.root().settingsFile();
+    QVERIFY(settings.save(path, settings.viewMode).isOk());
+    checkLayout(path, settings, expected);
+    if (QTest::currentTestFailed())
+        return;
+
+    // A view mode that is no character of the file's own is written as 'S'.
+    QVERIFY(settings.save(path, '\n').isOk());
+    expected.viewMode = 'S';
+    checkLayout(path, settings, expected);
+}
+
+void TestAppSettings::checkLayout(const QString &path, const AppSettings &settings, const AppSettings &expected)
+{
+    const QByteArray bytes = readAll(path);
+    QCOMPARE(bytes.count('\n'), 19 + std::max(1, settings.multiCategoryCount));
+    QCOMPARE(bytes.count('\r'), 0);
+
+    AppSettings loaded;
+    BrowserState state;
+    loaded.load(path, state);
+    QCOMPARE(describe(loaded), describe(expected));
+}
+
+QTEST_GUILESS_MAIN(TestAppSettings)
+#include "tst_appsettings.moc"
