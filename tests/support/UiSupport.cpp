@@ -1,0 +1,46 @@
+#include "support/UiSupport.h"
+
+#include <QSettings>
+
+void ScriptedPrompter::doInformation(const QString &text, const QString &caption)
+{
+    asked.append({Kind::Information, text, caption, {}, {}, QMessageBox::Ok});
+}
+
+QMessageBox::StandardButton ScriptedPrompter::doQuestion(const QString &text, const QString &caption,
+                                                         QMessageBox::StandardButtons buttons)
+{
+    asked.append({Kind::Question, text, caption, {}, {}, buttons});
+    return buttonAnswers.isEmpty() ? QMessageBox::NoButton : buttonAnswers.takeFirst();
+}
+
+QString ScriptedPrompter::doOpenFileName(const QString &caption, const QString &directory, const QString &filter)
+{
+    asked.append({Kind::OpenFile, caption, caption, directory, filter, {}});
+    return fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst();
+}
+
+QString ScriptedPrompter::doSaveFileName(const QString &caption, const QString &directory, const QString &filter)
+{
+    asked.append({Kind::SaveFile, caption, caption, directory, filter, {}});
+    return fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst();
+}
+
+TestProgram::TestProgram()
+{
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_profileDir.path());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_profileDir.path());
+    auto prompter = std::make_unique<ScriptedPrompter>();
+    m_prompter = prompter.get();
+    m_app = std::make_unique<CTelvaneApp>(std::move(prompter));
+}
+
+TestProgram::~TestProgram()
+{
+    m_app.reset();
+}
+
+bool TestProgram::start(const QStringList &arguments)
+{
+    return m_app->initInstance(arguments);
+}
