@@ -3,6 +3,7 @@
 // the database's order; object ids are never reused; damaged record bytes
 // never crash a reader.
 
+#include "bench/SyntheticContacts.h"
 #include "data/ContactStore.h"
 #include "data/FieldCatalogue.h"
 #include "data/OleDate.h"
@@ -100,6 +101,7 @@ private slots:
     void damagedBytes_neverCrashAReader();
     void everyPrefix_keepsTheWholePropertiesBeforeTheCut();
     void damagedStoredRecord_isReadWithoutCrash();
+    void bulkAdd_storesEveryRecordInOrder();
 };
 
 void ContactStoreTest::everyCatalogueProperty_survivesAddRewriteReopenAndDelete()
@@ -377,6 +379,33 @@ void ContactStoreTest::damagedStoredRecord_isReadWithoutCrash()
     ContactStore store;
     QVERIFY(store.open(device));
     QCOMPARE(lastNamesInOrder(store), QStringList({QStringLiteral("Before"), QString(), QStringLiteral("After")}));
+}
+
+void ContactStoreTest::bulkAdd_storesEveryRecordInOrder()
+{
+    TempDataRoot root;
+    const std::vector<ContactRecord> expected = syntheticContacts(500, 3);
+    {
+        device::Device device(root.root());
+        ContactStore store;
+        QVERIFY(store.open(device));
+        ContactBuilder().last(QStringLiteral("Already there")).addTo(store);
+        QVERIFY(fillStore(device, 500, 3));
+        QCOMPARE(store.recordCount(), 501);
+    }
+    device::Device device(root.root());
+    ContactStore store;
+    QVERIFY(store.open(device));
+    QCOMPARE(store.recordCount(), 501);
+    ObjectId previous = 0;
+    for (int position = 0; position < store.recordCount(); ++position) {
+        QVERIFY(store.seekToPosition(position));
+        QVERIFY(store.readCurrent());
+        QVERIFY(store.currentRecord().oid() > previous);
+        previous = store.currentRecord().oid();
+        if (position > 0)
+            QCOMPARE(store.currentRecord().encoded(), expected[static_cast<size_t>(position - 1)].encoded());
+    }
 }
 
 QTEST_GUILESS_MAIN(ContactStoreTest)
