@@ -86,6 +86,7 @@ CMainFrame::CMainFrame(CTelvaneView *view, QWidget *parent) : QMainWindow(parent
     createCommandBar();
     createAccelerators();
     messageMap();
+    connect(m_view, &CTelvaneView::commandStatesChanged, this, &CMainFrame::updateCommandUi);
     // One narrow portrait window: the form's width, and as high as the command
     // bar and the form need.
     setFixedSize(m_view->width(), sizeHint().height());

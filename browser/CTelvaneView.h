@@ -91,6 +91,12 @@ public:
     static constexpr int LetterTabWidth = 15;
     static constexpr int LetterTabHeight = 16;
 
+signals:
+    // Emitted after the view changed something that the commands' update
+    // handlers look at outside a command (a selection, say); the frame then
+    // refreshes the tool bar and menu states.
+    void commandStatesChanged();
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 
