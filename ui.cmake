@@ -11,6 +11,9 @@ add_library(telvane-ui STATIC
   app/Prompter.h app/Prompter.cpp
   app/RecentFileList.h app/RecentFileList.cpp
   browser/CTelvaneView.h browser/CTelvaneView.cpp
+  browser/CContactListBox.h browser/CContactListBox.cpp
+  browser/DetailFont.h browser/DetailFont.cpp
+  browser/WaitCursor.h
   res/Icons.h res/Icons.cpp
 )
 target_include_directories(telvane-ui PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})

@@ -3,20 +3,28 @@
 #include "app/CommandMap.h"
 #include "app/ControlIds.h"
 #include "app/DialogUnits.h"
+#include "app/Prompter.h"
 #include "browser/BrowserState.h"
+#include "browser/CContactListBox.h"
+#include "browser/CategoryTokenizer.h"
+#include "browser/DetailFont.h"
+#include "browser/ListBuilder.h"
+#include "browser/SortOrder.h"
+#include "browser/WaitCursor.h"
+#include "device/Device.h"
 #include "res/ids.h"
 #include "res/texts.h"
 #include "settings/AppSettings.h"
 
 #include <QComboBox>
+#include <QEvent>
+#include <QFontMetrics>
+#include <QInputMethod>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QStringListModel>
-#include <QStyledItemDelegate>
 #include <QTabBar>
 
 namespace {
@@ -37,21 +45,6 @@ protected:
 
 private:
     QSize m_tabSize;
-};
-
-// Gives every row of a list one fixed height.
-class FixedRowDelegate : public QStyledItemDelegate
-{
-public:
-    FixedRowDelegate(int rowHeight, QObject *parent) : QStyledItemDelegate(parent), m_rowHeight(rowHeight) {}
-
-    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        return QSize(QStyledItemDelegate::sizeHint(option, index).width(), m_rowHeight);
-    }
-
-private:
-    int m_rowHeight;
 };
 
 QRect formRect(int x, int y, int width, int height)
@@ -132,9 +125,17 @@ CTelvaneView::CTelvaneView(AppSettings &settings, BrowserState &state, device::D
     setFont(formFont);
     setFixedSize(DialogUnits::toPixelsX(FormWidthUnits), DialogUnits::toPixelsY(FormHeightUnits));
     createControls();
+    m_builder = std::make_unique<ListBuilder>(m_store, m_pim, m_settings, m_state);
+    m_builder->setTextWidth([this](const QString &text) {
+        return QFontMetrics(m_contactList->font()).horizontalAdvance(text);
+    });
 }
 
 CTelvaneView::~CTelvaneView() = default;
+
+ContactListModel *CTelvaneView::contactListModel() const { return m_contactList->listModel(); }
+
+const std::vector<QString> &CTelvaneView::rows() const { return m_contactList->listModel()->rows(); }
 
 void CTelvaneView::createControls()
 {
@@ -146,16 +147,8 @@ void CTelvaneView::createControls()
     for (const QChar letter : Texts::Letters)
         m_letterTabs->addTab(QString(letter));
 
-    m_contactList = place(new QListView(this), Ids::IDC_CONTACT_LIST, formRect(0, 12, 160, 57),
+    m_contactList = place(new CContactListBox(this), Ids::IDC_CONTACT_LIST, formRect(0, 12, 160, 57),
                           QStringLiteral("Contacts"));
-    m_contactListModel = new QStringListModel(this);
-    m_contactList->setModel(m_contactListModel);
-    m_contactList->setItemDelegate(new FixedRowDelegate(ListRowHeight, m_contactList));
-    m_contactList->setUniformItemSizes(true);
-    m_contactList->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_contactList->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_contactList->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    m_contactList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     m_findLabel = place(new QLabel(QStringLiteral("Find"), this), 0, formRect(1, 73, 14, 8), QStringLiteral("Find"));
     m_findBox = place(new QLineEdit(this), Ids::IDC_FIND, formRect(17, 71, 50, 12), QStringLiteral("Find"));
@@ -212,37 +205,308 @@ void CTelvaneView::messageMap(CommandMap &map)
     // Each gets its line here, in the form
     //   map.on(Ids::ID_ADD, this, &CTelvaneView::OnAdd, &CTelvaneView::OnUpdateAdd);
 
-    // Control notifications: none connected yet. They are connected here too,
-    // e.g. connect(m_letterTabs, &QTabBar::currentChanged, this, ...).
+    connectControls();
+}
+
+void CTelvaneView::connectControls()
+{
+    connect(m_contactList, &CContactListBox::selectionChangedByUser, this, &CTelvaneView::LoadSelectedContact);
+    connect(m_letterTabs, &QTabBar::currentChanged, this, [this] {
+        if (!m_settingTabFromCode)
+            OnSelChangeLetterTab();
+    });
+    connect(m_findBox, &QLineEdit::textChanged, this, &CTelvaneView::OnChangeFind);
+    m_findBox->installEventFilter(this);
+}
+
+bool CTelvaneView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_findBox) {
+        if (event->type() == QEvent::FocusIn)
+            OnSetFocusFind();
+        else if (event->type() == QEvent::FocusOut)
+            OnKillFocusFind();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void CTelvaneView::setDefaults()
+{
+    m_settings = AppSettings();
+    m_state = BrowserState();
+    m_state.currentSortMode = QStringLiteral("Default");
+    m_state.currentViewMode = 'S';
+    m_state.currentPageTab = 0;
+    m_state.listFilterMode = 'N';
+    m_state.searchActive = 'N';
+    m_state.activeMultiCategoryCount = 0;
+    m_state.lastRow = 0;
+    m_state.phoneTypeLetter = QStringLiteral("H");
+    m_state.currentField = {QStringLiteral("Comp"), QStringLiteral("Bus"), QStringLiteral("Cell"),
+                            QStringLiteral("Bus"), QStringLiteral("Email1"), QStringLiteral("Cat")};
 }
 
 void CTelvaneView::OnInitialUpdate()
 {
+    // 1-4. Defaults, then the settings file over them.
+    setDefaults();
+    m_settings.load(m_device.root().settingsFile(), m_state);
+    m_state.filterText.clear();
+
+    // 5-8. The tabs were made with the form; the list takes the browser font
+    // and its tab stop.
+    m_contactList->setFont(detailFont(m_settings.fontWeight));
+    m_contactList->setTabStop(m_settings.listTabStop);
+
+    // 9-13. Log on, open the contacts and read their sort keys.
+    openStores();
+    m_contactList->listModel()->clear();
+    scanSortKeys(m_store, m_state);
+    initSortOrder(m_state);
+
+    // 14-15. The saved filter and view mode.
+    m_state.filterText = m_settings.categoryFilter;
+    updateData(false);
     if (m_state.currentViewMode == 'P')
         OnPageView();
     else
         OnSelectView();
+
+    // 16-17. The saved sort command builds the list.
+    if (m_state.recordCount < 1)
+        return;
+    if (m_settings.sortMode == QLatin1String("Default"))
+        OnDefaultSort();
+    else if (m_settings.sortMode == QLatin1String("Company"))
+        OnCompanySort();
+    else if (m_settings.sortMode == QLatin1String("Name"))
+        OnNameSort();
+}
+
+void CTelvaneView::openStores()
+{
+    const Status logon = m_pim.logon(m_device);
+    if (!logon) {
+        m_prompter.information(Texts::LogonError);
+        // Say in plain words what kept the contacts from opening.
+        if (!logon.message().isEmpty())
+            m_prompter.information(logon.message());
+    } else if (!m_pim.getDefaultFolder(static_cast<int>(PimFolderId::Contacts))) {
+        m_prompter.information(Texts::DefaultFolderError);
+    }
+    if (m_pim.isLoggedOn())
+        m_store.open(m_device);
+}
+
+void CTelvaneView::sortAndRebuild(bool sort)
+{
+    WaitCursor wait;
+    refreshSortKeys(m_store, m_state);
+    initSortOrder(m_state);
+    if (sort)
+        sortList(m_state);
+    RebuildForFilterText();
 }
 
 void CTelvaneView::OnCompanySort()
 {
     m_state.currentSortMode = QStringLiteral("Company");
     m_state.currentField[static_cast<int>(FieldGroup::CompName)] = QStringLiteral("Comp");
-    update();
+    sortAndRebuild(true);
+    emit commandStatesChanged();
 }
 
 void CTelvaneView::OnNameSort()
 {
     m_state.currentSortMode = QStringLiteral("Name");
     m_state.currentField[static_cast<int>(FieldGroup::CompName)] = QStringLiteral("Name");
-    update();
+    sortAndRebuild(true);
+    emit commandStatesChanged();
 }
 
 void CTelvaneView::OnDefaultSort()
 {
     m_state.currentSortMode = QStringLiteral("Default");
     m_state.currentField[static_cast<int>(FieldGroup::CompName)] = QStringLiteral("Comp");
+    sortAndRebuild(false);
+    emit commandStatesChanged();
+}
+
+void CTelvaneView::RebuildForFilterText()
+{
+    if (m_state.activeMultiCategoryCount > 0) {
+        const QStringList names = m_state.activeMultiCategories;
+        m_state.listFilterMode = 'M';
+        showBuiltRows(m_builder->buildFiltered([&names](const QString &categories) {
+            for (const QString &name : names) {
+                if (categories.contains(name))
+                    return true;
+            }
+            return false;
+        }));
+    } else if (m_state.filterText == QLatin1String("ALL") || m_state.filterText.isEmpty()) {
+        buildList();
+    } else {
+        const QString name = m_state.filterText;
+        m_state.listFilterMode = 'S';
+        showBuiltRows(m_builder->buildFiltered(
+            [&name](const QString &categories) { return categories.contains(name); }));
+    }
+}
+
+void CTelvaneView::buildList()
+{
+    m_state.listFilterMode = 'N';
+    std::vector<QString> rows = m_builder->buildList();
+    m_state.filterText = QStringLiteral("ALL");
+    showBuiltRows(std::move(rows));
+}
+
+void CTelvaneView::showBuiltRows(std::vector<QString> rows)
+{
+    m_contactList->setTabStop(m_settings.listTabStop);
+    m_contactList->listModel()->setRows(std::move(rows));
+    updateData(false);
+
+    m_categoryBox->clear();
+    m_categoryBox->addItems(categoryBoxEntries(m_state.categoryList));
+
+    if (m_contactList->count() > 0) {
+        m_contactList->setCurrentSelection(0);
+        LoadSelectedContact();
+    } else {
+        m_currentContact = CurrentContact();
+        m_detailText.clear();
+    }
+    updateData(false);
     update();
+}
+
+void CTelvaneView::LoadSelectedContact()
+{
+    // 1-5, 7. The selected row's contact, its note, its item, its dates.
+    const int row = m_contactList->currentSelection();
+    if (row < 0 || row >= static_cast<int>(m_state.rowRecord.size()))
+        return;
+    loadCurrentContact(m_store, m_pim, m_state.rowRecord[static_cast<size_t>(row)], m_currentContact);
+    // 6. The stored view preference.
+    applyPreferenceIndexes(m_currentContact.viewPreference, m_state);
+    // 8-9. The shown fields.
+    const QString rowText = m_contactList->listModel()->rowText(row);
+    chooseShownFields(m_currentContact, rowText, m_settings, m_state);
+    // 10. The letter tab follows the row.
+    if (const int letter = letterTabForRow(rowText); letter >= 0)
+        selectLetterTab(letter);
+    // 11-12. The page tab, the note text and the detail box.
+    m_state.currentPageTab = m_settings.pageTab;
+    m_detailText = m_currentContact.body;
+    m_settingTabFromCode = true;
+    m_pageTabs->setCurrentIndex(m_state.currentPageTab);
+    m_settingTabFromCode = false;
+    m_detailBox->setVisible(m_state.currentViewMode == 'S'
+                            || (m_state.currentViewMode == 'P' && m_settings.pageTab == MiscPage));
+    // 13. Without a stored preference, groups move off empty fields.
+    if (m_currentContact.viewPreference.isEmpty()) {
+        SkipEmptyCompName();
+        SkipEmptyTel();
+        SkipEmptyMobile();
+        SkipEmptyAddress();
+        SkipEmptyWeb();
+        SkipEmptyMisc();
+    }
+    // 14.
+    updateData(false);
+    update();
+}
+
+// The select view's skips: the group shows its first non-empty field instead
+// of an empty one. They come with the select view's drawing.
+void CTelvaneView::SkipEmptyCompName() {}
+void CTelvaneView::SkipEmptyTel() {}
+void CTelvaneView::SkipEmptyMobile() {}
+void CTelvaneView::SkipEmptyAddress() {}
+void CTelvaneView::SkipEmptyWeb() {}
+void CTelvaneView::SkipEmptyMisc() {}
+
+void CTelvaneView::selectLetterTab(int index)
+{
+    m_settingTabFromCode = true;
+    m_letterTabs->setCurrentIndex(index);
+    m_settingTabFromCode = false;
+}
+
+void CTelvaneView::selectRow(int row, bool makeTop)
+{
+    m_contactList->setCurrentSelection(row);
+    if (makeTop)
+        m_contactList->setTopIndex(row);
+    else
+        m_contactList->scrollTo(m_contactList->listModel()->index(row));
+    LoadSelectedContact();
+}
+
+void CTelvaneView::OnSelChangeLetterTab()
+{
+    const int row = rowForLetter(rows(), m_letterTabs->currentIndex());
+    if (row < 0)
+        return;
+    selectRow(row, true);
+}
+
+void CTelvaneView::OnChangeFind()
+{
+    updateData(true);
+    const int row = rowForFind(rows(), m_findText);
+    if (row < 0)
+        return;
+    selectRow(row, false);
+    update();
+}
+
+void CTelvaneView::OnSetFocusFind() { QGuiApplication::inputMethod()->show(); }
+
+void CTelvaneView::OnKillFocusFind() { QGuiApplication::inputMethod()->hide(); }
+
+void CTelvaneView::updateData(bool fromControls)
+{
+    if (fromControls) {
+        m_findText = m_findBox->text();
+        m_detailText = m_detailBox->toPlainText();
+        m_state.filterText = m_categoryBox->currentText();
+        return;
+    }
+    if (m_findBox->text() != m_findText)
+        m_findBox->setText(m_findText);
+    if (m_detailBox->toPlainText() != m_detailText)
+        m_detailBox->setPlainText(m_detailText);
+    const int filterIndex = m_categoryBox->findText(m_state.filterText, Qt::MatchExactly);
+    if (filterIndex >= 0 && m_categoryBox->currentIndex() != filterIndex)
+        m_categoryBox->setCurrentIndex(filterIndex);
+}
+
+QString CTelvaneView::ReadTextProperty(std::uint16_t ident) const
+{
+    return m_store.currentRecord().text(ident);
+}
+
+CalendarDateTime CTelvaneView::ReadDateProperty(std::uint16_t ident) const
+{
+    return storedDateOrNoDate(m_store.currentRecord().fileTime(ident));
+}
+
+void CTelvaneView::WriteTextProperty(std::uint16_t ident, const QString &value)
+{
+    m_store.currentRecord().setText(ident, value);
+}
+
+void CTelvaneView::WriteBlobProperty(std::uint16_t ident, const QByteArray &value)
+{
+    m_store.currentRecord().setBlob(ident, value);
+}
+
+void CTelvaneView::WriteDateProperty(std::uint16_t ident, const CalendarDateTime &value)
+{
+    m_store.currentRecord().setFileTime(ident, calendarToFileTime(value));
 }
 
 void CTelvaneView::OnUpdateCompanySort(CommandUi &ui)

@@ -6,24 +6,29 @@
 // is the detail area, in Select View (six group buttons beside the chosen fields
 // and the detail box) or Page View (six page tabs over one drawn page).
 
+#include "browser/Selection.h"
+#include "data/ContactStore.h"
 #include "data/FieldCatalogue.h"
+#include "data/PimAccess.h"
 
 #include <QWidget>
 
 #include <array>
+#include <memory>
 
 struct AppSettings;
 struct BrowserState;
+class CContactListBox;
 class CommandMap;
 struct CommandUi;
+class ContactListModel;
+class ListBuilder;
 class Prompter;
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QListView;
 class QPlainTextEdit;
 class QPushButton;
-class QStringListModel;
 class QTabBar;
 
 namespace device {
@@ -48,11 +53,16 @@ public:
     void messageMap(CommandMap &map);
 
     // The browser's first update; the frame runs it once after creating the
-    // view. Applies the view mode held in the working state.
+    // view. Sets every default, reads the settings file, logs on to the
+    // personal-information service, opens the contacts and reads their sort
+    // keys, applies the saved view mode and runs the saved sort command, which
+    // builds the list and selects its first row. A failed logon or store open
+    // is told to the user; the browser then starts with an empty list.
     void OnInitialUpdate();
 
     // Sort commands. Each sets the working state's sort mode and the field the
-    // CompName group shows; the saved sort mode in the settings stays as it is.
+    // CompName group shows, orders the list and rebuilds it through the filter
+    // in force; the saved sort mode in the settings stays as it is.
     void OnCompanySort();
     void OnNameSort();
     void OnDefaultSort();
@@ -68,6 +78,43 @@ public:
     void OnUpdatePageView(CommandUi &ui);
     void OnUpdateSelectView(CommandUi &ui);
 
+    // List building. buildList is the full build: every contact, the
+    // categories collected anew, the category box refilled, the first row
+    // selected and loaded. RebuildForFilterText rebuilds through the category
+    // filter in force.
+    void buildList();
+    void RebuildForFilterText();
+
+    // Makes the selected row's contact the current contact: reads its values,
+    // chooses the shown fields, follows with the letter and page tabs and the
+    // detail box, and repaints. Does nothing when no row is selected.
+    void LoadSelectedContact();
+    // The user picked a letter tab: selects the first row at or after it.
+    void OnSelChangeLetterTab();
+    // The find box's text changed: selects the first row at or after it.
+    void OnChangeFind();
+    // The find box gained or lost the focus: raises or lowers the input panel.
+    void OnSetFocusFind();
+    void OnKillFocusFind();
+
+    // Per-identifier reads and writes on the store's current record.
+    QString ReadTextProperty(std::uint16_t ident) const;
+    CalendarDateTime ReadDateProperty(std::uint16_t ident) const;
+    void WriteTextProperty(std::uint16_t ident, const QString &value);
+    void WriteBlobProperty(std::uint16_t ident, const QByteArray &value);
+    void WriteDateProperty(std::uint16_t ident, const CalendarDateTime &value);
+
+    // Moves the view's values (find text, detail text, category filter text)
+    // between its members and its controls. Towards the controls, a control
+    // whose text already equals its member is not written again.
+    void updateData(bool fromControls);
+
+    ContactStore &store() { return m_store; }
+    PimAccess &pim() { return m_pim; }
+    const CurrentContact &currentContact() const { return m_currentContact; }
+    // The rows of the contact list, in list order.
+    const std::vector<QString> &rows() const;
+
     AppSettings &settings() const { return m_settings; }
     BrowserState &state() const { return m_state; }
     device::Device &device() const { return m_device; }
@@ -75,8 +122,8 @@ public:
 
     // The form's controls (owned by the view, never null).
     QTabBar *letterTabs() const { return m_letterTabs; }
-    QListView *contactList() const { return m_contactList; }
-    QStringListModel *contactListModel() const { return m_contactListModel; }
+    CContactListBox *contactList() const { return m_contactList; }
+    ContactListModel *contactListModel() const;
     QLineEdit *findBox() const { return m_findBox; }
     QPushButton *multiCatButton() const { return m_multiCatButton; }
     QComboBox *categoryBox() const { return m_categoryBox; }
@@ -98,21 +145,52 @@ signals:
     void commandStatesChanged();
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
     void createControls();
     // Shows or hides the controls that belong to the Select View only.
     void showSelectViewControls(bool visible);
+    // Connects the controls' notifications to their handlers.
+    void connectControls();
+    // Sets every setting and working value to its start-up default.
+    void setDefaults();
+    // Logs on and opens the contacts; tells the user what failed.
+    void openStores();
+    // Puts the rows of a build into the list and the collected categories into
+    // the category box, then selects and loads the first row.
+    void showBuiltRows(std::vector<QString> rows);
+    // Orders the list by the current sort mode and rebuilds it.
+    void sortAndRebuild(bool sort);
+    // The empty-field skips of the select view, run for a contact without a
+    // stored view preference; each moves its group off an empty field.
+    void SkipEmptyCompName();
+    void SkipEmptyTel();
+    void SkipEmptyMobile();
+    void SkipEmptyAddress();
+    void SkipEmptyWeb();
+    void SkipEmptyMisc();
+    void selectLetterTab(int index);
+    void selectRow(int row, bool makeTop);
 
     AppSettings &m_settings;
     BrowserState &m_state;
     device::Device &m_device;
     Prompter &m_prompter;
 
+    // The open contacts and the personal-information service, for the whole run.
+    ContactStore m_store;
+    PimAccess m_pim;
+    std::unique_ptr<ListBuilder> m_builder;
+    CurrentContact m_currentContact;
+    // The view's values exchanged with its controls.
+    QString m_findText;
+    QString m_detailText;
+    bool m_settingTabFromCode = false;
+
     QTabBar *m_letterTabs = nullptr;
-    QListView *m_contactList = nullptr;
-    QStringListModel *m_contactListModel = nullptr;
+    CContactListBox *m_contactList = nullptr;
     QLabel *m_findLabel = nullptr;
     QLineEdit *m_findBox = nullptr;
     QPushButton *m_multiCatButton = nullptr;

@@ -12,7 +12,8 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QStringListModel>
+#include "browser/CContactListBox.h"
+#include "settings/AppSettings.h"
 #include <QTabBar>
 #include <QTest>
 
@@ -143,7 +144,7 @@ void TestBrowserForm::listRowsAreThirteenPixelsHigh()
 {
     QVERIFY(m_program->start());
     CTelvaneView *view = m_program->app().view();
-    view->contactListModel()->setStringList({"Able", "Baker", "Charlie"});
+    view->contactListModel()->setRows({"Able", "Baker", "Charlie"});
     auto *list = controlAs<QListView>(view, Ids::IDC_CONTACT_LIST);
     QVERIFY(list);
     for (int row = 0; row < 3; ++row)
@@ -203,8 +204,10 @@ void TestBrowserForm::pageView()
 
 void TestBrowserForm::startsInTheViewModeOfTheState()
 {
-    m_program->app().state().currentViewMode = 'P';
-    m_program->app().settings().pageTab = 5;
+    // A settings file saved in Page View on the "Misc" page.
+    AppSettings saved;
+    saved.pageTab = 5;
+    QVERIFY(saved.save(m_program->dataRoot().root().settingsFile(), 'P'));
     QVERIFY(m_program->start());
     CTelvaneView *view = m_program->app().view();
     QVERIFY(shown(view, Ids::IDC_PAGE_TABS));

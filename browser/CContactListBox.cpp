@@ -1,0 +1,118 @@
+#include "browser/CContactListBox.h"
+
+#include <QPainter>
+#include <QStyledItemDelegate>
+
+namespace {
+
+// Paints a row's name at the left and its telephone at the tab stop.
+class RowDelegate : public QStyledItemDelegate
+{
+public:
+    explicit RowDelegate(const CContactListBox *list) : QStyledItemDelegate(const_cast<CContactListBox *>(list)), m_list(list) {}
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const bool selected = option.state & QStyle::State_Selected;
+        const QPalette &palette = option.palette;
+        painter->save();
+        painter->fillRect(option.rect, selected ? palette.highlight() : palette.base());
+        painter->setPen(selected ? palette.highlightedText().color() : palette.text().color());
+        painter->setFont(option.font);
+        const QString text = index.data(Qt::DisplayRole).toString();
+        const qsizetype tab = text.indexOf(u'\t');
+        const QRect rect = option.rect.adjusted(2, 0, 0, 0);
+        painter->drawText(rect, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, text.left(tab < 0 ? text.size() : tab));
+        if (tab >= 0) {
+            QRect phone = option.rect;
+            phone.setLeft(option.rect.left() + m_list->tabStopPixels());
+            painter->drawText(phone, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, text.mid(tab + 1));
+        }
+        painter->restore();
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const override
+    {
+        return QSize(option.rect.width(), CContactListBox::ItemHeight);
+    }
+
+private:
+    const CContactListBox *m_list;
+};
+
+} // namespace
+
+void ContactListModel::setRows(std::vector<QString> rows)
+{
+    beginResetModel();
+    m_rows = std::move(rows);
+    endResetModel();
+}
+
+QString ContactListModel::rowText(int row) const
+{
+    return row >= 0 && row < static_cast<int>(m_rows.size()) ? m_rows[static_cast<size_t>(row)] : QString();
+}
+
+int ContactListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+}
+
+QVariant ContactListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= static_cast<int>(m_rows.size()))
+        return {};
+    const QString &text = m_rows[static_cast<size_t>(index.row())];
+    if (role == Qt::DisplayRole)
+        return text;
+    if (role == Qt::AccessibleTextRole) {
+        QString spoken = text;
+        return spoken.replace(u'\t', u' ');
+    }
+    return {};
+}
+
+CContactListBox::CContactListBox(QWidget *parent) : QListView(parent), m_model(new ContactListModel(this))
+{
+    setModel(m_model);
+    setItemDelegate(new RowDelegate(this));
+    setUniformItemSizes(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setAccessibleName(QStringLiteral("Contacts"));
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
+        if (!m_settingFromCode)
+            emit selectionChangedByUser();
+    });
+}
+
+int CContactListBox::currentSelection() const
+{
+    const QModelIndex index = selectionModel()->currentIndex();
+    return index.isValid() && selectionModel()->isSelected(index) ? index.row() : -1;
+}
+
+void CContactListBox::setCurrentSelection(int row)
+{
+    m_settingFromCode = true;
+    if (row < 0 || row >= count())
+        selectionModel()->clearSelection();
+    else
+        selectionModel()->setCurrentIndex(m_model->index(row), QItemSelectionModel::ClearAndSelect);
+    m_settingFromCode = false;
+}
+
+void CContactListBox::setTopIndex(int row)
+{
+    if (row >= 0 && row < count())
+        scrollTo(m_model->index(row), QAbstractItemView::PositionAtTop);
+}
+
+void CContactListBox::setTabStop(int dialogUnits)
+{
+    m_tabStopPixels = dialogUnits * 3 / 2;
+    viewport()->update();
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+// The contact list: a list view over a model of row texts ("name<TAB>telephone"),
+// each row 13 pixels high, the telephone column at the tab stop. The model keeps
+// the texts in one vector, so a list of 100000 contacts costs one string a row.
+
+#include <QAbstractListModel>
+#include <QListView>
+
+#include <vector>
+
+class ContactListModel : public QAbstractListModel
+{
+    Q_OBJECT
+
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    // Replaces every row (the list's reset).
+    void setRows(std::vector<QString> rows);
+    void clear() { setRows({}); }
+    const std::vector<QString> &rows() const { return m_rows; }
+    // The text of a row; empty when out of range.
+    QString rowText(int row) const;
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+
+private:
+    std::vector<QString> m_rows;
+};
+
+class CContactListBox : public QListView
+{
+    Q_OBJECT
+
+public:
+    explicit CContactListBox(QWidget *parent = nullptr);
+
+    ContactListModel *listModel() const { return m_model; }
+    int count() const { return m_model->rowCount(); }
+    // The selected row, or -1.
+    int currentSelection() const;
+    // Selects a row from code; raises no selection-change notification (-1
+    // clears the selection).
+    void setCurrentSelection(int row);
+    // Scrolls so that `row` is the top row.
+    void setTopIndex(int row);
+    // The tab stop of the telephone column, in dialog units (1 unit = 1.5 px).
+    void setTabStop(int dialogUnits);
+    int tabStopPixels() const { return m_tabStopPixels; }
+    // The fixed height of every row, in pixels.
+    static constexpr int ItemHeight = 13;
+
+signals:
+    // The user changed the selection (a tap, a click or a key).
+    void selectionChangedByUser();
+
+private:
+    ContactListModel *m_model;
+    int m_tabStopPixels = 138;
+    bool m_settingFromCode = false;
+};

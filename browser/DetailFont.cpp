@@ -1,0 +1,18 @@
+#include "browser/DetailFont.h"
+
+#include <QFontMetricsF>
+
+#include <cmath>
+
+QFont detailFont(int fontWeight)
+{
+    QFont font(QStringLiteral("Tahoma"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(12);
+    font.setWeight(fontWeight >= 700 ? QFont::Bold : static_cast<QFont::Weight>(std::clamp(fontWeight, 100, 900)));
+    // Narrow the face until its average character is 5 pixels wide.
+    const qreal average = QFontMetricsF(font).averageCharWidth();
+    if (average > 0)
+        font.setStretch(std::clamp(static_cast<int>(std::lround(500.0 / average)), 50, 200));
+    return font;
+}
