@@ -83,8 +83,10 @@ CContactListBox::CContactListBox(QWidget *parent) : QListView(parent), m_model(n
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setAccessibleName(QStringLiteral("Contacts"));
-    connect(selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
-        if (!m_settingFromCode)
+    // The selection is applied after the current row moves, so the user's
+    // change is complete only once the selection itself has changed.
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (!m_settingFromCode && currentSelection() >= 0)
             emit selectionChangedByUser();
     });
 }
