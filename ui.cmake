@@ -13,6 +13,7 @@ add_library(telvane-ui STATIC
   browser/CTelvaneView.h browser/CTelvaneView.cpp
   browser/CContactListBox.h browser/CContactListBox.cpp
   browser/DetailFont.h browser/DetailFont.cpp
+  browser/TextMeasure.h browser/TextMeasure.cpp
   browser/WaitCursor.h
   res/Icons.h res/Icons.cpp
 )

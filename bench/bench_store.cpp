@@ -5,7 +5,7 @@
 // and company of every record through seek, readCurrent and text. The store
 // file is built once per N, before the first timed run, in a temporary folder.
 
-#include "bench/SyntheticContacts.h"
+#include "bench/BenchRoots.h"
 #include "data/ContactStore.h"
 #include "data/DataRoot.h"
 #include "data/FieldCatalogue.h"
@@ -21,35 +21,6 @@
 #include <string>
 
 namespace {
-
-constexpr std::uint32_t BenchSeed = 7;
-
-// A data root holding a store of `count` synthetic contacts, made on first use.
-class PreparedRoot
-{
-public:
-    explicit PreparedRoot(int count) : m_count(count) {}
-
-    // The root's path, or nothing when the store could not be built.
-    std::optional<QString> path()
-    {
-        if (!m_dir) {
-            m_dir = std::make_unique<QTemporaryDir>();
-            device::Device device{DataRoot(m_dir->path())};
-            m_status = m_dir->isValid() ? fillStore(device, m_count, BenchSeed)
-                                        : Status::ioError(QStringLiteral("No temporary folder."));
-        }
-        if (!m_status)
-            return std::nullopt;
-        return m_dir->path();
-    }
-    const Status &status() const { return m_status; }
-
-private:
-    int m_count;
-    std::unique_ptr<QTemporaryDir> m_dir;
-    Status m_status;
-};
 
 void startupScan(benchmark::State &state, const std::shared_ptr<PreparedRoot> &prepared)
 {

@@ -10,6 +10,7 @@
 #include "browser/DetailFont.h"
 #include "browser/ListBuilder.h"
 #include "browser/SortOrder.h"
+#include "browser/TextMeasure.h"
 #include "browser/WaitCursor.h"
 #include "device/Device.h"
 #include "res/ids.h"
@@ -18,7 +19,6 @@
 
 #include <QComboBox>
 #include <QEvent>
-#include <QFontMetrics>
 #include <QInputMethod>
 #include <QLabel>
 #include <QLineEdit>
@@ -126,9 +126,6 @@ CTelvaneView::CTelvaneView(AppSettings &settings, BrowserState &state, device::D
     setFixedSize(DialogUnits::toPixelsX(FormWidthUnits), DialogUnits::toPixelsY(FormHeightUnits));
     createControls();
     m_builder = std::make_unique<ListBuilder>(m_store, m_pim, m_settings, m_state);
-    m_builder->setTextWidth([this](const QString &text) {
-        return QFontMetrics(m_contactList->font()).horizontalAdvance(text);
-    });
 }
 
 CTelvaneView::~CTelvaneView() = default;
@@ -257,6 +254,9 @@ void CTelvaneView::OnInitialUpdate()
     // and its tab stop.
     m_contactList->setFont(detailFont(m_settings.fontWeight));
     m_contactList->setTabStop(m_settings.listTabStop);
+    m_builder->setTextWidth([measure = std::make_shared<TextMeasure>(m_contactList->font())](const QString &text) {
+        return measure->width(text);
+    });
 
     // 9-13. Log on, open the contacts and read their sort keys.
     openStores();

@@ -33,7 +33,11 @@ QString CategoryTokenizer::nextToken()
     return token;
 }
 
-void CategoryCollector::clear() { m_seen.clear(); }
+void CategoryCollector::clear()
+{
+    m_seen.clear();
+    m_seenTexts.clear();
+}
 
 void CategoryCollector::add(const QString &name, QStringList &categoryList, QStringList &editorCategoryList)
 {
@@ -50,7 +54,12 @@ void CategoryCollector::collect(const QString &categoriesText, QStringList &cate
     if (m_seen.size() != categoryList.size()) {
         // The lists were changed from outside: take what they hold now.
         m_seen = QSet<QString>(categoryList.cbegin(), categoryList.cend());
+        m_seenTexts.clear();
     }
+    // Most contacts share a few categories texts: a text met before adds nothing.
+    if (m_seenTexts.contains(categoriesText))
+        return;
+    m_seenTexts.insert(categoriesText);
     if (!categoriesText.contains(u',')) {
         add(categoriesText, categoryList, editorCategoryList);
         return;

@@ -42,7 +42,8 @@ public:
 private:
     void add(const QString &name, QStringList &categoryList, QStringList &editorCategoryList);
 
-    QSet<QString> m_seen;
+    QSet<QString> m_seen;       // the names held
+    QSet<QString> m_seenTexts;  // whole categories texts already collected
 };
 
 // The category box's entries for a category list: "ALL", "MULTI", then the

@@ -9,6 +9,8 @@ QFont detailFont(int fontWeight)
     QFont font(QStringLiteral("Tahoma"));
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(12);
+    // Text is measured and drawn without kerning, character by character.
+    font.setKerning(false);
     font.setWeight(fontWeight >= 700 ? QFont::Bold : static_cast<QFont::Weight>(std::clamp(fontWeight, 100, 900)));
     // Narrow the face until its average character is 5 pixels wide.
     const qreal average = QFontMetricsF(font).averageCharWidth();

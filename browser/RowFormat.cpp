@@ -34,16 +34,21 @@ PhoneColumn firstPresent(std::initializer_list<std::pair<const QString *, const 
 
 RowFields RowFields::fromRecord(const ContactRecord &record)
 {
+    static constexpr std::uint16_t idents[] = {PropId::FileAs,   PropId::HomeTel,   PropId::BusinessTel,
+                                               PropId::MobileTel, PropId::Company,  PropId::LastName,
+                                               PropId::FirstName, PropId::MiddleName, PropId::ViewPreference};
+    QString values[std::size(idents)];
+    record.texts(idents, values);
     RowFields fields;
-    fields.fileAs = record.text(PropId::FileAs);
-    fields.homeTel = record.text(PropId::HomeTel);
-    fields.businessTel = record.text(PropId::BusinessTel);
-    fields.mobileTel = record.text(PropId::MobileTel);
-    fields.company = record.text(PropId::Company);
-    fields.lastName = record.text(PropId::LastName);
-    fields.firstName = record.text(PropId::FirstName);
-    fields.middleName = record.text(PropId::MiddleName);
-    fields.viewPreference = record.text(PropId::ViewPreference);
+    fields.fileAs = std::move(values[0]);
+    fields.homeTel = std::move(values[1]);
+    fields.businessTel = std::move(values[2]);
+    fields.mobileTel = std::move(values[3]);
+    fields.company = std::move(values[4]);
+    fields.lastName = std::move(values[5]);
+    fields.firstName = std::move(values[6]);
+    fields.middleName = std::move(values[7]);
+    fields.viewPreference = std::move(values[8]);
     return fields;
 }
 

@@ -67,18 +67,44 @@ QList<std::uint16_t> ContactRecord::idents() const
     return result;
 }
 
+namespace {
+
+QString decodeText(QByteArrayView value)
+{
+    const qsizetype units = value.size() / 2;
+    QString result(units, Qt::Uninitialized);
+    const auto *bytes = reinterpret_cast<const uchar *>(value.data());
+    char16_t *out = reinterpret_cast<char16_t *>(result.data());
+    for (qsizetype i = 0; i < units; ++i)
+        out[i] = qFromLittleEndian<quint16>(bytes + 2 * i);
+    return result;
+}
+
+} // namespace
+
 QString ContactRecord::text(std::uint16_t ident) const
 {
     const auto view = find(ident);
     if (!view || view->type != PropType::Text)
         return {};
-    const qsizetype units = view->value.size() / 2;
-    QString result(units, Qt::Uninitialized);
-    const auto *bytes = reinterpret_cast<const uchar *>(view->value.data());
-    char16_t *out = reinterpret_cast<char16_t *>(result.data());
-    for (qsizetype i = 0; i < units; ++i)
-        out[i] = qFromLittleEndian<quint16>(bytes + 2 * i);
-    return result;
+    return decodeText(view->value);
+}
+
+void ContactRecord::texts(std::span<const std::uint16_t> idents, QString *out) const
+{
+    std::uint64_t found = 0; // bit i: idents[i] was met
+    for (size_t i = 0; i < idents.size(); ++i)
+        out[i].clear();
+    forEachProperty(m_encoded, [&](const PropertyView &view, qsizetype, qsizetype) {
+        for (size_t i = 0; i < idents.size(); ++i) {
+            if (idents[i] == view.ident && !(found & (std::uint64_t(1) << i))) {
+                found |= std::uint64_t(1) << i;
+                if (view.type == PropType::Text)
+                    out[i] = decodeText(view.value);
+            }
+        }
+        return true;
+    });
 }
 
 std::optional<std::int64_t> ContactRecord::fileTime(std::uint16_t ident) const

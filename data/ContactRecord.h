@@ -23,6 +23,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 
 using ObjectId = std::uint32_t;
 
@@ -54,6 +55,10 @@ public:
 
     // The text value; empty when the record lacks it or it is not a text.
     QString text(std::uint16_t ident) const;
+    // Reads several texts in one pass: out[i] becomes the text of idents[i]
+    // (empty when absent or not a text). `out` holds idents.size() strings;
+    // at most 64 idents.
+    void texts(std::span<const std::uint16_t> idents, QString *out) const;
     // The file time value; nothing when absent or not a file time.
     std::optional<std::int64_t> fileTime(std::uint16_t ident) const;
     // The blob value; nothing when absent or not a blob.

@@ -1,0 +1,147 @@
+// Browser benchmarks over synthetic stores of 3000, 30000 and 100000 contacts.
+//
+// SortList/N: ordering the list by name (the keys already read).
+// FullBuild/N: a full list build: every record read, categories collected, rows
+//   made and fitted with the list's own font, the list model filled.
+// Startup/N: the whole program from constructing the application to the first
+//   row selected, offscreen, on a data root whose settings ask for the name sort.
+
+#include "app/CTelvaneApp.h"
+#include "bench/BenchRoots.h"
+#include "browser/CTelvaneView.h"
+#include "browser/BrowserState.h"
+#include "browser/CContactListBox.h"
+#include "browser/DetailFont.h"
+#include "browser/ListBuilder.h"
+#include "browser/SortOrder.h"
+#include "browser/TextMeasure.h"
+#include "data/ContactStore.h"
+#include "data/PimAccess.h"
+#include "settings/AppSettings.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+std::map<int, std::unique_ptr<PreparedRoot>> g_roots;
+
+// An open store over a prepared root, with the state a build needs.
+struct OpenList
+{
+    std::unique_ptr<device::Device> device;
+    ContactStore store;
+    PimAccess pim;
+    AppSettings settings;
+    BrowserState state;
+
+    Status open(const QString &root)
+    {
+        device = std::make_unique<device::Device>(DataRoot(root));
+        if (Status status = store.open(*device); !status)
+            return status;
+        if (Status status = pim.logon(*device); !status)
+            return status;
+        scanSortKeys(store, state);
+        return Status::ok();
+    }
+};
+
+bool openFor(benchmark::State &state, OpenList &list)
+{
+    PreparedRoot &prepared = preparedRoot(g_roots, static_cast<int>(state.range(0)));
+    const std::optional<QString> root = prepared.path();
+    if (!root) {
+        state.SkipWithError(qPrintable(prepared.status().message()));
+        return false;
+    }
+    if (Status status = list.open(*root); !status) {
+        state.SkipWithError(qPrintable(status.message()));
+        return false;
+    }
+    return true;
+}
+
+void SortList(benchmark::State &state)
+{
+    OpenList list;
+    if (!openFor(state, list))
+        return;
+    list.state.currentSortMode = QStringLiteral("Name");
+    for (auto _ : state) {
+        initSortOrder(list.state);
+        sortList(list.state);
+        benchmark::DoNotOptimize(list.state.sortOrder.data());
+    }
+    state.counters["contacts"] = list.state.recordCount;
+}
+
+void FullBuild(benchmark::State &state)
+{
+    OpenList list;
+    if (!openFor(state, list))
+        return;
+    list.state.currentSortMode = QStringLiteral("Name");
+    initSortOrder(list.state);
+    sortList(list.state);
+    const TextMeasure measure(detailFont(list.settings.fontWeight));
+    ContactListModel model;
+    ListBuilder builder(list.store, list.pim, list.settings, list.state);
+    builder.setTextWidth([&measure](const QString &text) { return measure.width(text); });
+    for (auto _ : state) {
+        model.setRows(builder.buildList());
+        benchmark::DoNotOptimize(model.rowCount());
+    }
+    state.counters["rows"] = model.rowCount();
+}
+
+void Startup(benchmark::State &state)
+{
+    PreparedRoot &prepared = preparedRoot(g_roots, static_cast<int>(state.range(0)));
+    const std::optional<QString> root = prepared.path();
+    if (!root) {
+        state.SkipWithError(qPrintable(prepared.status().message()));
+        return;
+    }
+    AppSettings settings;
+    settings.sortMode = QStringLiteral("Name");
+    if (!settings.save(DataRoot(*root).settingsFile(), 'S')) {
+        state.SkipWithError("the settings file could not be written");
+        return;
+    }
+    qputenv("TELVANE_ROOT", QFile::encodeName(*root));
+    size_t rows = 0;
+    for (auto _ : state) {
+        CTelvaneApp app;
+        if (!app.initInstance({QStringLiteral("telvane")}) || app.view()->contactList()->currentSelection() != 0) {
+            state.SkipWithError("the program did not start with its first row selected");
+            return;
+        }
+        rows = app.view()->rows().size();
+    }
+    state.counters["rows"] = static_cast<double>(rows);
+}
+
+} // namespace
+
+BENCHMARK(Startup)->Arg(3000)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(SortList)->Arg(3000)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(FullBuild)->Arg(3000)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The program's profile goes to a folder of its own, not the user's.
+    QTemporaryDir profile;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(profile.path()));
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    g_roots.clear();
+    return 0;
+}
