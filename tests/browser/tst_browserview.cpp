@@ -79,8 +79,20 @@ private slots:
     void aFileThatIsNotADatabaseIsReportedAndKept();
 
 private:
+    // Starts the program on the sample contacts with the saved sort `sortMode`.
+    CTelvaneView *startOnSamples(const QString &sortMode);
+
     std::unique_ptr<TestProgram> m_program;
 };
+
+CTelvaneView *TestBrowserView::startOnSamples(const QString &sortMode)
+{
+    seedContacts(m_program->dataRoot(), sampleContacts());
+    AppSettings settings;
+    settings.sortMode = sortMode;
+    saveSettings(m_program->dataRoot(), settings);
+    return m_program->start() ? m_program->app().view() : nullptr;
+}
 
 void TestBrowserView::startsWithTheSavedSort_data()
 {
@@ -101,13 +113,8 @@ void TestBrowserView::startsWithTheSavedSort()
 {
     QFETCH(QString, sortMode);
     QFETCH(QStringList, rows);
-    seedContacts(m_program->dataRoot(), sampleContacts());
-    AppSettings settings;
-    settings.sortMode = sortMode;
-    saveSettings(m_program->dataRoot(), settings);
-
-    QVERIFY(m_program->start());
-    CTelvaneView *view = m_program->app().view();
+    CTelvaneView *view = startOnSamples(sortMode);
+    QVERIFY(view);
     QCOMPARE(rowsOf(view), rows);
     QCOMPARE(m_program->app().state().currentSortMode, sortMode);
     auto *categories = controlAs<QComboBox>(view, Ids::IDC_CATEGORY);
@@ -155,12 +162,8 @@ void TestBrowserView::sortCommandsMoveTheCheckAndRebuild()
 
 void TestBrowserView::contactsAddedAfterStartAreSortedIntoPlace()
 {
-    seedContacts(m_program->dataRoot(), sampleContacts());
-    AppSettings settings;
-    settings.sortMode = "Name";
-    saveSettings(m_program->dataRoot(), settings);
-    QVERIFY(m_program->start());
-    CTelvaneView *view = m_program->app().view();
+    CTelvaneView *view = startOnSamples("Name");
+    QVERIFY(view);
 
     ContactBuilder().last("Aaron").first("Ab").addTo(view->store());
     findCommand(m_program->app().mainFrame(), Ids::ID_NAME_SORT)->trigger();
@@ -203,12 +206,8 @@ void TestBrowserView::firstRowIsLoaded()
 
 void TestBrowserView::letterTabsMoveTheSelection()
 {
-    seedContacts(m_program->dataRoot(), sampleContacts());
-    AppSettings settings;
-    settings.sortMode = "Name";
-    saveSettings(m_program->dataRoot(), settings);
-    QVERIFY(m_program->start());
-    CTelvaneView *view = m_program->app().view();
+    CTelvaneView *view = startOnSamples("Name");
+    QVERIFY(view);
     QTabBar *letters = view->letterTabs();
 
     QTest::mouseClick(letters, Qt::LeftButton, {}, letters->tabRect('M' - 'A').center());
@@ -227,12 +226,8 @@ void TestBrowserView::letterTabsMoveTheSelection()
 
 void TestBrowserView::findBoxMovesTheSelection()
 {
-    seedContacts(m_program->dataRoot(), sampleContacts());
-    AppSettings settings;
-    settings.sortMode = "Name";
-    saveSettings(m_program->dataRoot(), settings);
-    QVERIFY(m_program->start());
-    CTelvaneView *view = m_program->app().view();
+    CTelvaneView *view = startOnSamples("Name");
+    QVERIFY(view);
     QLineEdit *find = view->findBox();
 
     QTest::keyClicks(find, "smi");

@@ -14,6 +14,25 @@
 
 Q_DECLARE_METATYPE(CalendarDateTime)
 
+namespace {
+
+// An open store and service in a temporary data root.
+struct OpenStore
+{
+    TempDataRoot root;
+    device::Device device{root.root()};
+    ContactStore store;
+    PimAccess pim;
+
+    OpenStore()
+    {
+        QVERIFY(store.open(device));
+        QVERIFY(pim.logon(device));
+    }
+};
+
+} // namespace
+
 class TestSelection : public QObject
 {
     Q_OBJECT
@@ -135,12 +154,9 @@ void TestSelection::findScan()
 
 void TestSelection::loadsEveryValue()
 {
-    TempDataRoot root;
-    device::Device device(root.root());
-    ContactStore store;
-    PimAccess pim;
-    QVERIFY(store.open(device));
-    QVERIFY(pim.logon(device));
+    OpenStore open;
+    ContactStore &store = open.store;
+    PimAccess &pim = open.pim;
     ContactBuilder().last("Plain").addTo(store);
     ContactBuilder()
         .last("Noted")
@@ -194,15 +210,10 @@ void TestSelection::datesOutsideTheYearsReadAsNoDate()
 {
     QFETCH(CalendarDateTime, stored);
     QFETCH(bool, shown);
-    TempDataRoot root;
-    device::Device device(root.root());
-    ContactStore store;
-    PimAccess pim;
-    QVERIFY(store.open(device));
-    QVERIFY(pim.logon(device));
-    ContactBuilder().last("Dated").birthday(stored).anniversary(stored).addTo(store);
+    OpenStore open;
+    ContactBuilder().last("Dated").birthday(stored).anniversary(stored).addTo(open.store);
     CurrentContact contact;
-    QVERIFY(loadCurrentContact(store, pim, 0, contact));
+    QVERIFY(loadCurrentContact(open.store, open.pim, 0, contact));
     QCOMPARE(contact.birthday, shown ? stored : NoDateCalendar);
     QCOMPARE(contact.anniversary, shown ? stored : NoDateCalendar);
 }
