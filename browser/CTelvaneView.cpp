@@ -126,6 +126,9 @@ CTelvaneView::CTelvaneView(AppSettings &settings, BrowserState &state, device::D
     setFixedSize(DialogUnits::toPixelsX(FormWidthUnits), DialogUnits::toPixelsY(FormHeightUnits));
     createControls();
     m_builder = std::make_unique<ListBuilder>(m_store, m_pim, m_settings, m_state);
+    m_builder->setSearch([this](const RowFields &fields, const ContactRecord &record) {
+        return searchMatches(fields, record);
+    });
 }
 
 CTelvaneView::~CTelvaneView() = default;
@@ -304,8 +307,16 @@ void CTelvaneView::sortAndRebuild(bool sort)
     refreshSortKeys(m_store, m_state);
     initSortOrder(m_state);
     if (sort)
-        sortList(m_state);
+        sortList();
     RebuildForFilterText();
+}
+
+void CTelvaneView::sortList() { ::sortList(m_state); }
+
+bool CTelvaneView::searchMatches(const RowFields &, const ContactRecord &)
+{
+    // No search is kept yet: every contact matches.
+    return true;
 }
 
 void CTelvaneView::OnCompanySort()
@@ -568,6 +579,19 @@ void CTelvaneView::OnUpdateSelectView(CommandUi &ui)
 void CTelvaneView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
+    if (m_state.currentViewMode == 'S')
+        DrawSelectView(painter);
+    else
+        DrawPageView(painter);
+}
+
+// The two drawings show, for now, the frame of the detail area.
+void CTelvaneView::DrawSelectView(QPainter &painter) { drawDetailFrame(painter); }
+
+void CTelvaneView::DrawPageView(QPainter &painter) { drawDetailFrame(painter); }
+
+void CTelvaneView::drawDetailFrame(QPainter &painter)
+{
     const DetailFrame frame = detailFrame(m_state.currentViewMode, m_state.currentPageTab);
     painter.setPen(QPen(Qt::black, 0));
     if (!frame.box.isNull()) {

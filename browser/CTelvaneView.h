@@ -25,6 +25,8 @@ class ContactListModel;
 class ListBuilder;
 class Prompter;
 class QComboBox;
+class QPainter;
+struct RowFields;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -84,6 +86,10 @@ public:
     // filter in force.
     void buildList();
     void RebuildForFilterText();
+    // Orders the list by the current sort mode (the store's order for "Default").
+    void sortList();
+    // Whether a contact matches the search in force, while one is active.
+    bool searchMatches(const RowFields &fields, const ContactRecord &record);
 
     // Makes the selected row's contact the current contact: reads its values,
     // chooses the shown fields, follows with the letter and page tabs and the
@@ -146,7 +152,10 @@ signals:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Draws the select view in 'S' mode and the page view otherwise.
     void paintEvent(QPaintEvent *event) override;
+    void DrawSelectView(QPainter &painter);
+    void DrawPageView(QPainter &painter);
 
 private:
     void createControls();
@@ -171,6 +180,7 @@ private:
     void SkipEmptyAddress();
     void SkipEmptyWeb();
     void SkipEmptyMisc();
+    void drawDetailFrame(QPainter &painter);
     void selectLetterTab(int index);
     void selectRow(int row, bool makeTop);
 
