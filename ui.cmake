@@ -16,6 +16,9 @@ add_library(telvane-ui STATIC
   browser/TextMeasure.h browser/TextMeasure.cpp
   browser/WaitCursor.h
   res/Icons.h res/Icons.cpp
+  filters/CategorySelection.h filters/CategorySelection.cpp
+  filters/CMultiCatDlg.h filters/CMultiCatDlg.cpp
+  filters/CSearchDlg.h filters/CSearchDlg.cpp
 )
 target_include_directories(telvane-ui PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(telvane-ui PUBLIC telvane-core Qt6::Gui Qt6::Widgets)

@@ -64,3 +64,22 @@ inline constexpr int IDOK = 1;
 inline constexpr int IDCANCEL = 2;
 
 } // namespace Ids
+
+// The category and search dialogs.
+namespace Ids {
+
+inline constexpr int IDD_MULTICAT = 133;
+inline constexpr int IDC_CATEGORY_LIST = 1000;
+inline constexpr int IDC_REVERSE_SELECTION = 1004;
+inline constexpr int IDC_RESET_SELECTION = 1005;
+
+inline constexpr int IDD_SEARCH = 148;
+inline constexpr int IDC_SEARCH_TEXT = 1002;
+inline constexpr int IDC_INCLUDE_COMPNAME = 1054;
+inline constexpr int IDC_INCLUDE_TEL = 1055;
+inline constexpr int IDC_INCLUDE_MOBILE = 1056;
+inline constexpr int IDC_INCLUDE_ADDRESS = 1057;
+inline constexpr int IDC_INCLUDE_WEB = 1058;
+inline constexpr int IDC_INCLUDE_MISC = 1059;
+
+} // namespace Ids

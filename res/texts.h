@@ -26,3 +26,28 @@ inline const QString AllFilesFilter = QStringLiteral("All Files (*)");
 inline const QString FailedToOpenDocument = QStringLiteral("Failed to open document.");
 
 } // namespace Texts
+
+// The category and search dialogs.
+namespace Texts {
+
+inline const QString CancelButton = QStringLiteral("Cancel");
+inline const QString MultiCatCaption = QStringLiteral("Select Multi-Category");
+inline const QString SelectCategories = QStringLiteral("Select Categories");
+inline const QString CategoriesListName = QStringLiteral("Categories");
+inline const QString ReverseSelection = QStringLiteral("Reverse Selection");
+inline const QString ResetSelection = QStringLiteral("Reset Selection");
+
+inline const QString SearchCaption = QStringLiteral("Search For Text");
+inline const QString SearchTextLabel = QStringLiteral("Search Text:");
+inline const QString SearchTextName = QStringLiteral("Search Text");
+inline const QString SearchDateHint = QStringLiteral("Anniversary/Birthday must be entered as :");
+inline const QString SearchDateFormat = QStringLiteral("Mon - MM/ Day - DD/ Year - YYYY!!!");
+inline const QString SearchInclude = QStringLiteral("Include:");
+inline const QString IncludeCompanyName = QStringLiteral("Company/Name");
+inline const QString IncludeTelephone = QStringLiteral("Telephone");
+inline const QString IncludeMobile = QStringLiteral("Mobile");
+inline const QString IncludeAddress = QStringLiteral("Address");
+inline const QString IncludeWeb = QStringLiteral("Web");
+inline const QString IncludeMisc = QStringLiteral("Misc");
+
+} // namespace Texts
