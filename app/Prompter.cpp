@@ -22,3 +22,5 @@ QString Prompter::doSaveFileName(const QString &caption, const QString &director
 {
     return QFileDialog::getSaveFileName(m_parent, caption, directory, filter);
 }
+
+int Prompter::doExec(QDialog &dialog) { return dialog.exec(); }

@@ -7,6 +7,7 @@
 
 #include "res/texts.h"
 
+#include <QDialog>
 #include <QMessageBox>
 #include <QString>
 
@@ -43,6 +44,10 @@ public:
         return doSaveFileName(caption, directory, filter);
     }
 
+    // Runs one of the program's own dialogs modally; returns QDialog::Accepted
+    // or QDialog::Rejected when the user has closed it.
+    int exec(QDialog &dialog) { return doExec(dialog); }
+
     // The window the boxes are shown over; null shows them without an owner.
     // The window must outlive its use here or be reset to null first.
     void setParentWindow(QWidget *window) { m_parent = window; }
@@ -54,6 +59,7 @@ protected:
                                                    QMessageBox::StandardButtons buttons);
     virtual QString doOpenFileName(const QString &caption, const QString &directory, const QString &filter);
     virtual QString doSaveFileName(const QString &caption, const QString &directory, const QString &filter);
+    virtual int doExec(QDialog &dialog);
 
 private:
     QWidget *m_parent = nullptr;

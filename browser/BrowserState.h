@@ -51,6 +51,8 @@ struct BrowserState
     QStringList activeMultiCategories;
     char searchActive = 'N';
     char searchHit = 'N';
+    QString searchText;                 // case-folded when the search starts
+    std::array<int, 6> searchGroups{};  // Company/Name, Telephone, Mobile, Address, Web, Misc
 
     BrowserState &operator=(const BrowserState &) = default;
 };

@@ -10,9 +10,13 @@
 #include "browser/DetailFont.h"
 #include "browser/ListBuilder.h"
 #include "browser/SortOrder.h"
+#include "browser/TextOrder.h"
 #include "browser/TextMeasure.h"
 #include "browser/WaitCursor.h"
 #include "device/Device.h"
+#include "filters/CMultiCatDlg.h"
+#include "filters/CSearchDlg.h"
+#include "filters/SearchMatch.h"
 #include "res/ids.h"
 #include "res/texts.h"
 #include "settings/AppSettings.h"
@@ -200,8 +204,10 @@ void CTelvaneView::messageMap(CommandMap &map)
     map.on(Ids::ID_DEFAULT_SORT, this, &CTelvaneView::OnDefaultSort, &CTelvaneView::OnUpdateDefaultSort);
     map.on(Ids::ID_PAGE_VIEW, this, &CTelvaneView::OnPageView, &CTelvaneView::OnUpdatePageView);
     map.on(Ids::ID_SELECT_VIEW, this, &CTelvaneView::OnSelectView, &CTelvaneView::OnUpdateSelectView);
+    map.on(Ids::ID_SEARCH, this, &CTelvaneView::OnSearch, &CTelvaneView::OnUpdateSearch);
+    map.on(Ids::ID_SEARCH_RESET, this, &CTelvaneView::OnSearchReset, &CTelvaneView::OnUpdateSearchReset);
     // Not connected yet, so shown disabled: ID_SEND_IR, ID_REC_IR, ID_SETUP,
-    // ID_DELETE, ID_ADD, ID_EDIT, ID_SEARCH, ID_SEARCH_RESET, ID_SET, ID_UNSET.
+    // ID_DELETE, ID_ADD, ID_EDIT, ID_SET, ID_UNSET.
     // Each gets its line here, in the form
     //   map.on(Ids::ID_ADD, this, &CTelvaneView::OnAdd, &CTelvaneView::OnUpdateAdd);
 
@@ -216,6 +222,11 @@ void CTelvaneView::connectControls()
             OnSelChangeLetterTab();
     });
     connect(m_findBox, &QLineEdit::textChanged, this, &CTelvaneView::OnChangeFind);
+    connect(m_categoryBox, &QComboBox::activated, this, [this] {
+        WaitCursor wait;
+        FilterBySingleCategory();
+    });
+    connect(m_multiCatButton, &QPushButton::clicked, this, &CTelvaneView::OnMultiCat);
     m_findBox->installEventFilter(this);
 }
 
@@ -313,10 +324,12 @@ void CTelvaneView::sortAndRebuild(bool sort)
 
 void CTelvaneView::sortList() { ::sortList(m_state); }
 
-bool CTelvaneView::searchMatches(const RowFields &, const ContactRecord &)
+bool CTelvaneView::searchMatches(const RowFields &, const ContactRecord &record)
 {
-    // No search is kept yet: every contact matches.
-    return true;
+    if (!m_searchMatcher)
+        m_searchMatcher = std::make_unique<SearchMatcher>(SearchCriteria{m_state.searchText, m_state.searchGroups});
+    m_state.searchHit = m_searchMatcher->matches(record) ? 'Y' : 'N';
+    return m_state.searchHit == 'Y';
 }
 
 void CTelvaneView::OnCompanySort()
@@ -345,32 +358,142 @@ void CTelvaneView::OnDefaultSort()
 
 void CTelvaneView::RebuildForFilterText()
 {
-    if (m_state.activeMultiCategoryCount > 0) {
-        const QStringList names = m_state.activeMultiCategories;
-        m_state.listFilterMode = 'M';
-        showBuiltRows(m_builder->buildFiltered([&names](const QString &categories) {
-            for (const QString &name : names) {
-                if (categories.contains(name))
-                    return true;
-            }
-            return false;
-        }));
-    } else if (m_state.filterText == QLatin1String("ALL") || m_state.filterText.isEmpty()) {
+    if (m_state.activeMultiCategoryCount != 0) {
+        FilterByCategories();
+        return;
+    }
+    if (m_state.filterText == QLatin1String("ALL")
+        || (m_state.filterText.isEmpty() && m_settings.categoryFilter == QLatin1String("ALL"))) {
+        m_state.listFilterMode = 'N';
         buildList();
-    } else {
-        const QString name = m_state.filterText;
-        m_state.listFilterMode = 'S';
-        showBuiltRows(m_builder->buildFiltered(
-            [&name](const QString &categories) { return categories.contains(name); }));
+        return;
+    }
+    FilterBySingleCategory();
+}
+
+void CTelvaneView::RebuildForFilterMode()
+{
+    switch (m_state.listFilterMode) {
+    case 'M':
+        FilterByCategories();
+        break;
+    case 'S':
+        FilterBySingleCategory();
+        break;
+    default:
+        buildList();
+        break;
     }
 }
 
 void CTelvaneView::buildList()
 {
-    m_state.listFilterMode = 'N';
     std::vector<QString> rows = m_builder->buildList();
     m_state.filterText = QStringLiteral("ALL");
     showBuiltRows(std::move(rows));
+}
+
+void CTelvaneView::FilterBySingleCategory()
+{
+    updateData(true);
+    if (m_state.filterText == QLatin1String("MULTI")) {
+        OnMultiCat();
+        return;
+    }
+    m_state.listFilterMode = 'S';
+    m_state.activeMultiCategoryCount = 0;
+    const QString name = m_state.filterText;
+    const bool all = name == QLatin1String("ALL");
+    // A contact matches when its categories text holds the name anywhere,
+    // case and all: "Work" matches "Homework" too.
+    showBuiltRows(m_builder->buildFiltered(
+        [&name, all](const QString &categories) { return all || categories.contains(name); }));
+}
+
+void CTelvaneView::FilterByCategories()
+{
+    updateData(true);
+    m_state.listFilterMode = 'M';
+    const int count = std::clamp(m_state.activeMultiCategoryCount, 0, static_cast<int>(m_state.activeMultiCategories.size()));
+    const QStringList names = m_state.activeMultiCategories.mid(0, count);
+    std::vector<QString> rows = m_builder->buildFiltered([&names](const QString &categories) {
+        for (const QString &name : names) {
+            if (categories.contains(name))
+                return true;
+        }
+        return false;
+    });
+    m_state.filterText = count < 2 ? names.value(0) : QStringLiteral("MULTI");
+    showBuiltRows(std::move(rows));
+}
+
+void CTelvaneView::OnMultiCat()
+{
+    updateData(true);
+    if (m_state.filterText != QLatin1String("ALL") && m_state.filterText != QLatin1String("MULTI")) {
+        m_state.activeMultiCategories = QStringList{m_state.filterText};
+        m_state.activeMultiCategoryCount = 1;
+    }
+    CMultiCatDlg dialog(this);
+    // Every non-empty name collected, however many.
+    for (const QString &name : std::as_const(m_state.categoryList)) {
+        if (!name.isEmpty())
+            dialog.categoryNames.append(name);
+    }
+    dialog.categoryCount = static_cast<int>(dialog.categoryNames.size());
+    dialog.selectionText = QStringLiteral("~");
+    dialog.selectedCount = std::clamp(m_state.activeMultiCategoryCount, 0,
+                                      static_cast<int>(m_state.activeMultiCategories.size()));
+    dialog.selectedNames = m_state.activeMultiCategories.mid(0, dialog.selectedCount);
+    if (m_prompter.exec(dialog) != QDialog::Accepted)
+        return;
+
+    WaitCursor wait;
+    const int chosen = std::clamp(dialog.selectedCount, 0, static_cast<int>(dialog.selectedNames.size()));
+    if (chosen >= 2) {
+        m_state.activeMultiCategories = dialog.selectedNames.mid(0, chosen);
+        m_state.activeMultiCategoryCount = chosen;
+        FilterByCategories();
+    } else if (chosen == 1) {
+        m_state.activeMultiCategoryCount = 0;
+        m_state.filterText = dialog.selectedNames.first();
+        updateData(false);
+        FilterBySingleCategory();
+    }
+}
+
+void CTelvaneView::OnSearch()
+{
+    CSearchDlg dialog(this);
+    if (m_prompter.exec(dialog) != QDialog::Accepted)
+        return;
+    WaitCursor wait;
+    m_state.searchGroups = dialog.includeGroups;
+    m_state.searchText = foldCase(dialog.searchText);
+    m_state.searchActive = 'Y';
+    m_searchMatcher.reset();
+    RebuildForFilterMode();
+    emit commandStatesChanged();
+}
+
+void CTelvaneView::OnSearchReset()
+{
+    WaitCursor wait;
+    m_state.searchActive = 'N';
+    RebuildForFilterMode();
+    emit commandStatesChanged();
+}
+
+void CTelvaneView::OnUpdateSearch(CommandUi &ui)
+{
+    ui.enable(true);
+    ui.setCheck(m_state.searchActive == 'Y');
+}
+
+void CTelvaneView::OnUpdateSearchReset(CommandUi &ui)
+{
+    ui.enable(true);
+    ui.setCheck(m_state.searchActive == 'N');
 }
 
 void CTelvaneView::showBuiltRows(std::vector<QString> rows)
@@ -490,7 +613,13 @@ void CTelvaneView::updateData(bool fromControls)
         m_findBox->setText(m_findText);
     if (m_detailBox->toPlainText() != m_detailText)
         m_detailBox->setPlainText(m_detailText);
-    const int filterIndex = m_categoryBox->findText(m_state.filterText, Qt::MatchExactly);
+    int filterIndex = m_categoryBox->findText(m_state.filterText, Qt::MatchExactly);
+    if (filterIndex < 0 && !m_state.filterText.isEmpty()) {
+        // A filter the box does not list yet (the saved one, before the first
+        // build fills the box) is added, so reading the box back keeps it.
+        m_categoryBox->addItem(m_state.filterText);
+        filterIndex = m_categoryBox->count() - 1;
+    }
     if (filterIndex >= 0 && m_categoryBox->currentIndex() != filterIndex)
         m_categoryBox->setCurrentIndex(filterIndex);
 }

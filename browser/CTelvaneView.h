@@ -23,6 +23,7 @@ class CommandMap;
 struct CommandUi;
 class ContactListModel;
 class ListBuilder;
+class SearchMatcher;
 class Prompter;
 class QComboBox;
 class QPainter;
@@ -86,6 +87,25 @@ public:
     // filter in force.
     void buildList();
     void RebuildForFilterText();
+
+    // Category filters. FilterBySingleCategory lists the contacts whose
+    // categories text holds the category box's name ("ALL" lists all; "MULTI"
+    // opens the several-category dialog instead). FilterByCategories lists the
+    // contacts that hold any of the active several-category names.
+    // RebuildForFilterMode rebuilds by the filter mode in force.
+    void FilterBySingleCategory();
+    void FilterByCategories();
+    void RebuildForFilterMode();
+    // The "Multi Cat" button: chooses several categories in a dialog.
+    void OnMultiCat();
+
+    // Search: asks for a text and the groups to look in, then lists only the
+    // contacts that match inside the filter in force; Search Reset lists them
+    // all again. Their check marks show which is in force.
+    void OnSearch();
+    void OnSearchReset();
+    void OnUpdateSearch(CommandUi &ui);
+    void OnUpdateSearchReset(CommandUi &ui);
     // Orders the list by the current sort mode (the store's order for "Default").
     void sortList();
     // Whether a contact matches the search in force, while one is active.
@@ -193,6 +213,7 @@ private:
     ContactStore m_store;
     PimAccess m_pim;
     std::unique_ptr<ListBuilder> m_builder;
+    std::unique_ptr<SearchMatcher> m_searchMatcher; // for the search in force; made on first use
     CurrentContact m_currentContact;
     // The view's values exchanged with its controls.
     QString m_findText;

@@ -71,20 +71,21 @@ void ListBuilder::addRowForCurrentRecord(std::vector<QString> &rows)
     const PhoneColumn phone = chooseTelephone(fields, m_settings.listPhoneField, mode);
     if (!phone.letter.isEmpty())
         m_state.phoneTypeLetter = phone.letter;
-    QString phoneText = formatTelephone(phone.text, m_state.phoneTypeLetter);
 
-    const QString name = nameColumn(fields, mode);
-    const QString fitted = m_width ? fitName(name, mode, nameWidthLimit(m_settings.fontWeight), m_width) : name;
-    if (mode == SortMode::Company)
-        phoneText.truncate(14);
-
+    // Whether the contact gets a row at all is known before its row is made.
     if (m_state.searchActive == 'Y') {
         m_state.searchHit = !m_search || m_search(fields, record) ? 'Y' : 'N';
         if (m_state.searchHit != 'Y')
             return;
     }
+    const QString name = nameColumn(fields, mode);
     if (!isListed(fields, name, mode))
         return;
+
+    QString phoneText = formatTelephone(phone.text, m_state.phoneTypeLetter);
+    const QString fitted = m_width ? fitName(name, mode, nameWidthLimit(m_settings.fontWeight), m_width) : name;
+    if (mode == SortMode::Company)
+        phoneText.truncate(14);
 
     m_state.rowRecord.push_back(m_state.sortOrder[static_cast<size_t>(m_state.buildPosition)]);
     rows.push_back(finishRowText(fitted, phoneText));

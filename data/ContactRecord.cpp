@@ -90,6 +90,20 @@ QString ContactRecord::text(std::uint16_t ident) const
     return decodeText(view->value);
 }
 
+void ContactRecord::appendText(std::uint16_t ident, QString &out) const
+{
+    const auto view = find(ident);
+    if (!view || view->type != PropType::Text)
+        return;
+    const qsizetype units = view->value.size() / 2;
+    const qsizetype start = out.size();
+    out.resize(start + units);
+    const auto *bytes = reinterpret_cast<const uchar *>(view->value.data());
+    char16_t *dest = reinterpret_cast<char16_t *>(out.data()) + start;
+    for (qsizetype i = 0; i < units; ++i)
+        dest[i] = qFromLittleEndian<quint16>(bytes + 2 * i);
+}
+
 void ContactRecord::texts(std::span<const std::uint16_t> idents, QString *out) const
 {
     std::uint64_t found = 0; // bit i: idents[i] was met

@@ -55,6 +55,8 @@ public:
 
     // The text value; empty when the record lacks it or it is not a text.
     QString text(std::uint16_t ident) const;
+    // Appends the text value to `out` (nothing when absent or not a text).
+    void appendText(std::uint16_t ident, QString &out) const;
     // Reads several texts in one pass: out[i] becomes the text of idents[i]
     // (empty when absent or not a text). `out` holds idents.size() strings;
     // at most 64 idents.

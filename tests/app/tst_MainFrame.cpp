@@ -92,7 +92,7 @@ void TestMainFrame::menuItems_data()
         {0, "Setup", 32781, false}, {0, "", 0, false}, {0, "E&xit", 57665, true},
         {1, "Delete", 32773, false}, {1, "Add", 32772, false}, {1, "Edit", 32771, false},
         {1, "", 0, false}, {1, "Select View", 32783, true}, {1, "Page View", 32782, true},
-        {1, "", 0, false}, {1, "Search", 32793, false}, {1, "Search Reset", 32794, false},
+        {1, "", 0, false}, {1, "Search", 32793, true}, {1, "Search Reset", 32794, true},
         {1, "", 0, false}, {1, "Set", 32786, false}, {1, "Un Set", 32787, false},
     };
     int position[2] = {0, 0};

@@ -26,6 +26,16 @@ QString ScriptedPrompter::doSaveFileName(const QString &caption, const QString &
     return fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst();
 }
 
+int ScriptedPrompter::doExec(QDialog &dialog)
+{
+    if (dialogAnswers.isEmpty())
+        return QDialog::Rejected;
+    dialog.show();
+    const int result = dialogAnswers.takeFirst()(dialog);
+    dialog.hide();
+    return result;
+}
+
 TestProgram::TestProgram()
 {
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_profileDir.path());

@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 
 // Answers from queues, never showing a window. An information box needs no
@@ -34,6 +35,10 @@ public:
     };
 
     QList<QMessageBox::StandardButton> buttonAnswers;
+    // Each of the program's dialogs is handed, shown, to the next of these,
+    // which plays the user and returns the dialog's result; with none left the
+    // dialog is cancelled.
+    QList<std::function<int(QDialog &)>> dialogAnswers;
     QStringList fileAnswers;
     QList<Asked> asked;
 
@@ -43,6 +48,7 @@ protected:
                                            QMessageBox::StandardButtons buttons) override;
     QString doOpenFileName(const QString &caption, const QString &directory, const QString &filter) override;
     QString doSaveFileName(const QString &caption, const QString &directory, const QString &filter) override;
+    int doExec(QDialog &dialog) override;
 };
 
 // The whole program on a fresh data root, with its profile in a temporary
