@@ -613,7 +613,7 @@ void CTelvaneView::updateData(bool fromControls)
         m_findBox->setText(m_findText);
     if (m_detailBox->toPlainText() != m_detailText)
         m_detailBox->setPlainText(m_detailText);
-    int filterIndex = m_categoryBox->findText(m_state.filterText, Qt::MatchExactly);
+    int filterIndex = m_categoryBox->findText(m_state.filterText, Qt::MatchFixedString | Qt::MatchCaseSensitive);
     if (filterIndex < 0 && !m_state.filterText.isEmpty()) {
         // A filter the box does not list yet (the saved one, before the first
         // build fills the box) is added, so reading the box back keeps it.
