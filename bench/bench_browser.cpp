@@ -3,6 +3,9 @@
 // SortList/N: ordering the list by name (the keys already read).
 // FullBuild/N: a full list build: every record read, categories collected, rows
 //   made and fitted with the list's own font, the list model filled.
+// FilterSingle/N: a build limited to the contacts of one category ("Golf").
+// Search/N: a build limited to the contacts that contain "phd" in any of the six
+//   groups (about 1 % of them), all groups included.
 // Startup/N: the whole program from constructing the application to the first
 //   row selected, offscreen, on a data root whose settings ask for the name sort.
 
@@ -15,7 +18,9 @@
 #include "browser/ListBuilder.h"
 #include "browser/SortOrder.h"
 #include "browser/TextMeasure.h"
+#include "browser/TextOrder.h"
 #include "data/ContactStore.h"
+#include "filters/SearchMatch.h"
 #include "data/PimAccess.h"
 #include "settings/AppSettings.h"
 
@@ -98,6 +103,53 @@ void FullBuild(benchmark::State &state)
     state.counters["rows"] = model.rowCount();
 }
 
+// A list build over the prepared store, name-sorted, with the list's own font.
+struct BuildBench
+{
+    OpenList list;
+    std::unique_ptr<TextMeasure> measure;
+    std::unique_ptr<ListBuilder> builder;
+
+    bool open(benchmark::State &state)
+    {
+        if (!openFor(state, list))
+            return false;
+        list.state.currentSortMode = QStringLiteral("Name");
+        initSortOrder(list.state);
+        sortList(list.state);
+        measure = std::make_unique<TextMeasure>(detailFont(list.settings.fontWeight));
+        builder = std::make_unique<ListBuilder>(list.store, list.pim, list.settings, list.state);
+        builder->setTextWidth([m = measure.get()](const QString &text) { return m->width(text); });
+        return true;
+    }
+};
+
+void FilterSingle(benchmark::State &state)
+{
+    BuildBench bench;
+    if (!bench.open(state))
+        return;
+    const QString name = QStringLiteral("Golf");
+    ContactListModel model;
+    for (auto _ : state)
+        model.setRows(bench.builder->buildFiltered([&name](const QString &categories) { return categories.contains(name); }));
+    state.counters["rows"] = model.rowCount();
+}
+
+void Search(benchmark::State &state)
+{
+    BuildBench bench;
+    if (!bench.open(state))
+        return;
+    SearchMatcher matcher(SearchCriteria{foldCase(QStringLiteral("phd")), {1, 1, 1, 1, 1, 1}});
+    bench.builder->setSearch([&matcher](const RowFields &, const ContactRecord &record) { return matcher.matches(record); });
+    bench.list.state.searchActive = 'Y';
+    ContactListModel model;
+    for (auto _ : state)
+        model.setRows(bench.builder->buildList());
+    state.counters["rows"] = model.rowCount();
+}
+
 void Startup(benchmark::State &state)
 {
     PreparedRoot &prepared = preparedRoot(g_roots, static_cast<int>(state.range(0)));
@@ -127,6 +179,8 @@ void Startup(benchmark::State &state)
 
 } // namespace
 
+BENCHMARK(FilterSingle)->Arg(3000)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(Search)->Arg(3000)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(Startup)->Arg(3000)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(SortList)->Arg(3000)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(FullBuild)->Arg(3000)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond);

@@ -2,10 +2,8 @@
 
 #include <algorithm>
 
-char16_t foldUnit(char16_t unit)
+char16_t foldNonAscii(char16_t unit)
 {
-    if (unit < 0x80)
-        return unit >= u'a' && unit <= u'z' ? static_cast<char16_t>(unit - 0x20) : unit;
     if (QChar::isSurrogate(unit))
         return unit;
     const char32_t upper = QChar::toUpper(static_cast<char32_t>(unit));

@@ -8,7 +8,13 @@
 // fold keeps the length of the text, and the characters between 'Z' and 'a'
 // ([ \ ] ^ _ `) sort after the letters.
 QString foldCase(const QString &text);
-char16_t foldUnit(char16_t unit);
+char16_t foldNonAscii(char16_t unit);
+inline char16_t foldUnit(char16_t unit)
+{
+    if (unit < 0x80)
+        return unit >= u'a' && unit <= u'z' ? static_cast<char16_t>(unit - 0x20) : unit;
+    return foldNonAscii(unit);
+}
 
 // Strict order on UTF-16 code units taken as unsigned numbers, position by
 // position; a proper prefix is the lesser. No locale rules.

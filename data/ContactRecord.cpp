@@ -90,18 +90,39 @@ QString ContactRecord::text(std::uint16_t ident) const
     return decodeText(view->value);
 }
 
-void ContactRecord::appendText(std::uint16_t ident, QString &out) const
+void ContactRecord::find(std::span<const std::uint16_t> idents, std::optional<PropertyView> *out) const
 {
-    const auto view = find(ident);
-    if (!view || view->type != PropType::Text)
+    std::uint64_t found = 0; // bit i: idents[i] was met
+    for (size_t i = 0; i < idents.size(); ++i)
+        out[i].reset();
+    forEachProperty(m_encoded, [&](const PropertyView &view, qsizetype, qsizetype) {
+        for (size_t i = 0; i < idents.size(); ++i) {
+            if (idents[i] == view.ident && !(found & (std::uint64_t(1) << i))) {
+                found |= std::uint64_t(1) << i;
+                out[i] = view;
+            }
+        }
+        return true;
+    });
+}
+
+void ContactRecord::appendText(const PropertyView &property, QString &out)
+{
+    if (property.type != PropType::Text)
         return;
-    const qsizetype units = view->value.size() / 2;
+    const qsizetype units = property.value.size() / 2;
     const qsizetype start = out.size();
     out.resize(start + units);
-    const auto *bytes = reinterpret_cast<const uchar *>(view->value.data());
+    const auto *bytes = reinterpret_cast<const uchar *>(property.value.data());
     char16_t *dest = reinterpret_cast<char16_t *>(out.data()) + start;
     for (qsizetype i = 0; i < units; ++i)
         dest[i] = qFromLittleEndian<quint16>(bytes + 2 * i);
+}
+
+void ContactRecord::appendText(std::uint16_t ident, QString &out) const
+{
+    if (const auto view = find(ident))
+        appendText(*view, out);
 }
 
 void ContactRecord::texts(std::span<const std::uint16_t> idents, QString *out) const

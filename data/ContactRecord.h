@@ -55,6 +55,11 @@ public:
 
     // The text value; empty when the record lacks it or it is not a text.
     QString text(std::uint16_t ident) const;
+    // Finds several properties in one pass: out[i] becomes the property of
+    // idents[i], or nothing. `out` holds idents.size() entries; at most 64 idents.
+    void find(std::span<const std::uint16_t> idents, std::optional<PropertyView> *out) const;
+    // Appends a text property's value to `out` (nothing for another type).
+    static void appendText(const PropertyView &property, QString &out);
     // Appends the text value to `out` (nothing when absent or not a text).
     void appendText(std::uint16_t ident, QString &out) const;
     // Reads several texts in one pass: out[i] becomes the text of idents[i]

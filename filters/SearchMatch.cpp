@@ -4,7 +4,7 @@
 #include "data/ContactRecord.h"
 #include "data/FieldCatalogue.h"
 #include "data/OleDate.h"
-#include "notes/NoteStream.h"
+#include <QtEndian>
 
 #include <initializer_list>
 
@@ -12,33 +12,62 @@ namespace {
 
 using namespace PropId;
 
-// The fields each group joins, in the order they are joined.
-const std::initializer_list<std::uint16_t> CompanyNameFields = {
-    Company, LastName, FirstName, MiddleName, AssistantName, JobTitle, Department, OfficeLocation, Title, Suffix};
-const std::initializer_list<std::uint16_t> HomeAddressFields = {HomeStreet, HomeCity, HomePostalCode, HomeState,
-                                                                HomeCountry};
-const std::initializer_list<std::uint16_t> BusinessAddressFields = {BusinessStreet, BusinessCity, BusinessPostalCode,
-                                                                    BusinessState, BusinessCountry};
-const std::initializer_list<std::uint16_t> OtherAddressFields = {OtherStreet, OtherCity, OtherPostalCode, OtherState,
-                                                                 OtherCountry};
-const std::initializer_list<std::uint16_t> WebFields = {Email1, Email2, Email3, WebPage};
-const std::initializer_list<std::uint16_t> TelephoneFields = {HomeTel, BusinessTel, HomeFax, BusinessFax,
-                                                              Business2Tel, Home2Tel, AssistantTel};
-const std::initializer_list<std::uint16_t> MobileFields = {MobileTel, Pager, SatelliteTel, Mobile2Tel};
+// Every property the search reads; the groups below name them by position.
+constexpr std::array<std::uint16_t, SearchMatcher::FieldCount> Fields = {
+    // 0..9 Company/Name
+    Company, LastName, FirstName, MiddleName, AssistantName, JobTitle, Department, OfficeLocation, Title, Suffix,
+    // 10..14 home, 15..19 business, 20..24 other address: street, city, postal code, state, country
+    HomeStreet, HomeCity, HomePostalCode, HomeState, HomeCountry,
+    BusinessStreet, BusinessCity, BusinessPostalCode, BusinessState, BusinessCountry,
+    OtherStreet, OtherCity, OtherPostalCode, OtherState, OtherCountry,
+    // 25..28 Web
+    Email1, Email2, Email3, WebPage,
+    // 29..35 Telephone
+    HomeTel, BusinessTel, HomeFax, BusinessFax, Business2Tel, Home2Tel, AssistantTel,
+    // 36..39 Mobile
+    MobileTel, Pager, SatelliteTel, Mobile2Tel,
+    // 40..44 Misc: spouse, children, the note, then the two dates
+    Spouse, Children, Note, Anniversary, Birthday};
+constexpr int NoteField = 42;
+constexpr int AnniversaryField = 43;
+constexpr int BirthdayField = 44;
 
-void foldInPlace(QString &text)
+void foldInPlace(QString &text, qsizetype from)
 {
     char16_t *units = reinterpret_cast<char16_t *>(text.data());
-    for (qsizetype i = 0; i < text.size(); ++i)
+    for (qsizetype i = from; i < text.size(); ++i)
         units[i] = foldUnit(units[i]);
 }
 
-// "MM/DD/YYYY" of a stored date; the no-date value when the record lacks it.
-QString monthFirst(const ContactRecord &record, std::uint16_t ident)
+void appendNumber(QString &out, int value, int width)
 {
-    const std::optional<std::int64_t> ticks = record.fileTime(ident);
-    const CalendarDateTime date = ticks ? fileTimeToCalendar(*ticks) : NoDateCalendar;
-    return QString::asprintf("%02d/%02d/%4d", date.month, date.day, date.year);
+    char16_t digits[12];
+    int count = 0;
+    unsigned magnitude = value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
+    do {
+        digits[count++] = static_cast<char16_t>(u'0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0 && count < 11);
+    if (value < 0)
+        digits[count++] = u'-';
+    for (int pad = count; pad < width; ++pad)
+        out += u'0';
+    while (count > 0)
+        out += QChar(digits[--count]);
+}
+
+// Appends "MM/DD/YYYY" of a stored date; the no-date value when the record
+// lacks it or it is not a date.
+void appendMonthFirst(const std::optional<ContactRecord::PropertyView> &property, QString &out)
+{
+    CalendarDateTime date = NoDateCalendar;
+    if (property && property->type == PropType::FileTime && property->value.size() == 8)
+        date = fileTimeToCalendar(qFromLittleEndian<qint64>(property->value.data()));
+    appendNumber(out, date.month, 2);
+    out += u'/';
+    appendNumber(out, date.day, 2);
+    out += u'/';
+    appendNumber(out, date.year, 4);
 }
 
 } // namespace
@@ -47,45 +76,61 @@ bool SearchMatcher::matches(const ContactRecord &record)
 {
     static constexpr SearchGroup order[] = {SearchGroup::CompanyName, SearchGroup::Address, SearchGroup::Web,
                                             SearchGroup::Misc,        SearchGroup::Telephone, SearchGroup::Mobile};
+    bool read = false;
     for (SearchGroup group : order) {
-        if (m_criteria.groups[static_cast<size_t>(group)] == 1 && groupMatches(record, group))
+        if (m_criteria.groups[static_cast<size_t>(group)] != 1)
+            continue;
+        if (!read) {
+            record.find(Fields, m_fields.data());
+            read = true;
+        }
+        if (groupMatches(group))
             return true;
     }
     return false;
 }
 
-bool SearchMatcher::groupMatches(const ContactRecord &record, SearchGroup group)
+bool SearchMatcher::joinedContains(std::initializer_list<int> fields)
 {
-    auto joinedContains = [&](std::initializer_list<std::uint16_t> fields) {
-        m_joined.resize(0);
-        for (std::uint16_t ident : fields)
-            record.appendText(ident, m_joined);
-        foldInPlace(m_joined);
-        return m_joined.contains(m_criteria.foldedText);
-    };
+    m_joined.resize(0);
+    for (int field : fields) {
+        if (const auto &view = m_fields[static_cast<size_t>(field)])
+            ContactRecord::appendText(*view, m_joined);
+    }
+    foldInPlace(m_joined, 0);
+    return m_joined.contains(m_criteria.foldedText);
+}
+
+bool SearchMatcher::groupMatches(SearchGroup group)
+{
     switch (group) {
     case SearchGroup::CompanyName:
-        return joinedContains(CompanyNameFields);
+        return joinedContains({0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
     case SearchGroup::Address:
-        return joinedContains(HomeAddressFields) || joinedContains(BusinessAddressFields)
-            || joinedContains(OtherAddressFields);
+        return joinedContains({10, 11, 12, 13, 14}) || joinedContains({15, 16, 17, 18, 19})
+            || joinedContains({20, 21, 22, 23, 24});
     case SearchGroup::Web:
-        return joinedContains(WebFields);
+        return joinedContains({25, 26, 27, 28});
+    case SearchGroup::Telephone:
+        return joinedContains({29, 30, 31, 32, 33, 34, 35});
+    case SearchGroup::Mobile:
+        return joinedContains({36, 37, 38, 39});
     case SearchGroup::Misc: {
         m_joined.resize(0);
-        record.appendText(Spouse, m_joined);
-        record.appendText(Children, m_joined);
-        if (const auto note = record.blob(Note))
-            m_joined += noteTypedText(*note);
-        foldInPlace(m_joined);
-        m_joined += monthFirst(record, Anniversary);
-        m_joined += monthFirst(record, Birthday);
+        for (int field : {40, 41}) {
+            if (const auto &view = m_fields[static_cast<size_t>(field)])
+                ContactRecord::appendText(*view, m_joined);
+        }
+        if (const auto &note = m_fields[NoteField]; note && note->type == PropType::Blob) {
+            const QByteArrayView bytes = note->value;
+            const qsizetype end = bytes.indexOf('\0');
+            m_joined += QString::fromUtf8(end < 0 ? bytes : bytes.first(end));
+        }
+        foldInPlace(m_joined, 0);
+        appendMonthFirst(m_fields[AnniversaryField], m_joined);
+        appendMonthFirst(m_fields[BirthdayField], m_joined);
         return m_joined.contains(m_criteria.foldedText);
     }
-    case SearchGroup::Telephone:
-        return joinedContains(TelephoneFields);
-    case SearchGroup::Mobile:
-        return joinedContains(MobileFields);
     }
     return false;
 }

@@ -3,11 +3,12 @@
 // The search of the contact list: whether a contact's fields, joined group by
 // group, contain a text, compared with the browser's case fold.
 
+#include "data/ContactRecord.h"
+
 #include <QString>
 
 #include <array>
-
-class ContactRecord;
+#include <optional>
 
 // The six groups a search can include, in the order of the search dialog's
 // check boxes and of BrowserState::searchGroups.
@@ -34,9 +35,14 @@ public:
 
     bool matches(const ContactRecord &record);
 
+    // The properties the search reads, in one table.
+    static constexpr int FieldCount = 45;
+
 private:
-    bool groupMatches(const ContactRecord &record, SearchGroup group);
+    bool groupMatches(SearchGroup group);
+    bool joinedContains(std::initializer_list<int> fields);
 
     SearchCriteria m_criteria;
     QString m_joined;
+    std::array<std::optional<ContactRecord::PropertyView>, FieldCount> m_fields;
 };
