@@ -71,17 +71,6 @@ struct ShownDialog
     }
 };
 
-// The share of the pixels of `area` in `image` that have colour `colour`.
-double shareOf(const QImage &image, const QRect &area, const QColor &colour)
-{
-    int matching = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        for (int x = area.left(); x <= area.right(); ++x)
-            matching += image.pixelColor(x, y).rgb() == colour.rgb() ? 1 : 0;
-    }
-    return double(matching) / double(area.width() * area.height());
-}
-
 } // namespace
 
 class TestMultiCatDlg : public QObject

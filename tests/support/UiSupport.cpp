@@ -54,3 +54,13 @@ bool TestProgram::start(const QStringList &arguments)
 {
     return m_app->initInstance(arguments);
 }
+
+double shareOf(const QImage &image, const QRect &area, const QColor &colour)
+{
+    int matching = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x)
+            matching += image.pixelColor(x, y).rgb() == colour.rgb() ? 1 : 0;
+    }
+    return double(matching) / double(area.width() * area.height());
+}

@@ -9,7 +9,10 @@
 #include "app/Prompter.h"
 #include "support/TempDataRoot.h"
 
+#include <QColor>
+#include <QImage>
 #include <QList>
+#include <QRect>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -81,3 +84,6 @@ W *controlAs(QWidget *root, int id)
 {
     return qobject_cast<W *>(findControl(root, id));
 }
+
+// The share (0..1) of the pixels of `area` in `image` that have colour `colour`.
+double shareOf(const QImage &image, const QRect &area, const QColor &colour);
