@@ -142,7 +142,7 @@ void Search(benchmark::State &state)
     if (!bench.open(state))
         return;
     SearchMatcher matcher(SearchCriteria{foldCase(QStringLiteral("phd")), {1, 1, 1, 1, 1, 1}});
-    bench.builder->setSearch([&matcher](const RowFields &, const ContactRecord &record) { return matcher.matches(record); });
+    bench.builder->setSearch([&matcher](const ContactRecord &record) { return matcher.matches(record); });
     bench.list.state.searchActive = 'Y';
     ContactListModel model;
     for (auto _ : state)

@@ -130,9 +130,7 @@ CTelvaneView::CTelvaneView(AppSettings &settings, BrowserState &state, device::D
     setFixedSize(DialogUnits::toPixelsX(FormWidthUnits), DialogUnits::toPixelsY(FormHeightUnits));
     createControls();
     m_builder = std::make_unique<ListBuilder>(m_store, m_pim, m_settings, m_state);
-    m_builder->setSearch([this](const RowFields &fields, const ContactRecord &record) {
-        return searchMatches(fields, record);
-    });
+    m_builder->setSearch([this](const ContactRecord &record) { return searchMatches(record); });
 }
 
 CTelvaneView::~CTelvaneView() = default;
@@ -324,7 +322,7 @@ void CTelvaneView::sortAndRebuild(bool sort)
 
 void CTelvaneView::sortList() { ::sortList(m_state); }
 
-bool CTelvaneView::searchMatches(const RowFields &, const ContactRecord &record)
+bool CTelvaneView::searchMatches(const ContactRecord &record)
 {
     if (!m_searchMatcher)
         m_searchMatcher = std::make_unique<SearchMatcher>(SearchCriteria{m_state.searchText, m_state.searchGroups});

@@ -27,7 +27,6 @@ class SearchMatcher;
 class Prompter;
 class QComboBox;
 class QPainter;
-struct RowFields;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -109,7 +108,7 @@ public:
     // Orders the list by the current sort mode (the store's order for "Default").
     void sortList();
     // Whether a contact matches the search in force, while one is active.
-    bool searchMatches(const RowFields &fields, const ContactRecord &record);
+    bool searchMatches(const ContactRecord &record);
 
     // Makes the selected row's contact the current contact: reads its values,
     // chooses the shown fields, follows with the letter and page tabs and the

@@ -65,19 +65,20 @@ void ListBuilder::collectCategories()
 void ListBuilder::addRowForCurrentRecord(std::vector<QString> &rows)
 {
     const ContactRecord &record = m_store.currentRecord();
+    // The search goes first: a contact it refuses costs nothing more. (The
+    // telephone letter a refused contact would leave behind never shows: a
+    // later row reuses it only when it has no telephone to show.)
+    if (m_state.searchActive == 'Y') {
+        m_state.searchHit = !m_search || m_search(record) ? 'Y' : 'N';
+        if (m_state.searchHit != 'Y')
+            return;
+    }
     const RowFields fields = RowFields::fromRecord(record);
     const SortMode mode = sortModeFromText(m_state.currentSortMode);
-
     const PhoneColumn phone = chooseTelephone(fields, m_settings.listPhoneField, mode);
     if (!phone.letter.isEmpty())
         m_state.phoneTypeLetter = phone.letter;
 
-    // Whether the contact gets a row at all is known before its row is made.
-    if (m_state.searchActive == 'Y') {
-        m_state.searchHit = !m_search || m_search(fields, record) ? 'Y' : 'N';
-        if (m_state.searchHit != 'Y')
-            return;
-    }
     const QString name = nameColumn(fields, mode);
     if (!isListed(fields, name, mode))
         return;

@@ -24,8 +24,8 @@ public:
     // Whether a visited contact is offered a row; gets the contact's categories
     // text (already in BrowserState::contactCategories too).
     using Filter = std::function<bool(const QString &contactCategories)>;
-    // The search: whether a contact matches, given its row values and record.
-    using Search = std::function<bool(const RowFields &fields, const ContactRecord &record)>;
+    // The search: whether the contact in this record matches.
+    using Search = std::function<bool(const ContactRecord &record)>;
 
     // All references must outlive the builder.
     ListBuilder(ContactStore &store, PimAccess &pim, const AppSettings &settings, BrowserState &state);

@@ -254,8 +254,8 @@ void TestListBuilding::tokenizerSplitsLikeTheCategoryText()
 void TestListBuilding::searchLimitsTheRows()
 {
     ListFixture fixture({"last=Keep;home=1", "last=Drop;home=2"});
-    fixture.builder.setSearch([](const RowFields &fields, const ContactRecord &) {
-        return fields.lastName == QLatin1String("Keep");
+    fixture.builder.setSearch([](const ContactRecord &record) {
+        return record.text(PropId::LastName) == QLatin1String("Keep");
     });
     fixture.state.searchActive = 'Y';
     QCOMPARE(toList(fixture.sortAndBuild("Name")), QStringList{"Keep,\t1-H"});
