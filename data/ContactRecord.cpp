@@ -11,7 +11,7 @@ constexpr qsizetype HeaderSize = 2 + 1 + 4;
 
 // Walks the encoded properties. `visit` returns false to stop early.
 template<typename Visit>
-void forEachProperty(const QByteArray &encoded, Visit visit)
+void walkProperties(const QByteArray &encoded, Visit visit)
 {
     if (encoded.isEmpty() || encoded.at(0) != FormatVersion)
         return;
@@ -48,7 +48,7 @@ void appendProperty(QByteArray &out, std::uint16_t ident, PropType type, QByteAr
 std::optional<ContactRecord::PropertyView> ContactRecord::find(std::uint16_t ident) const
 {
     std::optional<PropertyView> found;
-    forEachProperty(m_encoded, [&](const PropertyView &view, qsizetype, qsizetype) {
+    walkProperties(m_encoded, [&](const PropertyView &view, qsizetype, qsizetype) {
         if (view.ident != ident)
             return true;
         found = view;
@@ -60,7 +60,7 @@ std::optional<ContactRecord::PropertyView> ContactRecord::find(std::uint16_t ide
 QList<std::uint16_t> ContactRecord::idents() const
 {
     QList<std::uint16_t> result;
-    forEachProperty(m_encoded, [&](const PropertyView &view, qsizetype, qsizetype) {
+    walkProperties(m_encoded, [&](const PropertyView &view, qsizetype, qsizetype) {
         result.append(view.ident);
         return true;
     });
@@ -90,12 +90,20 @@ QString ContactRecord::text(std::uint16_t ident) const
     return decodeText(view->value);
 }
 
+void ContactRecord::forEachProperty(const std::function<void(const PropertyView &)> &visit) const
+{
+    walkProperties(m_encoded, [&visit](const PropertyView &view, qsizetype, qsizetype) {
+        visit(view);
+        return true;
+    });
+}
+
 void ContactRecord::find(std::span<const std::uint16_t> idents, std::optional<PropertyView> *out) const
 {
     std::uint64_t found = 0; // bit i: idents[i] was met
     for (size_t i = 0; i < idents.size(); ++i)
         out[i].reset();
-    forEachProperty(m_encoded, [&](const PropertyView &view, qsizetype, qsizetype) {
+    walkProperties(m_encoded, [&](const PropertyView &view, qsizetype, qsizetype) {
         for (size_t i = 0; i < idents.size(); ++i) {
             if (idents[i] == view.ident && !(found & (std::uint64_t(1) << i))) {
                 found |= std::uint64_t(1) << i;
@@ -130,7 +138,7 @@ void ContactRecord::texts(std::span<const std::uint16_t> idents, QString *out) c
     std::uint64_t found = 0; // bit i: idents[i] was met
     for (size_t i = 0; i < idents.size(); ++i)
         out[i].clear();
-    forEachProperty(m_encoded, [&](const PropertyView &view, qsizetype, qsizetype) {
+    walkProperties(m_encoded, [&](const PropertyView &view, qsizetype, qsizetype) {
         for (size_t i = 0; i < idents.size(); ++i) {
             if (idents[i] == view.ident && !(found & (std::uint64_t(1) << i))) {
                 found |= std::uint64_t(1) << i;
@@ -179,7 +187,7 @@ void ContactRecord::setBlob(std::uint16_t ident, const QByteArray &value) { put(
 void ContactRecord::remove(std::uint16_t ident)
 {
     QByteArray rebuilt(1, FormatVersion);
-    forEachProperty(m_encoded, [&](const PropertyView &view, qsizetype, qsizetype) {
+    walkProperties(m_encoded, [&](const PropertyView &view, qsizetype, qsizetype) {
         if (view.ident != ident)
             appendProperty(rebuilt, view.ident, view.type, view.value);
         return true;
@@ -198,7 +206,7 @@ void ContactRecord::put(std::uint16_t ident, PropType type, QByteArrayView value
     QByteArray rebuilt(1, FormatVersion);
     rebuilt.reserve(m_encoded.size() + value.size() + HeaderSize);
     bool replaced = false;
-    forEachProperty(m_encoded, [&](const PropertyView &view, qsizetype, qsizetype) {
+    walkProperties(m_encoded, [&](const PropertyView &view, qsizetype, qsizetype) {
         if (view.ident == ident && !replaced) {
             appendProperty(rebuilt, ident, type, value);
             replaced = true;

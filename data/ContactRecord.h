@@ -22,6 +22,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 
@@ -55,6 +56,8 @@ public:
 
     // The text value; empty when the record lacks it or it is not a text.
     QString text(std::uint16_t ident) const;
+    // Calls `visit` for every property, in stored order.
+    void forEachProperty(const std::function<void(const PropertyView &)> &visit) const;
     // Finds several properties in one pass: out[i] becomes the property of
     // idents[i], or nothing. `out` holds idents.size() entries; at most 64 idents.
     void find(std::span<const std::uint16_t> idents, std::optional<PropertyView> *out) const;

@@ -72,6 +72,12 @@ void appendMonthFirst(const std::optional<ContactRecord::PropertyView> &property
 
 } // namespace
 
+SearchMatcher::SearchMatcher(SearchCriteria criteria) : m_criteria(std::move(criteria)), m_fieldOf(0x10000, -1)
+{
+    for (size_t field = 0; field < Fields.size(); ++field)
+        m_fieldOf[Fields[field]] = static_cast<std::int8_t>(field);
+}
+
 bool SearchMatcher::matches(const ContactRecord &record)
 {
     static constexpr SearchGroup order[] = {SearchGroup::CompanyName, SearchGroup::Address, SearchGroup::Web,
@@ -81,7 +87,14 @@ bool SearchMatcher::matches(const ContactRecord &record)
         if (m_criteria.groups[static_cast<size_t>(group)] != 1)
             continue;
         if (!read) {
-            record.find(Fields, m_fields.data());
+            // One pass over the record; the first property of an ident counts.
+            for (auto &field : m_fields)
+                field.reset();
+            record.forEachProperty([this](const ContactRecord::PropertyView &view) {
+                const int field = m_fieldOf[view.ident];
+                if (field >= 0 && !m_fields[static_cast<size_t>(field)])
+                    m_fields[static_cast<size_t>(field)] = view;
+            });
             read = true;
         }
         if (groupMatches(group))

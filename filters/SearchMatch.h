@@ -9,6 +9,7 @@
 
 #include <array>
 #include <optional>
+#include <vector>
 
 // The six groups a search can include, in the order of the search dialog's
 // check boxes and of BrowserState::searchGroups.
@@ -31,7 +32,7 @@ struct SearchCriteria
 class SearchMatcher
 {
 public:
-    explicit SearchMatcher(SearchCriteria criteria) : m_criteria(std::move(criteria)) {}
+    explicit SearchMatcher(SearchCriteria criteria);
 
     bool matches(const ContactRecord &record);
 
@@ -45,4 +46,5 @@ private:
     SearchCriteria m_criteria;
     QString m_joined;
     std::array<std::optional<ContactRecord::PropertyView>, FieldCount> m_fields;
+    std::vector<std::int8_t> m_fieldOf; // by ident: its position in the field table, or -1
 };
