@@ -241,18 +241,11 @@ bool CTelvaneView::eventFilter(QObject *watched, QEvent *event)
 
 void CTelvaneView::setDefaults()
 {
+    // The two types' own initial values are the start-up defaults: sort
+    // "Default", Select View, page 0, no filter, no search, fields Comp, Bus,
+    // Cell, Bus, Email1, Cat, telephone letter "H".
     m_settings = AppSettings();
     m_state = BrowserState();
-    m_state.currentSortMode = QStringLiteral("Default");
-    m_state.currentViewMode = 'S';
-    m_state.currentPageTab = 0;
-    m_state.listFilterMode = 'N';
-    m_state.searchActive = 'N';
-    m_state.activeMultiCategoryCount = 0;
-    m_state.lastRow = 0;
-    m_state.phoneTypeLetter = QStringLiteral("H");
-    m_state.currentField = {QStringLiteral("Comp"), QStringLiteral("Bus"), QStringLiteral("Cell"),
-                            QStringLiteral("Bus"), QStringLiteral("Email1"), QStringLiteral("Cat")};
 }
 
 void CTelvaneView::OnInitialUpdate()
