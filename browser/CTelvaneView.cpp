@@ -67,7 +67,7 @@ W *place(W *widget, int id, const QRect &rect, const QString &accessibleName)
     return widget;
 }
 
-struct GroupButtonSpec
+struct GroupButtonPlace
 {
     FieldGroup group;
     int id;
@@ -76,7 +76,7 @@ struct GroupButtonSpec
 };
 
 // The group buttons of the Select View, top to bottom.
-constexpr GroupButtonSpec GroupButtons[] = {
+constexpr GroupButtonPlace GroupButtons[] = {
     {FieldGroup::CompName, Ids::IDC_COMPNAME_BUTTON, "Comp", 0, 84, 30, 10},
     {FieldGroup::Tel, Ids::IDC_TEL_BUTTON, "Bus", 0, 93, 30, 9},
     {FieldGroup::Mobile, Ids::IDC_MOBILE_BUTTON, "Cell", 0, 101, 30, 10},
@@ -165,15 +165,15 @@ void CTelvaneView::createControls()
     m_categoryBox->setEditable(false);
     m_categoryBox->setMaxVisibleItems((DialogUnits::toPixelsY(87 - 12)) / ListRowHeight);
 
-    for (const GroupButtonSpec &spec : GroupButtons) {
-        const QString caption = QString::fromLatin1(spec.caption);
-        auto *button = place(new QPushButton(this), spec.id, formRect(spec.x, spec.y, spec.width, spec.height),
+    for (const GroupButtonPlace &entry : GroupButtons) {
+        const QString caption = QString::fromLatin1(entry.caption);
+        auto *button = place(new QPushButton(this), entry.id, formRect(entry.x, entry.y, entry.width, entry.height),
                              caption);
         // The address button is two lines high: its caption wraps at the space.
-        button->setText(spec.group == FieldGroup::Address ? QString(caption).replace(QLatin1Char(' '), QLatin1Char('\n'))
+        button->setText(entry.group == FieldGroup::Address ? QString(caption).replace(QLatin1Char(' '), QLatin1Char('\n'))
                                                           : caption);
         button->setFocusPolicy(Qt::NoFocus);
-        m_groupButtons[static_cast<int>(spec.group)] = button;
+        m_groupButtons[static_cast<int>(entry.group)] = button;
     }
     m_notesButton = place(new QPushButton(QStringLiteral("Notes"), this), Ids::IDC_NOTES_BUTTON,
                           formRect(0, 148, 30, 18), QStringLiteral("Notes"));

@@ -17,10 +17,10 @@
 namespace {
 
 // One contact written as "last=Smith;first=Ann;home=555-0101;pref=2,1,1,1,1,1,3".
-ContactBuilder contactFrom(const QString &spec)
+ContactBuilder contactFrom(const QString &description)
 {
     ContactBuilder builder;
-    for (const QString &pair : spec.split(u';', Qt::SkipEmptyParts)) {
+    for (const QString &pair : description.split(u';', Qt::SkipEmptyParts)) {
         const QString key = pair.section(u'=', 0, 0);
         const QString value = pair.section(u'=', 1);
         if (key == QLatin1String("last")) builder.last(value);
