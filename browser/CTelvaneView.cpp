@@ -491,7 +491,6 @@ void CTelvaneView::showBuiltRows(std::vector<QString> rows)
 {
     m_contactList->setTabStop(m_settings.listTabStop);
     m_contactList->listModel()->setRows(std::move(rows));
-    updateData(false);
 
     m_categoryBox->clear();
     m_categoryBox->addItems(categoryBoxEntries(m_state.categoryList));

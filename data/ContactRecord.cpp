@@ -69,14 +69,22 @@ QList<std::uint16_t> ContactRecord::idents() const
 
 namespace {
 
-QString decodeText(QByteArrayView value)
+// Appends UTF-16LE code units to `out`.
+void appendUtf16Le(QByteArrayView value, QString &out)
 {
     const qsizetype units = value.size() / 2;
-    QString result(units, Qt::Uninitialized);
+    const qsizetype start = out.size();
+    out.resize(start + units);
     const auto *bytes = reinterpret_cast<const uchar *>(value.data());
-    char16_t *out = reinterpret_cast<char16_t *>(result.data());
+    char16_t *dest = reinterpret_cast<char16_t *>(out.data()) + start;
     for (qsizetype i = 0; i < units; ++i)
-        out[i] = qFromLittleEndian<quint16>(bytes + 2 * i);
+        dest[i] = qFromLittleEndian<quint16>(bytes + 2 * i);
+}
+
+QString decodeText(QByteArrayView value)
+{
+    QString result;
+    appendUtf16Le(value, result);
     return result;
 }
 
@@ -98,33 +106,10 @@ void ContactRecord::forEachProperty(const std::function<void(const PropertyView 
     });
 }
 
-void ContactRecord::find(std::span<const std::uint16_t> idents, std::optional<PropertyView> *out) const
-{
-    std::uint64_t found = 0; // bit i: idents[i] was met
-    for (size_t i = 0; i < idents.size(); ++i)
-        out[i].reset();
-    walkProperties(m_encoded, [&](const PropertyView &view, qsizetype, qsizetype) {
-        for (size_t i = 0; i < idents.size(); ++i) {
-            if (idents[i] == view.ident && !(found & (std::uint64_t(1) << i))) {
-                found |= std::uint64_t(1) << i;
-                out[i] = view;
-            }
-        }
-        return true;
-    });
-}
-
 void ContactRecord::appendText(const PropertyView &property, QString &out)
 {
-    if (property.type != PropType::Text)
-        return;
-    const qsizetype units = property.value.size() / 2;
-    const qsizetype start = out.size();
-    out.resize(start + units);
-    const auto *bytes = reinterpret_cast<const uchar *>(property.value.data());
-    char16_t *dest = reinterpret_cast<char16_t *>(out.data()) + start;
-    for (qsizetype i = 0; i < units; ++i)
-        dest[i] = qFromLittleEndian<quint16>(bytes + 2 * i);
+    if (property.type == PropType::Text)
+        appendUtf16Le(property.value, out);
 }
 
 void ContactRecord::appendText(std::uint16_t ident, QString &out) const

@@ -58,9 +58,6 @@ public:
     QString text(std::uint16_t ident) const;
     // Calls `visit` for every property, in stored order.
     void forEachProperty(const std::function<void(const PropertyView &)> &visit) const;
-    // Finds several properties in one pass: out[i] becomes the property of
-    // idents[i], or nothing. `out` holds idents.size() entries; at most 64 idents.
-    void find(std::span<const std::uint16_t> idents, std::optional<PropertyView> *out) const;
     // Appends a text property's value to `out` (nothing for another type).
     static void appendText(const PropertyView &property, QString &out);
     // Appends the text value to `out` (nothing when absent or not a text).
