@@ -8,6 +8,9 @@
 //   groups (about 1 % of them), all groups included.
 // Startup/N: the whole program from constructing the application to the first
 //   row selected, offscreen, on a data root whose settings ask for the name sort.
+// LoadAndDraw/N: in the running program, selecting one row (its contact read,
+//   the shown fields chosen and moved past empty ones, the detail box filled)
+//   and computing the Select View's drawing; rows taken across the whole list.
 
 #include "app/CTelvaneApp.h"
 #include "bench/BenchRoots.h"
@@ -150,21 +153,54 @@ void Search(benchmark::State &state)
     state.counters["rows"] = model.rowCount();
 }
 
-void Startup(benchmark::State &state)
+// Points the program at a prepared root whose settings ask for the name sort;
+// false (and the benchmark skipped) when that cannot be done.
+bool programRootFor(benchmark::State &state)
 {
     PreparedRoot &prepared = preparedRoot(g_roots, static_cast<int>(state.range(0)));
     const std::optional<QString> root = prepared.path();
     if (!root) {
         state.SkipWithError(qPrintable(prepared.status().message()));
-        return;
+        return false;
     }
     AppSettings settings;
     settings.sortMode = QStringLiteral("Name");
     if (!settings.save(DataRoot(*root).settingsFile(), 'S')) {
         state.SkipWithError("the settings file could not be written");
-        return;
+        return false;
     }
     qputenv("TELVANE_ROOT", QFile::encodeName(*root));
+    return true;
+}
+
+void LoadAndDraw(benchmark::State &state)
+{
+    if (!programRootFor(state))
+        return;
+    CTelvaneApp app;
+    if (!app.initInstance({QStringLiteral("telvane")}) || app.view()->rows().empty()) {
+        state.SkipWithError("the program did not start with a list");
+        return;
+    }
+    CTelvaneView *view = app.view();
+    const int rowCount = static_cast<int>(view->rows().size());
+    int row = 0;
+    size_t texts = 0;
+    for (auto _ : state) {
+        row = (row + 7919) % rowCount; // a prime stride: rows far apart in the store
+        view->contactList()->setCurrentSelection(row);
+        view->LoadSelectedContact();
+        const DetailDrawing drawing = view->detailDrawing();
+        texts += drawing.texts.size();
+        benchmark::DoNotOptimize(drawing.texts.data());
+    }
+    state.counters["texts"] = static_cast<double>(texts) / static_cast<double>(state.iterations());
+}
+
+void Startup(benchmark::State &state)
+{
+    if (!programRootFor(state))
+        return;
     size_t rows = 0;
     for (auto _ : state) {
         CTelvaneApp app;
@@ -181,6 +217,7 @@ void Startup(benchmark::State &state)
 
 BENCHMARK(FilterSingle)->Arg(3000)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(Search)->Arg(3000)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(LoadAndDraw)->Arg(3000)->Arg(30000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Startup)->Arg(3000)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(SortList)->Arg(3000)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(FullBuild)->Arg(3000)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond);

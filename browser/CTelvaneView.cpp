@@ -8,12 +8,15 @@
 #include "browser/CContactListBox.h"
 #include "browser/CategoryTokenizer.h"
 #include "browser/DetailFont.h"
+#include "browser/GroupFields.h"
+#include "browser/LaunchTarget.h"
 #include "browser/ListBuilder.h"
 #include "browser/SortOrder.h"
 #include "browser/TextOrder.h"
 #include "browser/TextMeasure.h"
 #include "browser/WaitCursor.h"
 #include "device/Device.h"
+#include "device/Launcher.h"
 #include "filters/CMultiCatDlg.h"
 #include "filters/CSearchDlg.h"
 #include "filters/SearchMatch.h"
@@ -21,8 +24,13 @@
 #include "res/texts.h"
 #include "settings/AppSettings.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QEvent>
+#include <QFontMetrics>
+#include <QGesture>
+#include <QGuiApplication>
 #include <QInputMethod>
 #include <QLabel>
 #include <QLineEdit>
@@ -86,35 +94,32 @@ constexpr GroupButtonPlace GroupButtons[] = {
 };
 
 const char *const PageTabTexts[] = {"Com/Name", "Tel", "Mobile", "Add", "Web", "Misc"};
-constexpr int MiscPage = 5;
 
-// The lines that frame the detail area, in view pixels (end points included).
-struct DetailFrame
-{
-    QList<QLine> lines;
-    QRect box; // outlined and filled with the view background; null when none
-};
-
-DetailFrame detailFrame(char viewMode, int pageTab)
-{
-    DetailFrame frame;
-    frame.lines.append(QLine(0, 111, 239, 111));
-    if (viewMode == 'S') {
-        frame.box = QRect(45, 136, 195, 134);
-        frame.lines.append(QLine(45, 239, 239, 239));
-    } else {
-        frame.lines.append(QLine(0, 137, 239, 137));
-        if (pageTab == MiscPage) {
-            frame.lines.append(QLine(45, 239, 239, 239));
-            frame.lines.append(QLine(45, 239, 45, 269));
-        }
-    }
-    return frame;
-}
+// The browser's fixed colours: the form and its static texts, and buttons.
+const QColor DialogColour(255, 128, 128);
+const QColor ButtonColour(146, 214, 239);
 
 QColor fromColorRef(ColorRef colour)
 {
     return QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
+}
+
+// A group button's caption as the button shows it: the two-line address
+// button breaks its caption at the space.
+QString buttonText(FieldGroup group, const QString &caption)
+{
+    return group == FieldGroup::Address ? QString(caption).replace(u' ', u'\n') : caption;
+}
+
+void setColours(QWidget *widget, const QList<QPalette::ColorRole> &backRoles, const QColor &back,
+                const QList<QPalette::ColorRole> &textRoles, const QColor &text)
+{
+    QPalette palette = widget->palette();
+    for (const QPalette::ColorRole role : backRoles)
+        palette.setColor(role, back);
+    for (const QPalette::ColorRole role : textRoles)
+        palette.setColor(role, text);
+    widget->setPalette(palette);
 }
 
 } // namespace
@@ -129,6 +134,8 @@ CTelvaneView::CTelvaneView(AppSettings &settings, BrowserState &state, device::D
     setFont(formFont);
     setFixedSize(DialogUnits::toPixelsX(FormWidthUnits), DialogUnits::toPixelsY(FormHeightUnits));
     createControls();
+    m_clock = [] { return OleDate::fromQDateTime(QDateTime::currentDateTime()); };
+    grabGesture(Qt::TapAndHoldGesture);
     m_builder = std::make_unique<ListBuilder>(m_store, m_pim, m_settings, m_state);
     m_builder->setSearch([this](const ContactRecord &record) { return searchMatches(record); });
 }
@@ -169,9 +176,7 @@ void CTelvaneView::createControls()
         const QString caption = QString::fromLatin1(entry.caption);
         auto *button = place(new QPushButton(this), entry.id, formRect(entry.x, entry.y, entry.width, entry.height),
                              caption);
-        // The address button is two lines high: its caption wraps at the space.
-        button->setText(entry.group == FieldGroup::Address ? QString(caption).replace(QLatin1Char(' '), QLatin1Char('\n'))
-                                                          : caption);
+        button->setText(buttonText(entry.group, caption));
         button->setFocusPolicy(Qt::NoFocus);
         m_groupButtons[static_cast<int>(entry.group)] = button;
     }
@@ -225,6 +230,17 @@ void CTelvaneView::connectControls()
         FilterBySingleCategory();
     });
     connect(m_multiCatButton, &QPushButton::clicked, this, &CTelvaneView::OnMultiCat);
+    connect(m_pageTabs, &QTabBar::currentChanged, this, [this] {
+        if (!m_settingTabFromCode)
+            OnSelChangePageTab();
+    });
+    const std::pair<FieldGroup, void (CTelvaneView::*)()> groupHandlers[] = {
+        {FieldGroup::CompName, &CTelvaneView::OnCompButton}, {FieldGroup::Tel, &CTelvaneView::OnBusButton},
+        {FieldGroup::Mobile, &CTelvaneView::OnCellButton},   {FieldGroup::Address, &CTelvaneView::OnBusAddButton},
+        {FieldGroup::Web, &CTelvaneView::OnEmailButton},     {FieldGroup::Misc, &CTelvaneView::OnCatButton},
+    };
+    for (const auto &[group, handler] : groupHandlers)
+        connect(groupButton(group), &QPushButton::clicked, this, handler);
     m_findBox->installEventFilter(this);
 }
 
@@ -255,13 +271,10 @@ void CTelvaneView::OnInitialUpdate()
     m_settings.load(m_device.root().settingsFile(), m_state);
     m_state.filterText.clear();
 
-    // 5-8. The tabs were made with the form; the list takes the browser font
-    // and its tab stop.
-    m_contactList->setFont(detailFont(m_settings.fontWeight));
+    // 5-8. The tabs were made with the form; the controls take their colours
+    // and the browser font, the list its tab stop.
+    applyControlColours();
     m_contactList->setTabStop(m_settings.listTabStop);
-    m_builder->setTextWidth([measure = std::make_shared<TextMeasure>(m_contactList->font())](const QString &text) {
-        return measure->width(text);
-    });
 
     // 9-13. Log on, open the contacts and read their sort keys.
     openStores();
@@ -527,8 +540,7 @@ void CTelvaneView::LoadSelectedContact()
     m_settingTabFromCode = true;
     m_pageTabs->setCurrentIndex(m_state.currentPageTab);
     m_settingTabFromCode = false;
-    m_detailBox->setVisible(m_state.currentViewMode == 'S'
-                            || (m_state.currentViewMode == 'P' && m_settings.pageTab == MiscPage));
+    followPageTab();
     // 13. Without a stored preference, groups move off empty fields.
     if (m_currentContact.viewPreference.isEmpty()) {
         SkipEmptyCompName();
@@ -543,14 +555,123 @@ void CTelvaneView::LoadSelectedContact()
     update();
 }
 
-// The select view's skips: the group shows its first non-empty field instead
-// of an empty one. They come with the select view's drawing.
-void CTelvaneView::SkipEmptyCompName() {}
-void CTelvaneView::SkipEmptyTel() {}
-void CTelvaneView::SkipEmptyMobile() {}
-void CTelvaneView::SkipEmptyAddress() {}
-void CTelvaneView::SkipEmptyWeb() {}
-void CTelvaneView::SkipEmptyMisc() {}
+QChar CTelvaneView::selectedPhoneLetter() const
+{
+    const int row = m_contactList->currentSelection();
+    return row < 0 ? QChar() : phoneTypeLetter(m_contactList->listModel()->rowText(row));
+}
+
+void CTelvaneView::skipEmpty(FieldGroup group)
+{
+    skipEmptyFields(group, m_currentContact, selectedPhoneLetter(), m_settings, m_state.currentField);
+}
+
+void CTelvaneView::SkipEmptyCompName() { skipEmpty(FieldGroup::CompName); }
+void CTelvaneView::SkipEmptyTel() { skipEmpty(FieldGroup::Tel); }
+void CTelvaneView::SkipEmptyMobile() { skipEmpty(FieldGroup::Mobile); }
+void CTelvaneView::SkipEmptyAddress() { skipEmpty(FieldGroup::Address); }
+void CTelvaneView::SkipEmptyWeb() { skipEmpty(FieldGroup::Web); }
+void CTelvaneView::SkipEmptyMisc() { skipEmpty(FieldGroup::Misc); }
+
+void CTelvaneView::pressGroupButton(FieldGroup group)
+{
+    advanceGroup(group, m_currentContact, selectedPhoneLetter(), m_settings, m_state.currentField);
+    update();
+}
+
+void CTelvaneView::OnCompButton() { pressGroupButton(FieldGroup::CompName); }
+void CTelvaneView::OnBusButton() { pressGroupButton(FieldGroup::Tel); }
+void CTelvaneView::OnCellButton() { pressGroupButton(FieldGroup::Mobile); }
+void CTelvaneView::OnBusAddButton() { pressGroupButton(FieldGroup::Address); }
+void CTelvaneView::OnEmailButton() { pressGroupButton(FieldGroup::Web); }
+void CTelvaneView::OnCatButton() { pressGroupButton(FieldGroup::Misc); }
+
+void CTelvaneView::OnSelChangePageTab()
+{
+    m_state.currentPageTab = m_pageTabs->currentIndex();
+    if (m_state.currentPageTab == MiscPageTab) {
+        m_detailText = m_currentContact.body;
+        updateData(false);
+    }
+    followPageTab();
+    update();
+}
+
+void CTelvaneView::followPageTab()
+{
+    if (m_state.currentViewMode == 'S') {
+        m_detailBox->show();
+        m_notesButton->show();
+        return;
+    }
+    const bool miscPage = m_state.currentPageTab == MiscPageTab;
+    m_detailBox->setVisible(miscPage);
+    m_notesButton->setVisible(miscPage);
+}
+
+void CTelvaneView::OnTapAndHold(const QPoint &globalPoint)
+{
+    const LaunchTarget target =
+        launchTargetAt(mapFromGlobal(globalPoint), m_state.currentViewMode, m_state.currentPageTab,
+                       m_state.currentField[static_cast<size_t>(FieldGroup::Web)], m_currentContact);
+    const LaunchPrograms programs = LaunchPrograms::fromEnvironment();
+    if (const std::optional<LaunchCommand> command = launchCommandFor(target, programs))
+        Launcher(programs).start(*command);
+}
+
+bool CTelvaneView::event(QEvent *event)
+{
+    if (event->type() == QEvent::Gesture) {
+        auto *gesture = static_cast<QGestureEvent *>(event)->gesture(Qt::TapAndHoldGesture);
+        // A held right button is answered by the context-menu event instead.
+        if (gesture && gesture->state() == Qt::GestureFinished
+            && !(QGuiApplication::mouseButtons() & Qt::RightButton)) {
+            OnTapAndHold(static_cast<QTapAndHoldGesture *>(gesture)->position().toPoint());
+            return true;
+        }
+    }
+    return QWidget::event(event);
+}
+
+void CTelvaneView::contextMenuEvent(QContextMenuEvent *event)
+{
+    OnTapAndHold(event->globalPos());
+    event->accept();
+}
+
+void CTelvaneView::applyControlColours()
+{
+    const QColor listBack = fromColorRef(m_settings.listBackColour);
+    const QColor listText = fromColorRef(m_settings.listTextColour);
+    for (QWidget *listControl : {static_cast<QWidget *>(m_contactList), static_cast<QWidget *>(m_letterTabs)})
+        setColours(listControl, {QPalette::Base, QPalette::Window, QPalette::Button}, listBack,
+                   {QPalette::Text, QPalette::WindowText, QPalette::ButtonText}, listText);
+    setColours(m_detailBox, {QPalette::Base}, fromColorRef(m_settings.viewBackColour), {QPalette::Text},
+               fromColorRef(m_settings.viewTextColour));
+    for (QPushButton *button : findChildren<QPushButton *>())
+        setColours(button, {QPalette::Button}, ButtonColour, {}, QColor());
+    // The form paints its own background (paintEvent); the "Find" label has
+    // none of its own, so it shows the form's.
+
+    const QFont font = detailFont(m_settings.fontWeight);
+    m_contactList->setFont(font);
+    m_categoryBox->view()->setFont(font);
+    m_detailBox->setFont(font);
+    m_builder->setTextWidth([measure = std::make_shared<TextMeasure>(font)](const QString &text) {
+        return measure->width(text);
+    });
+    update();
+}
+
+DetailDrawing CTelvaneView::detailDrawing() const
+{
+    const OleDate today = m_clock();
+    const bool hasRows = m_contactList->count() > 0;
+    if (m_state.currentViewMode == 'S')
+        return selectViewDrawing(m_currentContact, m_state.currentField, selectedPhoneLetter(), hasRows, m_settings,
+                                 today);
+    return pageViewDrawing(m_currentContact, m_state.currentPageTab, hasRows, m_settings, today);
+}
 
 void CTelvaneView::selectLetterTab(int index)
 {
@@ -668,10 +789,10 @@ void CTelvaneView::OnPageView()
     m_state.currentPageTab = page;
     m_pageTabs->show();
     showSelectViewControls(false);
-    const bool miscPage = page == MiscPage;
-    m_detailBox->setVisible(miscPage);
-    m_notesButton->setVisible(miscPage);
+    m_settingTabFromCode = true;
     m_pageTabs->setCurrentIndex(page);
+    m_settingTabFromCode = false;
+    followPageTab();
     update();
 }
 
@@ -680,8 +801,7 @@ void CTelvaneView::OnSelectView()
     m_state.currentViewMode = 'S';
     m_pageTabs->hide();
     showSelectViewControls(true);
-    m_notesButton->show();
-    m_detailBox->show();
+    followPageTab();
     update();
 }
 
@@ -698,25 +818,59 @@ void CTelvaneView::OnUpdateSelectView(CommandUi &ui)
 void CTelvaneView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
+    // The form itself, and the static texts on it, show the dialog colour.
+    painter.fillRect(rect(), DialogColour);
     if (m_state.currentViewMode == 'S')
         DrawSelectView(painter);
     else
         DrawPageView(painter);
 }
 
-// The two drawings show, for now, the frame of the detail area.
-void CTelvaneView::DrawSelectView(QPainter &painter) { drawDetailFrame(painter); }
-
-void CTelvaneView::DrawPageView(QPainter &painter) { drawDetailFrame(painter); }
-
-void CTelvaneView::drawDetailFrame(QPainter &painter)
+void CTelvaneView::DrawSelectView(QPainter &painter)
 {
-    const DetailFrame frame = detailFrame(m_state.currentViewMode, m_state.currentPageTab);
-    painter.setPen(QPen(Qt::black, 0));
-    if (!frame.box.isNull()) {
-        painter.setBrush(fromColorRef(m_settings.viewBackColour));
-        painter.drawRect(frame.box.adjusted(0, 0, -1, -1));
+    const DetailDrawing drawing = detailDrawing();
+    // The buttons name the fields now shown, and the indexes follow for "Set".
+    for (const FieldGroup group : AllFieldGroups) {
+        const std::optional<FieldLine> &line = drawing.groups[static_cast<size_t>(group)];
+        if (!line)
+            continue;
+        m_state.currentFieldIndex[static_cast<size_t>(group)] = line->index;
+        const QString text = buttonText(group, line->caption);
+        if (groupButton(group)->text() != text)
+            groupButton(group)->setText(text);
     }
-    for (const QLine &line : frame.lines)
+    paintDetail(painter, drawing);
+}
+
+void CTelvaneView::DrawPageView(QPainter &painter)
+{
+    const DetailDrawing drawing = detailDrawing();
+    if (m_notesButton->isVisibleTo(this) != drawing.notesButtonVisible)
+        m_notesButton->setVisible(drawing.notesButtonVisible);
+    paintDetail(painter, drawing);
+}
+
+void CTelvaneView::paintDetail(QPainter &painter, const DetailDrawing &drawing)
+{
+    const QPen browserPen(Qt::black, 0); // one pixel at any scale
+    painter.setPen(browserPen);
+    for (const QLine &line : drawing.lines)
+        painter.drawLine(line);
+    if (!drawing.box.isNull()) {
+        painter.setBrush(fromColorRef(m_settings.viewBackColour));
+        painter.drawRect(drawing.box.adjusted(0, 0, -1, -1));
+    }
+
+    const QFont font = detailFont(m_settings.fontWeight);
+    painter.setFont(font);
+    painter.setPen(fromColorRef(m_settings.viewTextColour));
+    const int ascent = QFontMetrics(font).ascent();
+    for (const DrawnText &text : drawing.texts) {
+        if (!text.text.isEmpty())
+            painter.drawText(text.at.x(), text.at.y() + ascent, text.text);
+    }
+
+    painter.setPen(browserPen);
+    for (const QLine &line : drawing.closingLines)
         painter.drawLine(line);
 }

@@ -6,6 +6,7 @@
 // is the detail area, in Select View (six group buttons beside the chosen fields
 // and the detail box) or Page View (six page tabs over one drawn page).
 
+#include "browser/DetailDrawing.h"
 #include "browser/Selection.h"
 #include "data/ContactStore.h"
 #include "data/FieldCatalogue.h"
@@ -14,6 +15,7 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 struct AppSettings;
@@ -26,6 +28,7 @@ class ListBuilder;
 class SearchMatcher;
 class Prompter;
 class QComboBox;
+class QContextMenuEvent;
 class QPainter;
 class QLabel;
 class QLineEdit;
@@ -122,6 +125,42 @@ public:
     void OnSetFocusFind();
     void OnKillFocusFind();
 
+    // The page tab control's selection changed: shows that page; only the
+    // "Misc" page shows the detail box, with the contact's note text.
+    void OnSelChangePageTab();
+
+    // The group buttons of the Select View: each steps its group to the next
+    // field that is not empty for the current contact, and repaints.
+    void OnCompButton();
+    void OnBusButton();
+    void OnCellButton();
+    void OnBusAddButton();
+    void OnEmailButton();
+    void OnCatButton();
+
+    // The stylus was held (or the right mouse button pressed) at `globalPoint`:
+    // over an e-mail address of the detail area this starts the mail program
+    // addressed to it, over the web page address the web browser on it. The
+    // programs come from the environment (see LaunchPrograms); nothing starts
+    // elsewhere, for an empty address, or for an address that is not a web
+    // address. A failed start is silent.
+    void OnTapAndHold(const QPoint &globalPoint);
+
+    // Gives the controls their colours and fonts from the settings: the list and
+    // letter tabs in the list colours, the detail box in the view colours, the
+    // form and its static texts on the dialog colour, buttons on the button
+    // colour, and the detail font in the list boxes and the detail box. Run at
+    // start-up and again whenever the settings change.
+    void applyControlColours();
+
+    // What the detail area draws now, for the current view mode. Changes
+    // nothing; the drawing routines apply the side effects (button captions and
+    // indexes, the "Notes" button).
+    DetailDrawing detailDrawing() const;
+    // The source of `today` for the detail area's ages and days to go; the
+    // platform clock unless a test sets another.
+    void setClock(std::function<OleDate()> clock) { m_clock = std::move(clock); }
+
     // Per-identifier reads and writes on the store's current record.
     QString ReadTextProperty(std::uint16_t ident) const;
     CalendarDateTime ReadDateProperty(std::uint16_t ident) const;
@@ -170,7 +209,9 @@ signals:
     void commandStatesChanged();
 
 protected:
+    bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
     // Draws the select view in 'S' mode and the page view otherwise.
     void paintEvent(QPaintEvent *event) override;
     void DrawSelectView(QPainter &painter);
@@ -199,7 +240,16 @@ private:
     void SkipEmptyAddress();
     void SkipEmptyWeb();
     void SkipEmptyMisc();
-    void drawDetailFrame(QPainter &painter);
+    // Paints a computed drawing of the detail area.
+    void paintDetail(QPainter &painter, const DetailDrawing &drawing);
+    // Steps a group to its next non-empty field and repaints.
+    void pressGroupButton(FieldGroup group);
+    // The empty-field skip of one group, for the selected row's telephone letter.
+    void skipEmpty(FieldGroup group);
+    // The phone-type letter of the selected row.
+    QChar selectedPhoneLetter() const;
+    // Shows the detail box and the "Notes" button as the page tab wants them.
+    void followPageTab();
     void selectLetterTab(int index);
     void selectRow(int row, bool makeTop);
 
@@ -218,6 +268,7 @@ private:
     QString m_findText;
     QString m_detailText;
     bool m_settingTabFromCode = false;
+    std::function<OleDate()> m_clock;
 
     QTabBar *m_letterTabs = nullptr;
     CContactListBox *m_contactList = nullptr;

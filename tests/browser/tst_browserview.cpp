@@ -46,7 +46,7 @@ QList<ContactBuilder> sampleContacts()
 {
     return {
         ContactBuilder().last("Smith").first("Jo").company("Zenith").fileAs("Smith, Jo").homeTel("555-0101")
-            .note(QByteArray("Met at the fair\0", 16)).categories("Golf"),
+            .text(PropId::HomeStreet, "1 Elm St").note(QByteArray("Met at the fair\0", 16)).categories("Golf"),
         ContactBuilder().last("Adams").first("Al").company("Acme").fileAs("Acme").businessTel("(415) 555-0132"),
         ContactBuilder().last("Miller").first("Mo").mobileTel("555-0199").categories("Business, Golf"),
         ContactBuilder().last("Quinn").first("Cy").company("Brook Ltd").fileAs("Quinn, Cy"),
