@@ -11,7 +11,7 @@ namespace {
 constexpr int WebLineLength = 35;
 
 // A line from (x1, y1) up to, not including, (x2, y2) on a horizontal or
-// vertical line: the last pixel the handheld's line drawing leaves out.
+// vertical line: a line is drawn up to its end point, not onto it.
 QLine lineTo(int x1, int y1, int x2, int y2)
 {
     return QLine(x1, y1, x2 > x1 ? x2 - 1 : x2, y2 > y1 ? y2 - 1 : y2);
@@ -20,21 +20,30 @@ QLine lineTo(int x1, int y1, int x2, int y2)
 // The rectangle from (left, top) to, not including, (right, bottom).
 QRect boxTo(int left, int top, int right, int bottom) { return QRect(left, top, right - left, bottom - top); }
 
-struct Label
-{
-    int x, y;
-    const char *text;
-};
-
 void add(std::vector<DrawnText> &texts, int x, int y, const QString &text) { texts.push_back({QPoint(x, y), text}); }
 
-void addLabelled(std::vector<DrawnText> &texts, const Label &label, int valueX, const QString &value)
+// A label at x 2 and the stored text beside it, on one line of a page.
+struct LabelledField
 {
-    add(texts, label.x, label.y, QString::fromLatin1(label.text));
-    add(texts, valueX, label.y, value);
+    int y;
+    const char *label;
+    std::uint16_t ident;
+};
+
+void addLabelled(std::vector<DrawnText> &texts, int y, const char *label, int valueX, const QString &value)
+{
+    add(texts, 2, y, QString::fromLatin1(label));
+    add(texts, valueX, y, value);
 }
 
-// Street, city, state, postal code and country idents of one address.
+void addFields(std::vector<DrawnText> &texts, std::initializer_list<LabelledField> fields, int valueX,
+               const CurrentContact &contact)
+{
+    for (const LabelledField &field : fields)
+        addLabelled(texts, field.y, field.label, valueX, contact.text(field.ident));
+}
+
+// City, state, postal code and country of one address, joined by blanks.
 QString placeLine(const CurrentContact &contact, std::uint16_t city, std::uint16_t state, std::uint16_t postalCode,
                   std::uint16_t country)
 {
@@ -44,37 +53,17 @@ QString placeLine(const CurrentContact &contact, std::uint16_t city, std::uint16
 
 void companyPage(std::vector<DrawnText> &texts, const CurrentContact &contact, const AppSettings &settings)
 {
+    using namespace PropId;
     constexpr int valueX = 58;
-    addLabelled(texts, {2, 160, "Company:"}, valueX, contact.text(PropId::Company));
+    addFields(texts, {{160, "Company:", Company}}, valueX, contact);
     const QString name = formatNameLine(contact, settings.nameOrder);
     add(texts, 2, 177, QStringLiteral("Name:"));
     if (name != QLatin1String(","))
         add(texts, valueX, 177, name);
-    addLabelled(texts, {2, 194, "Assistant:"}, valueX, contact.text(PropId::AssistantName));
-    addLabelled(texts, {2, 211, "Depart:"}, valueX, contact.text(PropId::Department));
-    addLabelled(texts, {2, 228, "Job Title:"}, valueX, contact.text(PropId::JobTitle));
-    addLabelled(texts, {2, 245, "Office Loc:"}, valueX, contact.text(PropId::OfficeLocation));
-}
-
-void telephonePage(std::vector<DrawnText> &texts, const CurrentContact &contact)
-{
-    constexpr int valueX = 65;
-    addLabelled(texts, {2, 160, "Business:"}, valueX, contact.text(PropId::BusinessTel));
-    addLabelled(texts, {2, 175, "Business 2:"}, valueX, contact.text(PropId::Business2Tel));
-    addLabelled(texts, {2, 190, "Home:"}, valueX, contact.text(PropId::HomeTel));
-    addLabelled(texts, {2, 206, "Home 2:"}, valueX, contact.text(PropId::Home2Tel));
-    addLabelled(texts, {2, 222, "Bus Fax:"}, valueX, contact.text(PropId::BusinessFax));
-    addLabelled(texts, {2, 238, "Home Fax:"}, valueX, contact.text(PropId::HomeFax));
-    addLabelled(texts, {2, 252, "Assistant:"}, valueX, contact.text(PropId::AssistantTel));
-}
-
-void mobilePage(std::vector<DrawnText> &texts, const CurrentContact &contact)
-{
-    constexpr int valueX = 55;
-    addLabelled(texts, {2, 170, "Cell:"}, valueX, contact.text(PropId::MobileTel));
-    addLabelled(texts, {2, 190, "Pager:"}, valueX, contact.text(PropId::Pager));
-    addLabelled(texts, {2, 210, "Cell 2:"}, valueX, contact.text(PropId::Mobile2Tel));
-    addLabelled(texts, {2, 230, "Satellite:"}, valueX, contact.text(PropId::SatelliteTel));
+    addFields(texts,
+              {{194, "Assistant:", AssistantName}, {211, "Depart:", Department}, {228, "Job Title:", JobTitle},
+               {245, "Office Loc:", OfficeLocation}},
+              valueX, contact);
 }
 
 void addressPage(std::vector<DrawnText> &texts, const CurrentContact &contact)
@@ -93,11 +82,9 @@ void addressPage(std::vector<DrawnText> &texts, const CurrentContact &contact)
 
 void webPage(std::vector<DrawnText> &texts, const CurrentContact &contact)
 {
-    constexpr int valueX = 48;
-    addLabelled(texts, {2, 168, "Email 1:"}, valueX, contact.text(PropId::Email1));
-    addLabelled(texts, {2, 185, "Email 2:"}, valueX, contact.text(PropId::Email2));
-    addLabelled(texts, {2, 204, "Email 3:"}, valueX, contact.text(PropId::Email3));
-    const QString address = contact.text(PropId::WebPage);
+    using namespace PropId;
+    addFields(texts, {{168, "Email 1:", Email1}, {185, "Email 2:", Email2}, {204, "Email 3:", Email3}}, 48, contact);
+    const QString address = contact.text(WebPage);
     add(texts, 2, 224, QStringLiteral("Web Address:"));
     add(texts, 10, 238, address.left(WebLineLength));
     if (address.size() > WebLineLength)
@@ -108,13 +95,12 @@ void miscPage(std::vector<DrawnText> &texts, const CurrentContact &contact, cons
               OleDate today)
 {
     constexpr int valueX = 55;
-    addLabelled(texts, {2, 160, "Category:"}, valueX, contact.categories);
-    addLabelled(texts, {2, 175, "Anniv:"}, valueX,
+    addLabelled(texts, 160, "Category:", valueX, contact.categories);
+    addLabelled(texts, 175, "Anniv:", valueX,
                 formatDateLine(contact.anniversary, DateKind::Anniversary, settings.dateStyle, today));
-    addLabelled(texts, {2, 190, "Birthday:"}, valueX,
+    addLabelled(texts, 190, "Birthday:", valueX,
                 formatDateLine(contact.birthday, DateKind::Birthday, settings.dateStyle, today));
-    addLabelled(texts, {2, 205, "Spouse:"}, valueX, contact.text(PropId::Spouse));
-    addLabelled(texts, {2, 220, "Children:"}, valueX, contact.text(PropId::Children));
+    addFields(texts, {{205, "Spouse:", PropId::Spouse}, {220, "Children:", PropId::Children}}, valueX, contact);
     add(texts, 2, 245, QStringLiteral("Notes:"));
 }
 
@@ -134,10 +120,18 @@ DetailDrawing pageViewDrawing(const CurrentContact &contact, int pageTab, bool h
         companyPage(drawing.texts, contact, settings);
         break;
     case 1:
-        telephonePage(drawing.texts, contact);
+        addFields(drawing.texts,
+                  {{160, "Business:", PropId::BusinessTel}, {175, "Business 2:", PropId::Business2Tel},
+                   {190, "Home:", PropId::HomeTel}, {206, "Home 2:", PropId::Home2Tel},
+                   {222, "Bus Fax:", PropId::BusinessFax}, {238, "Home Fax:", PropId::HomeFax},
+                   {252, "Assistant:", PropId::AssistantTel}},
+                  65, contact);
         break;
     case 2:
-        mobilePage(drawing.texts, contact);
+        addFields(drawing.texts,
+                  {{170, "Cell:", PropId::MobileTel}, {190, "Pager:", PropId::Pager},
+                   {210, "Cell 2:", PropId::Mobile2Tel}, {230, "Satellite:", PropId::SatelliteTel}},
+                  55, contact);
         break;
     case 3:
         addressPage(drawing.texts, contact);

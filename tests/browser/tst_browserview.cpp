@@ -27,16 +27,6 @@
 
 namespace {
 
-// Writes contacts into the data root's store before the program starts.
-void seedContacts(const TempDataRoot &root, const QList<ContactBuilder> &contacts)
-{
-    device::Device device(root.root());
-    ContactStore store;
-    QVERIFY(store.open(device));
-    for (const ContactBuilder &contact : contacts)
-        contact.addTo(store);
-}
-
 void saveSettings(const TempDataRoot &root, const AppSettings &settings, char viewMode = 'S')
 {
     QVERIFY(settings.save(root.root().settingsFile(), viewMode));

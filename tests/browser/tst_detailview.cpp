@@ -25,15 +25,6 @@
 
 namespace {
 
-void seedContacts(const TempDataRoot &root, const QList<ContactBuilder> &contacts)
-{
-    device::Device device(root.root());
-    ContactStore store;
-    QVERIFY(store.open(device));
-    for (const ContactBuilder &contact : contacts)
-        QVERIFY(contact.addTo(store) != 0);
-}
-
 // The text the view draws at `at`, or "(none)".
 QString textAt(const DetailDrawing &drawing, QPoint at)
 {

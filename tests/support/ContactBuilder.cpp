@@ -2,7 +2,9 @@
 
 #include "data/ContactStore.h"
 #include "data/FieldCatalogue.h"
+#include "device/Device.h"
 #include "device/PimService.h"
+#include "support/TempDataRoot.h"
 
 #include <QTest>
 
@@ -48,4 +50,16 @@ ObjectId ContactBuilder::addTo(ContactStore &store) const
     if (!status)
         QTest::qFail(qPrintable(QStringLiteral("adding a contact failed: ") + status.message()), __FILE__, __LINE__);
     return oid;
+}
+
+void seedContacts(const TempDataRoot &root, const QList<ContactBuilder> &contacts)
+{
+    device::Device device(root.root());
+    ContactStore store;
+    if (const Status status = store.open(device); !status) {
+        QTest::qFail(qPrintable(QStringLiteral("opening the store failed: ") + status.message()), __FILE__, __LINE__);
+        return;
+    }
+    for (const ContactBuilder &contact : contacts)
+        contact.addTo(store);
 }

@@ -4,9 +4,11 @@
 #include "data/OleDate.h"
 #include "data/Status.h"
 
+#include <QList>
 #include <QString>
 
 class ContactStore;
+class TempDataRoot;
 
 // Builds a contact record property by property, for tests:
 //   ContactBuilder().last("Smith").first("Ann").company("Acme").homeTel("555-0101")
@@ -37,3 +39,8 @@ public:
 private:
     ContactRecord m_record;
 };
+
+// Adds `contacts`, in order, to the store of the data root `root`, where a
+// program started later finds them; a store that cannot be opened, or a
+// contact it refuses, fails the running test.
+void seedContacts(const TempDataRoot &root, const QList<ContactBuilder> &contacts);
