@@ -1,5 +1,6 @@
 #include "browser/LaunchTarget.h"
 
+#include "browser/DetailDrawing.h"
 #include "browser/Selection.h"
 #include "data/FieldCatalogue.h"
 
@@ -27,7 +28,6 @@ struct Area
 constexpr Span SelectViewX{49, 240};
 constexpr Span SelectViewWebLineY{210, 224};
 constexpr Span PageViewX{50, 240};
-constexpr int WebPageTab = static_cast<int>(FieldGroup::Web);
 
 // The Web page's areas, in the order they are tested.
 constexpr std::array<Area, 4> WebPageAreas{{
