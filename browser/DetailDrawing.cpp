@@ -43,14 +43,6 @@ void addFields(std::vector<DrawnText> &texts, std::initializer_list<LabelledFiel
         addLabelled(texts, field.y, field.label, valueX, contact.text(field.ident));
 }
 
-// City, state, postal code and country of one address, joined by blanks.
-QString placeLine(const CurrentContact &contact, std::uint16_t city, std::uint16_t state, std::uint16_t postalCode,
-                  std::uint16_t country)
-{
-    return QStringLiteral("%1 %2 %3 %4")
-        .arg(contact.text(city), contact.text(state), contact.text(postalCode), contact.text(country));
-}
-
 void companyPage(std::vector<DrawnText> &texts, const CurrentContact &contact, const AppSettings &settings)
 {
     using namespace PropId;
@@ -71,13 +63,13 @@ void addressPage(std::vector<DrawnText> &texts, const CurrentContact &contact)
     using namespace PropId;
     add(texts, 2, 157, QStringLiteral("Bus:"));
     add(texts, 8, 169, contact.text(BusinessStreet));
-    add(texts, 10, 181, placeLine(contact, BusinessCity, BusinessState, BusinessPostalCode, BusinessCountry));
+    add(texts, 10, 181, formatPlaceLine(contact, BusinessCity, BusinessState, BusinessPostalCode, BusinessCountry));
     add(texts, 2, 193, QStringLiteral("Home:"));
     add(texts, 8, 205, contact.text(HomeStreet));
-    add(texts, 8, 217, placeLine(contact, HomeCity, HomeState, HomePostalCode, HomeCountry));
+    add(texts, 8, 217, formatPlaceLine(contact, HomeCity, HomeState, HomePostalCode, HomeCountry));
     add(texts, 2, 231, QStringLiteral("Other:"));
     add(texts, 8, 243, contact.text(OtherStreet));
-    add(texts, 8, 255, placeLine(contact, OtherCity, OtherState, OtherPostalCode, OtherCountry));
+    add(texts, 8, 255, formatPlaceLine(contact, OtherCity, OtherState, OtherPostalCode, OtherCountry));
 }
 
 void webPage(std::vector<DrawnText> &texts, const CurrentContact &contact)
@@ -171,8 +163,7 @@ DetailDrawing selectViewDrawing(const CurrentContact &contact, const GroupFields
             // A field that names no member still shows the company.
             if (!line)
                 text = contact.text(PropId::Company);
-            while (text.endsWith(u' '))
-                text.chop(1);
+            text = trimTrailingBlanks(std::move(text));
             if (text != QLatin1String(","))
                 add(drawing.texts, lineX, lineY[at], text);
         } else {

@@ -7,16 +7,6 @@
 
 namespace {
 
-// Removes trailing blanks (spaces only: other white space is the user's).
-QString trimEnd(QString text)
-{
-    qsizetype end = text.size();
-    while (end > 0 && text.at(end - 1) == u' ')
-        --end;
-    text.truncate(end);
-    return text;
-}
-
 QString trimStart(const QString &text)
 {
     qsizetype start = 0;
@@ -38,6 +28,22 @@ std::int64_t sameDayIn(int year, const CalendarDateTime &date)
 
 } // namespace
 
+QString trimTrailingBlanks(QString text)
+{
+    qsizetype end = text.size();
+    while (end > 0 && text.at(end - 1) == u' ')
+        --end;
+    text.truncate(end);
+    return text;
+}
+
+QString formatPlaceLine(const CurrentContact &contact, std::uint16_t city, std::uint16_t state,
+                        std::uint16_t postalCode, std::uint16_t country)
+{
+    return QStringLiteral("%1 %2 %3 %4")
+        .arg(contact.text(city), contact.text(state), contact.text(postalCode), contact.text(country));
+}
+
 QString formatNameLine(const CurrentContact &contact, int nameOrder)
 {
     const QString title = contact.text(PropId::Title);
@@ -48,17 +54,17 @@ QString formatNameLine(const CurrentContact &contact, int nameOrder)
 
     QString line;
     if (nameOrder == 1) {
-        QString lead = trimEnd(last + u' ' + suffix);
-        lead = trimEnd(lead + QStringLiteral(", ") + title);
+        QString lead = trimTrailingBlanks(last + u' ' + suffix);
+        lead = trimTrailingBlanks(lead + QStringLiteral(", ") + title);
         line = lead + u' ' + first + u' ' + middle;
     } else {
-        QString lead = trimEnd(title + u' ' + first);
-        lead = trimEnd(lead + u' ' + middle);
+        QString lead = trimTrailingBlanks(title + u' ' + first);
+        lead = trimTrailingBlanks(lead + u' ' + middle);
         line = trimStart(u' ' + lead + u' ' + last + u' ' + suffix);
     }
     if (line.startsWith(u','))
         line.remove(0, 2);
-    return trimEnd(line);
+    return trimTrailingBlanks(line);
 }
 
 int daysUntilNext(const CalendarDateTime &date, OleDate today)

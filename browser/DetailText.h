@@ -9,6 +9,8 @@
 
 #include <QString>
 
+#include <cstdint>
+
 struct CurrentContact;
 
 // Whether a date is an anniversary or a birthday; the two read differently.
@@ -21,6 +23,14 @@ enum class DateKind { Anniversary, Birthday };
 // first, without last name and suffix) loses those two characters. A contact
 // without any name part gives the empty text.
 QString formatNameLine(const CurrentContact &contact, int nameOrder);
+
+// An address's city, state, postal code and country (the idents of the four
+// properties) joined by single blanks, empty parts included.
+QString formatPlaceLine(const CurrentContact &contact, std::uint16_t city, std::uint16_t state,
+                        std::uint16_t postalCode, std::uint16_t country);
+
+// `text` without its trailing blanks (spaces only: other white space is the user's).
+QString trimTrailingBlanks(QString text);
 
 // Whole days from `today` to the next return of the date's month and day,
 // today counting as 0 (so the result is 0..365). A 29 February returns on

@@ -111,9 +111,8 @@ std::optional<FieldLine> fieldLine(FieldGroup group, const FieldKey &key, const 
         line.text = contact.text(ident);
     }
     if (group == FieldGroup::Address) {
-        line.secondText = QStringLiteral("%1 %2 %3 %4")
-                              .arg(contact.text(display->idents[1]), contact.text(display->idents[2]),
-                                   contact.text(display->idents[3]), contact.text(display->idents[4]));
+        line.secondText = formatPlaceLine(contact, display->idents[1], display->idents[2], display->idents[3],
+                                          display->idents[4]);
     }
     return line;
 }
