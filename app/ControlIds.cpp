@@ -27,6 +27,14 @@ void setDialogId(QWidget *widget, int id)
     widget->setProperty(DialogIdProperty, id);
 }
 
+void placeWidget(QWidget *widget, int id, const QRect &rect, const QString &accessibleName)
+{
+    if (id != 0)
+        setControlId(widget, id);
+    widget->setGeometry(rect);
+    widget->setAccessibleName(accessibleName);
+}
+
 QWidget *findControl(QWidget *root, int id)
 {
     if (!root)

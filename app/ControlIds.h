@@ -5,6 +5,9 @@
 // every dialog template carries "dialogId", and every command's QAction carries
 // its id in data().
 
+#include <QRect>
+#include <QString>
+
 class QAction;
 class QWidget;
 
@@ -15,6 +18,19 @@ inline constexpr char DialogIdProperty[] = "dialogId";
 void setControlId(QWidget *widget, int id);
 // Marks `widget` as the top widget of dialog template `id`. `widget` must not be null.
 void setDialogId(QWidget *widget, int id);
+
+// Puts `widget` at `rect` (pixels of its parent) with the accessible name
+// `accessibleName`, marked as control `id` unless `id` is 0 (an unnumbered
+// control such as a label). `widget` must not be null.
+void placeWidget(QWidget *widget, int id, const QRect &rect, const QString &accessibleName);
+
+// placeWidget for a control just made; returns it with its own type.
+template <class W>
+W *placeControl(W *widget, int id, const QRect &rect, const QString &accessibleName)
+{
+    placeWidget(widget, id, rect, accessibleName);
+    return widget;
+}
 
 // The first widget at or below `root` whose "controlId" equals `id`, or whose
 // "dialogId" equals `id` (a dialog's parent is its owner, so the dialogs a

@@ -64,17 +64,6 @@ QRect formRect(int x, int y, int width, int height)
     return DialogUnits::toPixels(x, y, width, height);
 }
 
-// Places a numbered control of the form.
-template <class W>
-W *place(W *widget, int id, const QRect &rect, const QString &accessibleName)
-{
-    if (id != 0)
-        setControlId(widget, id);
-    widget->setGeometry(rect);
-    widget->setAccessibleName(accessibleName);
-    return widget;
-}
-
 struct GroupButtonPlace
 {
     FieldGroup group;
@@ -148,7 +137,7 @@ const std::vector<QString> &CTelvaneView::rows() const { return m_contactList->l
 
 void CTelvaneView::createControls()
 {
-    m_letterTabs = place(new FixedTabBar(QSize(LetterTabWidth, LetterTabHeight), this), Ids::IDC_LETTER_TABS,
+    m_letterTabs = placeControl(new FixedTabBar(QSize(LetterTabWidth, LetterTabHeight), this), Ids::IDC_LETTER_TABS,
                          formRect(0, 0, 160, 12), QStringLiteral("Letters"));
     m_letterTabs->setExpanding(false);
     m_letterTabs->setUsesScrollButtons(true);
@@ -156,41 +145,41 @@ void CTelvaneView::createControls()
     for (const QChar letter : Texts::Letters)
         m_letterTabs->addTab(QString(letter));
 
-    m_contactList = place(new CContactListBox(this), Ids::IDC_CONTACT_LIST, formRect(0, 12, 160, 57),
+    m_contactList = placeControl(new CContactListBox(this), Ids::IDC_CONTACT_LIST, formRect(0, 12, 160, 57),
                           QStringLiteral("Contacts"));
 
-    m_findLabel = place(new QLabel(QStringLiteral("Find"), this), 0, formRect(1, 73, 14, 8), QStringLiteral("Find"));
-    m_findBox = place(new QLineEdit(this), Ids::IDC_FIND, formRect(17, 71, 50, 12), QStringLiteral("Find"));
+    m_findLabel = placeControl(new QLabel(QStringLiteral("Find"), this), 0, formRect(1, 73, 14, 8), QStringLiteral("Find"));
+    m_findBox = placeControl(new QLineEdit(this), Ids::IDC_FIND, formRect(17, 71, 50, 12), QStringLiteral("Find"));
     m_findLabel->setBuddy(m_findBox);
 
-    m_multiCatButton = place(new QPushButton(QStringLiteral("Multi Cat"), this), Ids::IDC_MULTI_CAT,
+    m_multiCatButton = placeControl(new QPushButton(QStringLiteral("Multi Cat"), this), Ids::IDC_MULTI_CAT,
                              formRect(68, 71, 31, 12), QStringLiteral("Multi Cat"));
 
     // A drop-down list 87 units deep when open; closed, it is as high as the find box.
-    m_categoryBox = place(new QComboBox(this), Ids::IDC_CATEGORY, formRect(98, 71, 63, 12),
+    m_categoryBox = placeControl(new QComboBox(this), Ids::IDC_CATEGORY, formRect(98, 71, 63, 12),
                           QStringLiteral("Category"));
     m_categoryBox->setEditable(false);
     m_categoryBox->setMaxVisibleItems((DialogUnits::toPixelsY(87 - 12)) / ListRowHeight);
 
     for (const GroupButtonPlace &entry : GroupButtons) {
         const QString caption = QString::fromLatin1(entry.caption);
-        auto *button = place(new QPushButton(this), entry.id, formRect(entry.x, entry.y, entry.width, entry.height),
+        auto *button = placeControl(new QPushButton(this), entry.id, formRect(entry.x, entry.y, entry.width, entry.height),
                              caption);
         button->setText(buttonText(entry.group, caption));
         button->setFocusPolicy(Qt::NoFocus);
         m_groupButtons[static_cast<int>(entry.group)] = button;
     }
-    m_notesButton = place(new QPushButton(QStringLiteral("Notes"), this), Ids::IDC_NOTES_BUTTON,
+    m_notesButton = placeControl(new QPushButton(QStringLiteral("Notes"), this), Ids::IDC_NOTES_BUTTON,
                           formRect(0, 148, 30, 18), QStringLiteral("Notes"));
     m_notesButton->setFocusPolicy(Qt::NoFocus);
 
-    m_detailBox = place(new QPlainTextEdit(this), Ids::IDC_DETAIL, formRect(32, 148, 129, 18),
+    m_detailBox = placeControl(new QPlainTextEdit(this), Ids::IDC_DETAIL, formRect(32, 148, 129, 18),
                         QStringLiteral("Notes"));
     m_detailBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_detailBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_detailBox->setLineWrapMode(QPlainTextEdit::WidgetWidth);
 
-    m_pageTabs = place(new QTabBar(this), Ids::IDC_PAGE_TABS, formRect(0, 85, 160, 13), QStringLiteral("Pages"));
+    m_pageTabs = placeControl(new QTabBar(this), Ids::IDC_PAGE_TABS, formRect(0, 85, 160, 13), QStringLiteral("Pages"));
     m_pageTabs->setExpanding(false);
     m_pageTabs->setUsesScrollButtons(true);
     m_pageTabs->setElideMode(Qt::ElideNone);

@@ -28,11 +28,8 @@ QPalette yellowPalette(QPalette palette)
 
 QPushButton *makeButton(const QString &text, int id, const QRect &place, QWidget *parent)
 {
-    auto *button = new QPushButton(text, parent);
-    setControlId(button, id);
-    button->setAccessibleName(text);
+    auto *button = placeControl(new QPushButton(text, parent), id, place, text);
     button->setAutoDefault(false);
-    button->setGeometry(place);
     return button;
 }
 
@@ -61,11 +58,9 @@ CMultiCatDlg::CMultiCatDlg(QWidget *parent) : QDialog(parent)
 
     // Entries are put in sorted order by initialise() (case-insensitive, the
     // browser's category box order); Qt's own sorting would order by case.
-    m_list = new QListWidget(this);
-    setControlId(m_list, Ids::IDC_CATEGORY_LIST);
-    m_list->setAccessibleName(Texts::CategoriesListName);
+    m_list = placeControl(new QListWidget(this), Ids::IDC_CATEGORY_LIST, toPixels(4, 11, 99, 38),
+                          Texts::CategoriesListName);
     m_list->setSelectionMode(QAbstractItemView::MultiSelection);
-    m_list->setGeometry(toPixels(4, 11, 99, 38));
     label->setBuddy(m_list);
 
     auto *reverse = makeButton(Texts::ReverseSelection, Ids::IDC_REVERSE_SELECTION, toPixels(4, 51, 99, 11), this);

@@ -32,15 +32,6 @@ QLabel *makeText(const QString &text, const QRect &place, QWidget *parent)
     return label;
 }
 
-QPushButton *makeButton(const QString &text, int id, const QRect &place, QWidget *parent)
-{
-    auto *button = new QPushButton(text, parent);
-    setControlId(button, id);
-    button->setAccessibleName(text);
-    button->setGeometry(place);
-    return button;
-}
-
 } // namespace
 
 // Template, 157 x 92 units (x, y, width, height):
@@ -66,10 +57,7 @@ CSearchDlg::CSearchDlg(QWidget *parent) : QDialog(parent)
     setFixedSize(DialogUnits::toPixelsX(157), DialogUnits::toPixelsY(92));
 
     auto *textLabel = makeText(Texts::SearchTextLabel, toPixels(4, 4, 44, 8), this);
-    m_text = new QLineEdit(this);
-    setControlId(m_text, Ids::IDC_SEARCH_TEXT);
-    m_text->setAccessibleName(Texts::SearchTextName);
-    m_text->setGeometry(toPixels(50, 2, 103, 12));
+    m_text = placeControl(new QLineEdit(this), Ids::IDC_SEARCH_TEXT, toPixels(50, 2, 103, 12), Texts::SearchTextName);
     textLabel->setBuddy(m_text);
 
     makeText(Texts::SearchDateHint, toPixels(4, 17, 149, 8), this);
@@ -92,16 +80,16 @@ CSearchDlg::CSearchDlg(QWidget *parent) : QDialog(parent)
         {Ids::IDC_INCLUDE_MISC, Texts::IncludeMisc, 80, 69},
     }};
     for (std::size_t i = 0; i < groups.size(); ++i) {
-        auto *box = new QCheckBox(groups[i].text, this);
-        setControlId(box, groups[i].id);
-        box->setAccessibleName(groups[i].text);
+        auto *box = placeControl(new QCheckBox(groups[i].text, this), groups[i].id,
+                                 toPixels(groups[i].x, groups[i].y, 72, 10), groups[i].text);
         box->setAutoFillBackground(false);
-        box->setGeometry(toPixels(groups[i].x, groups[i].y, 72, 10));
         m_groups[i] = box;
     }
 
-    auto *ok = makeButton(Texts::OkButton, Ids::IDOK, toPixels(34, 80, 40, 11), this);
-    auto *cancel = makeButton(Texts::CancelButton, Ids::IDCANCEL, toPixels(83, 80, 40, 11), this);
+    auto *ok = placeControl(new QPushButton(Texts::OkButton, this), Ids::IDOK, toPixels(34, 80, 40, 11),
+                            Texts::OkButton);
+    auto *cancel = placeControl(new QPushButton(Texts::CancelButton, this), Ids::IDCANCEL,
+                                toPixels(83, 80, 40, 11), Texts::CancelButton);
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &CSearchDlg::accept);
     connect(cancel, &QPushButton::clicked, this, &CSearchDlg::reject);
