@@ -26,7 +26,9 @@
 #include <optional>
 #include <span>
 
-using ObjectId = std::uint32_t;
+// A contact's object id: the row id of its record, any 64-bit value the file
+// holds (hand-edited files may hold negative ids or ids beyond 32 bits).
+using ObjectId = std::int64_t;
 
 class ContactRecord
 {

@@ -54,7 +54,7 @@ int runWriter(const char *rootPath)
         ObjectId oid = 0;
         if (!store.add(added, oid))
             return 1;
-        std::printf("add %u %d\n", oid, n);
+        std::printf("add %lld %d\n", static_cast<long long>(oid), n);
         std::fflush(stdout);
 
         ContactRecord counter(counterOid, QByteArray());
@@ -62,7 +62,7 @@ int runWriter(const char *rootPath)
         counter.setText(PropId::FirstName, QString::number(n));
         if (!store.rewrite(counter))
             return 1;
-        std::printf("counter %u %d\n", counterOid, n);
+        std::printf("counter %lld %d\n", static_cast<long long>(counterOid), n);
         std::fflush(stdout);
     }
     return 0;
@@ -85,7 +85,7 @@ Acknowledged parse(const QByteArray &output)
         if (parts.size() != 3)
             continue;
         if (parts[0] == "add")
-            result.added[parts[1].toUInt()] = parts[2].toInt();
+            result.added[parts[1].toLongLong()] = parts[2].toInt();
         else if (parts[0] == "counter")
             result.counter = parts[2].toInt();
     }
