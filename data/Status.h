@@ -19,6 +19,11 @@ public:
         Busy,          // another program holds the store and the wait ran out
         IoError,       // a read or write of the file failed
         InvalidArgument,
+        ReadOnly,      // the file, its folder or its disk can only be read
+        DiskFull,      // the disk had no room for what had to be written
+        AccessDenied,  // the program may not read (or write) the file
+        NewerVersion,  // the file was written by a newer version of the program
+        ForeignLog,    // the leftover log beside the file belongs to another file
     };
 
     Status() = default;

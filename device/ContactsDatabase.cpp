@@ -1,17 +1,24 @@
 #include "device/ContactsDatabase.h"
 
+#include "device/StoreFile.h"
+
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QUuid>
 
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <climits>
+#include <limits>
 
 namespace device {
 
 namespace {
 
-constexpr int SchemaVersion = 1;
 constexpr int BusyTimeoutMs = 5000;
 
 const char *const kSchema =
@@ -35,23 +42,15 @@ const char *const kSchema =
     " importance INTEGER NOT NULL DEFAULT 1,"
     " body TEXT NOT NULL DEFAULT '');";
 
-QString notOursMessage(const QString &path)
-{
-    return QStringLiteral("The file \"%1\" is not a Telvane contacts database, so it was not opened. "
-                          "It has been left exactly as it was; move it aside to start with an empty "
-                          "contact list.").arg(path);
-}
+const char *const kIdentitySchema =
+    "CREATE TABLE telvane_store ("
+    " store_id TEXT NOT NULL,"
+    " generation INTEGER NOT NULL,"
+    " previous INTEGER NOT NULL,"
+    " writes INTEGER NOT NULL);";
 
-// The first bytes of every SQLite 3 database file.
-bool hasDatabaseHeader(const QString &path, bool &empty)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray header = file.read(16);
-    empty = header.isEmpty() && file.size() == 0;
-    return header == QByteArray("SQLite format 3\0", 16);
-}
+// The store checkpoints its log once a commit leaves it this many pages long.
+constexpr int CheckpointFrames = 1000;
 
 } // namespace
 
@@ -108,93 +107,217 @@ long long Statement::columnInt(int column) const { return sqlite3_column_int64(m
 Status ContactsDatabase::open(const QString &path, std::unique_ptr<ContactsDatabase> &out)
 {
     out.reset();
-    const QFileInfo info(path);
-    if (info.exists()) {
-        bool empty = false;
-        if (info.isDir() || (!hasDatabaseHeader(path, empty) && !empty))
-            return Status::error(Status::Code::NotADatabase, notOursMessage(path));
-    }
-
-    sqlite3 *db = nullptr;
-    const QByteArray nativePath = QFile::encodeName(path);
-    const int rc = sqlite3_open_v2(nativePath.constData(), &db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-    if (rc != SQLITE_OK) {
-        const QString message = QStringLiteral("The contacts file \"%1\" could not be opened: %2")
-                                    .arg(path, QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)));
-        sqlite3_close(db);
-        return Status::ioError(message);
-    }
-    sqlite3_busy_timeout(db, BusyTimeoutMs);
-    std::unique_ptr<ContactsDatabase> database(new ContactsDatabase(path, db));
-
-    // Check before anything is written: a damaged file stays as it is.
-    {
-        Statement check(db, "PRAGMA quick_check");
-        const int stepped = check.step();
-        if (!check.isValid() || stepped != SQLITE_ROW || check.columnText(0) != QLatin1String("ok")) {
-            const int code = sqlite3_errcode(db);
-            if (code == SQLITE_NOTADB)
-                return Status::error(Status::Code::NotADatabase, notOursMessage(path));
-            if (code == SQLITE_BUSY)
-                return Status::error(Status::Code::Busy,
-                                     QStringLiteral("The contacts file \"%1\" is in use by another program.").arg(path));
-            return Status::error(Status::Code::Corrupt,
-                                 QStringLiteral("The contacts file \"%1\" is damaged, so it was not opened. "
-                                                "It has been left exactly as it was.").arg(path));
-        }
-    }
-
-    if (Status status = database->prepareSchema(); !status)
+    FileFacts facts;
+    if (Status status = examineFile(path, facts); !status)
         return status;
+    bool isNew = !facts.exists || facts.empty;
+    // A file another connection holds open has a live log: it is checked
+    // through the connection instead, still before anything is written.
+    bool checked = isNew || !facts.logInUse;
+    std::unique_ptr<QTemporaryDir> copy;
+    if (!isNew && checked) {
+        const Status status = facts.hotLog ? checkLogInCopy(path, copy, isNew) : checkFileAlone(path, isNew);
+        if (!status)
+            return status;
+    }
+    QString readOnlyReason = facts.readOnlyReason;
+    if (facts.writable) {
+        const Status status = openWritable(path, checked, isNew, out);
+        if (status || status.code() != Status::Code::ReadOnly)
+            return status;
+        readOnlyReason = QStringLiteral("the disk is read-only");
+    }
+    if (!facts.exists)
+        return Status::error(Status::Code::ReadOnly,
+                             QStringLiteral("The contacts file \"%1\" could not be made (%2).").arg(path, readOnlyReason));
+    return openReadOnly(path, readOnlyReason, checked, facts.hotLog, std::move(copy), out);
+}
+
+Status ContactsDatabase::openWritable(const QString &path, bool checked, bool isNew,
+                                      std::unique_ptr<ContactsDatabase> &out)
+{
+    sqlite3 *db = nullptr;
+    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    std::unique_ptr<ContactsDatabase> database(new ContactsDatabase(path, db));
+    if (db) {
+        // Until the store is open, closing writes nothing; the store checkpoints
+        // its log itself (see checkpoint()).
+        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        sqlite3_busy_timeout(db, BusyTimeoutMs);
+    }
+    if (rc != SQLITE_OK)
+        return sqliteFailure(db, rc, path, QStringLiteral("it was not opened"));
+    if (!checked) {
+        if (Status status = database->checkThroughConnection(isNew); !status)
+            return status;
+    }
+    if (Status status = database->prepareSchema(isNew); !status)
+        return status;
+    if (Status status = database->loadContacts(); !status)
+        return status;
+    sqlite3_wal_hook(db, &ContactsDatabase::onLogCommit, database.get());
+    out = std::move(database);
+    return Status::ok();
+}
+
+Status ContactsDatabase::openReadOnly(const QString &path, const QString &reason, bool checked, bool hotLog,
+                                      std::unique_ptr<QTemporaryDir> copy, std::unique_ptr<ContactsDatabase> &out)
+{
+    const auto connect = [](const QByteArray &name, int flags) {
+        sqlite3 *db = nullptr;
+        const int rc = sqlite3_open_v2(name.constData(), &db, flags | SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+                                       nullptr);
+        if (db) {
+            sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+            sqlite3_busy_timeout(db, BusyTimeoutMs);
+        }
+        if (rc == SQLITE_OK && sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr)
+                                   == SQLITE_OK)
+            return db;
+        sqlite3_close(db);
+        return static_cast<sqlite3 *>(nullptr);
+    };
+    // A plain read-only connection sees a log other programs keep; where its
+    // shared index cannot be made, the file is read alone (no log lies beside
+    // it) or, with a log, the checked copy the log was applied to.
+    sqlite3 *db = connect(QFile::encodeName(path), 0);
+    if (!db && !hotLog)
+        db = connect("file:" + QUrl::toPercentEncoding(QFileInfo(path).absoluteFilePath(), "/") + "?immutable=1",
+                     SQLITE_OPEN_URI);
+    if (!db && copy)
+        db = connect(QFile::encodeName(checkedCopyPath(*copy)), 0);
+    if (!db)
+        return Status::error(Status::Code::ReadOnly,
+                             QStringLiteral("The contacts file \"%1\" can only be read (%2), and it could not be "
+                                            "read either, so it was not opened.").arg(path, reason));
+    std::unique_ptr<ContactsDatabase> database(new ContactsDatabase(path, db));
+    database->m_readOnly = true;
+    database->m_readOnlyReason = reason;
+    database->m_checkedCopy = std::move(copy);
+    bool isNew = false;
+    if (!checked) {
+        if (Status status = database->checkThroughConnection(isNew); !status)
+            return status;
+    }
+    if (isNew || examineSchema(db) == SchemaKind::Empty)
+        return Status::error(Status::Code::ReadOnly,
+                             QStringLiteral("The contacts file \"%1\" holds no contacts yet and can only be read "
+                                            "(%2), so it was not opened.").arg(path, reason));
     if (Status status = database->loadContacts(); !status)
         return status;
     out = std::move(database);
     return Status::ok();
 }
 
-ContactsDatabase::~ContactsDatabase() { sqlite3_close(m_db); }
-
-Status ContactsDatabase::prepareSchema()
+QString ContactsDatabase::readOnlyNotice() const
 {
-    int version = 0;
-    int tables = 0;
-    int ourTables = 0;
-    {
-        Statement query(m_db, "PRAGMA user_version");
-        if (query.step() == SQLITE_ROW)
-            version = static_cast<int>(query.columnInt(0));
-        Statement count(m_db, "SELECT count(*) FROM sqlite_master");
-        if (count.step() == SQLITE_ROW)
-            tables = static_cast<int>(count.columnInt(0));
-        Statement ours(m_db, "SELECT count(*) FROM sqlite_master WHERE type = 'table'"
-                             " AND name IN ('contacts', 'appointments', 'tasks')");
-        if (ours.step() == SQLITE_ROW)
-            ourTables = static_cast<int>(ours.columnInt(0));
-    }
-    // Someone else's database (even one whose user_version happens to be ours)
-    // is not touched: not even its journal mode changes.
-    if (version > SchemaVersion || (version == 0 && tables > 0) || (version == SchemaVersion && ourTables != 3))
-        return Status::error(Status::Code::NotADatabase, notOursMessage(m_path));
+    if (!m_readOnly)
+        return QString();
+    return QStringLiteral("The contacts file \"%1\" can only be read (%2), so Telvane opened it read-only: changes "
+                          "cannot be saved.").arg(m_path, m_readOnlyReason);
+}
 
+Status ContactsDatabase::checkThroughConnection(bool &isNew)
+{
+    Statement check(m_db, "PRAGMA quick_check");
+    const int stepped = check.step();
+    if (!check.isValid() || stepped != SQLITE_ROW || check.columnText(0) != QLatin1String("ok")) {
+        const int code = sqlite3_errcode(m_db);
+        if (stepped == SQLITE_ROW || code == SQLITE_CORRUPT)
+            return Status::error(Status::Code::Corrupt, StoreText::damaged(m_path));
+        return sqliteFailure(m_db, code, m_path, QStringLiteral("it was not opened"));
+    }
+    switch (examineSchema(m_db)) {
+    case SchemaKind::Empty:
+        isNew = true;
+        return Status::ok();
+    case SchemaKind::Ours:
+        isNew = false;
+        return Status::ok();
+    case SchemaKind::Newer:
+        return Status::error(Status::Code::NewerVersion, StoreText::newer(m_path));
+    case SchemaKind::Foreign:
+        break;
+    }
+    return Status::error(Status::Code::NotADatabase, StoreText::notOurs(m_path));
+}
+
+ContactsDatabase::~ContactsDatabase()
+{
+    // A store that emptied its log lets the close remove the log and index.
+    if (m_db && !m_readOnly && checkpoint(SQLITE_CHECKPOINT_TRUNCATE))
+        sqlite3_db_config(m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    sqlite3_close(m_db);
+}
+
+int ContactsDatabase::onLogCommit(void *self, sqlite3 *, const char *, int frames)
+{
+    static_cast<ContactsDatabase *>(self)->m_logFrames = frames;
+    return SQLITE_OK;
+}
+
+bool ContactsDatabase::checkpoint(int mode)
+{
+    int logFrames = -1;
+    int copiedFrames = -1;
+    if (sqlite3_wal_checkpoint_v2(m_db, "main", mode, &logFrames, &copiedFrames) != SQLITE_OK
+        || logFrames != copiedFrames)
+        return false;
+    m_logFrames = 0;
+    if (!m_wroteSinceCheckpoint || !m_hasIdentity)
+        return true;
+    // The file now holds everything: a new generation tells the logs written
+    // from here on from those written before.
+    if (!execSql(m_db, "BEGIN IMMEDIATE"))
+        return false;
+    Statement bump(m_db, "UPDATE telvane_store SET previous = generation, generation = ?, writes = writes + 1");
+    bump.bindInt(1, static_cast<long long>(QRandomGenerator::system()->generate64() >> 1));
+    if (bump.step() != SQLITE_DONE || !execSql(m_db, "COMMIT")) {
+        execSql(m_db, "ROLLBACK");
+        return false;
+    }
+    m_wroteSinceCheckpoint = false;
+    m_seenVersion = dataVersion();
+    return sqlite3_wal_checkpoint_v2(m_db, "main", mode, &logFrames, &copiedFrames) == SQLITE_OK
+           && logFrames == copiedFrames;
+}
+
+Status ContactsDatabase::prepareSchema(bool isNew)
+{
     if (Status status = execSql(m_db, "PRAGMA journal_mode=WAL"); !status)
-        return status;
+        return sqliteFailure(m_db, 0, m_path, QStringLiteral("it was not opened"));
     if (Status status = execSql(m_db, "PRAGMA synchronous=FULL"); !status)
-        return status;
-    if (version == SchemaVersion)
+        return sqliteFailure(m_db, 0, m_path, QStringLiteral("it was not opened"));
+    m_hasIdentity = hasIdentityTable(m_db);
+    if (!isNew && m_hasIdentity)
         return Status::ok();
     // Not through transaction(): that first reloads the contacts, and the
-    // contacts table does not exist yet.
+    // contacts table may not exist yet.
     if (Status status = execSql(m_db, "BEGIN IMMEDIATE"); !status)
-        return status;
-    Status status = execSql(m_db, kSchema);
+        return sqliteFailure(m_db, 0, m_path, QStringLiteral("it was not opened"));
+    Status status = isNew ? execSql(m_db, kSchema) : Status::ok();
     if (status)
+        status = execSql(m_db, kIdentitySchema);
+    if (status) {
+        Statement identity(m_db, "INSERT INTO telvane_store(store_id, generation, previous, writes)"
+                                 " VALUES (?, ?, 0, 0)");
+        identity.bindText(1, QUuid::createUuid().toString(QUuid::WithoutBraces));
+        identity.bindInt(2, static_cast<long long>(QRandomGenerator::system()->generate64() >> 1));
+        if (identity.step() != SQLITE_DONE)
+            status = Status::ioError(QString());
+    }
+    if (status && isNew)
         status = execSql(m_db, "PRAGMA user_version=1");
     if (status)
         status = execSql(m_db, "COMMIT");
-    if (!status)
+    if (!status) {
+        status = sqliteFailure(m_db, 0, m_path, QStringLiteral("it was not opened"));
         execSql(m_db, "ROLLBACK");
-    return status;
+        return status;
+    }
+    m_hasIdentity = true;
+    return Status::ok();
 }
 
 Status ContactsDatabase::loadContacts()
@@ -213,6 +336,11 @@ Status ContactsDatabase::loadContacts()
     }
     if (rc != SQLITE_DONE)
         return lastError(QStringLiteral("Reading the contacts failed"));
+    // Positions are ints: a file holding more records is refused, not misread.
+    if (oids.size() > static_cast<size_t>(INT_MAX))
+        return Status::error(Status::Code::InvalidArgument,
+                             QStringLiteral("The contacts file \"%1\" holds more contacts than Telvane can show.")
+                                 .arg(m_path));
     m_oids = std::move(oids);
     m_props = std::move(props);
     m_seenVersion = dataVersion();
@@ -228,11 +356,10 @@ long long ContactsDatabase::dataVersion() const
 
 Status ContactsDatabase::lastError(const QString &what) const
 {
-    const int code = sqlite3_errcode(m_db);
-    const QString message = what + QStringLiteral(": ") + QString::fromUtf8(sqlite3_errmsg(m_db));
-    if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
-        return Status::error(Status::Code::Busy, message);
-    return Status::ioError(message);
+    const Status status = sqliteFailure(m_db, 0, m_path, QStringLiteral("the change was not saved"));
+    if (status.code() != Status::Code::IoError)
+        return status;
+    return Status::ioError(what + QStringLiteral(": ") + QString::fromUtf8(sqlite3_errmsg(m_db)));
 }
 
 Status ContactsDatabase::refresh()
@@ -244,26 +371,51 @@ Status ContactsDatabase::refresh()
 
 Status ContactsDatabase::transaction(const std::function<Status()> &work)
 {
+    if (m_readOnly)
+        return Status::error(Status::Code::ReadOnly,
+                             StoreText::readOnly(m_path, m_readOnlyReason, QStringLiteral("the change was not saved")));
     if (Status status = execSql(m_db, "BEGIN IMMEDIATE"); !status) {
         if (status.code() == Status::Code::Busy)
             return Status::error(Status::Code::Busy,
                                  QStringLiteral("The contacts file is in use by another program; "
                                                 "the change was not saved."));
-        return status;
+        return lastError(QStringLiteral("The change was not saved"));
     }
     Status status = refresh();
     if (status)
         status = work();
-    if (status)
-        status = execSql(m_db, "COMMIT");
+    // Every commit carries the store's identity, so a log always names the
+    // store and generation it continues.
+    if (status && m_hasIdentity && !execSql(m_db, "UPDATE telvane_store SET writes = writes + 1"))
+        status = lastError(QStringLiteral("The change was not saved"));
+    if (status && !execSql(m_db, "COMMIT"))
+        status = lastError(QStringLiteral("The change was not saved"));
     if (!status) {
         execSql(m_db, "ROLLBACK");
         // The in-memory copy may have moved ahead of the file: read it again.
         loadContacts();
         return status;
     }
+    m_wroteSinceCheckpoint = true;
     m_seenVersion = dataVersion();
+    // A passive checkpoint never waits for other programs' readers.
+    if (m_logFrames >= CheckpointFrames)
+        checkpoint(SQLITE_CHECKPOINT_PASSIVE);
     return Status::ok();
+}
+
+Status ContactsDatabase::ensureIdsLeft(size_t wanted) const
+{
+    // AUTOINCREMENT gives the next id after the largest ever used.
+    long long largest = m_oids.empty() ? 0 : m_oids.back();
+    Statement sequence(m_db, "SELECT seq FROM sqlite_sequence WHERE name = 'contacts'");
+    if (sequence.step() == SQLITE_ROW)
+        largest = std::max(largest, sequence.columnInt(0));
+    if (largest <= std::numeric_limits<long long>::max() - static_cast<long long>(wanted))
+        return Status::ok();
+    return Status::error(Status::Code::InvalidArgument,
+                         QStringLiteral("The contacts file \"%1\" has used up its object ids, so no contact can be "
+                                        "added to it.").arg(m_path));
 }
 
 int ContactsDatabase::positionOf(ObjectId oid) const
@@ -275,6 +427,8 @@ int ContactsDatabase::positionOf(ObjectId oid) const
 Status ContactsDatabase::add(const QByteArray &encoded, ObjectId &oid)
 {
     return transaction([&] {
+        if (Status status = ensureIdsLeft(1); !status)
+            return status;
         Statement insert(m_db, "INSERT INTO contacts(props) VALUES (?)");
         insert.bindBlob(1, encoded);
         if (insert.step() != SQLITE_DONE)
@@ -291,6 +445,8 @@ Status ContactsDatabase::addMany(const std::vector<QByteArray> &encoded)
 {
     const size_t before = m_oids.size();
     const Status status = transaction([&] {
+        if (Status status = ensureIdsLeft(encoded.size()); !status)
+            return status;
         Statement insert(m_db, "INSERT INTO contacts(props) VALUES (?)");
         if (!insert.isValid())
             return lastError(QStringLiteral("Adding the contacts failed"));

@@ -16,17 +16,27 @@
 //   tasks(id INTEGER PRIMARY KEY AUTOINCREMENT, subject, start_date, due_date,
 //         complete, date_completed, importance, body)
 //     dates as days since 30 December 1899 (the fraction is the time of day).
+//   telvane_store(store_id, generation, previous, writes): one row, the store's
+//     identity (see device/StoreFile.h); stores made before it get it on their
+//     first writable open.
 // PRAGMA user_version holds the schema version (1).
+//
+// The store checkpoints its log itself (never SQLite on its own): when the log
+// has grown and when the store closes; after a checkpoint that emptied the log
+// the identity's generation changes, so that a log can be told from the log of
+// an older copy of the file.
 
 #include "data/ContactRecord.h"
 #include "data/Status.h"
 
 #include <QByteArray>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <functional>
 #include <memory>
 #include <vector>
+
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -37,9 +47,14 @@ class ContactsDatabase
 {
 public:
     // Opens the database at `path`, creating the file and its tables when no file
-    // is there. A file that is not one of our databases, or that fails its
-    // integrity check, is reported and left exactly as it was: nothing is
-    // written to it. On success `out` owns the open database.
+    // is there. Before anything is written the file is checked read-only (and a
+    // leftover log only in a temporary copy, see device/StoreFile.h): a file
+    // that is not one of our databases, is damaged, is of a newer version, or
+    // has a log that does not belong to it is reported and left exactly as it
+    // was, with its log and shared index. A file that can only be read (the
+    // file, its folder or its disk is read-only) opens read-only: isReadOnly()
+    // is then true and every write fails with a ReadOnly status saying why. On
+    // success `out` owns the open database.
     static Status open(const QString &path, std::unique_ptr<ContactsDatabase> &out);
     ~ContactsDatabase();
 
@@ -47,6 +62,9 @@ public:
     ContactsDatabase &operator=(const ContactsDatabase &) = delete;
 
     const QString &path() const { return m_path; }
+    bool isReadOnly() const { return m_readOnly; }
+    // For a read-only store, the sentence that tells the user so; else empty.
+    QString readOnlyNotice() const;
 
     // Contacts, by 0-based position in the database's order.
     int count() const { return static_cast<int>(m_oids.size()); }
@@ -69,7 +87,7 @@ public:
     Status remove(ObjectId oid);
 
     // Runs `work` inside one write transaction, committing when it returns Ok and
-    // rolling back otherwise. When another program changed the file since this
+    // rolling back otherwise. A read-only store runs nothing and says why. When another program changed the file since this
     // one last looked, the in-memory contacts are reloaded first. A store held
     // by another program past the busy timeout gives a Busy status.
     Status transaction(const std::function<Status()> &work);
@@ -78,17 +96,37 @@ public:
 
     // The open connection, for the personal-information service's tables.
     sqlite3 *handle() const { return m_db; }
-    // A status for the connection's last error, prefixed with `what`.
+    // A status for the connection's last error: a full disk, a read-only file or
+    // a busy store in their own words, anything else prefixed with `what`.
     Status lastError(const QString &what) const;
 
 private:
     ContactsDatabase(QString path, sqlite3 *db) : m_path(std::move(path)), m_db(db) {}
-    Status prepareSchema();
+    static Status openWritable(const QString &path, bool checked, bool isNew, std::unique_ptr<ContactsDatabase> &out);
+    static Status openReadOnly(const QString &path, const QString &reason, bool checked, bool hotLog,
+                               std::unique_ptr<QTemporaryDir> copy, std::unique_ptr<ContactsDatabase> &out);
+    // Checks the file through this connection, for a file another connection
+    // holds open (its log is live, so it is not checked in a copy).
+    Status checkThroughConnection(bool &isNew);
+    Status prepareSchema(bool isNew);
     Status loadContacts();
     long long dataVersion() const;
+    // Refuses a new record when the ids the file can still give run out.
+    Status ensureIdsLeft(size_t wanted) const;
+    // Checkpoints the log with `mode`; when that emptied the log and this
+    // connection had written, changes the generation and checkpoints again.
+    // True when the log is empty at the end.
+    bool checkpoint(int mode);
+    static int onLogCommit(void *self, sqlite3 *db, const char *name, int frames);
 
     QString m_path;
     sqlite3 *m_db = nullptr;
+    bool m_readOnly = false;
+    QString m_readOnlyReason;
+    std::unique_ptr<QTemporaryDir> m_checkedCopy; // the log-checked copy a read-only store reads
+    bool m_hasIdentity = false;
+    bool m_wroteSinceCheckpoint = false;
+    int m_logFrames = 0;
     long long m_seenVersion = -1;
     std::uint64_t m_revision = 0;
     std::vector<ObjectId> m_oids;

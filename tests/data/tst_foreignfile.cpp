@@ -1,8 +1,11 @@
-// A file at the contacts database's path that is not one of our databases is
-// reported in plain words and left exactly as it was, with nothing created
-// beside it.
+// A file at the contacts database's path that may not be opened (not one of
+// our databases, damaged, newer, or beside a log that is not its own) is
+// reported in its own words and left exactly as it was, with its log and
+// shared index, and nothing created beside it. A file with the log of its own
+// crashed run opens with every committed write.
 
 #include "data/ContactStore.h"
+#include "data/FieldCatalogue.h"
 #include "device/Device.h"
 #include "support/ContactBuilder.h"
 #include "support/TempDataRoot.h"
@@ -10,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -63,7 +67,47 @@ QByteArray telvaneDatabaseBytes(int count)
 
 const QByteArray SqliteHeader("SQLite format 3\0", 16);
 
+// A contacts file and its companions, by suffix ("" for the file itself).
+using FileSet = QMap<QString, QByteArray>;
+
+FileSet readSet(const QString &path)
+{
+    FileSet files;
+    for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+        if (QFile::exists(path + suffix))
+            files.insert(suffix, readAll(path + suffix));
+    }
+    return files;
+}
+
+// The store under `root` as a crashed run would leave it: the file and its log
+// taken while the store is open, after `count` contacts were added.
+FileSet crashedRun(const TempDataRoot &root, int count, const QString &name)
+{
+    device::Device device(root.root());
+    ContactStore store;
+    if (!store.open(device))
+        return {};
+    for (int i = 0; i < count; ++i)
+        ContactBuilder().last(QStringLiteral("%1 %2").arg(name).arg(i)).addTo(store);
+    FileSet files = readSet(root.root().databaseFile());
+    files.remove(QStringLiteral("-shm"));
+    return files;
+}
+
+void addContacts(const TempDataRoot &root, int count)
+{
+    device::Device device(root.root());
+    ContactStore store;
+    if (store.open(device)) {
+        for (int i = 0; i < count; ++i)
+            ContactBuilder().last(QStringLiteral("Later %1").arg(i)).company(QString(300, QChar(u'c'))).addTo(store);
+    }
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(FileSet)
 
 class ForeignFileTest : public QObject
 {
@@ -72,6 +116,9 @@ class ForeignFileTest : public QObject
 private slots:
     void foreignFile_isReportedAndLeftAsItWas_data();
     void foreignFile_isReportedAndLeftAsItWas();
+    void refusedFileSet_isReportedAndLeftAsItWas_data();
+    void refusedFileSet_isReportedAndLeftAsItWas();
+    void ownCrashedLog_opensWithEveryCommittedWrite();
     void folderAtThePath_isReported();
     void emptyFile_becomesADatabase();
 };
@@ -123,7 +170,8 @@ void ForeignFileTest::foreignFile_isReportedAndLeftAsItWas()
     device::Device device(root.root());
     const Status status = device.open();
     QVERIFY(!status);
-    QVERIFY2(status.code() == Status::Code::NotADatabase || status.code() == Status::Code::Corrupt,
+    QVERIFY2(status.code() == Status::Code::NotADatabase || status.code() == Status::Code::Corrupt
+                 || status.code() == Status::Code::NewerVersion,
              qPrintable(status.message()));
     // Plain words that name the file, and no engine jargon.
     QVERIFY(status.message().contains(path));
@@ -138,6 +186,133 @@ void ForeignFileTest::foreignFile_isReportedAndLeftAsItWas()
     QCOMPARE(QDir(root.path()).entryList(QDir::Files | QDir::Hidden), before);
     for (const char *suffix : {"-wal", "-shm", "-journal"})
         QVERIFY2(!QFile::exists(path + QLatin1String(suffix)), suffix);
+}
+
+void ForeignFileTest::refusedFileSet_isReportedAndLeftAsItWas_data()
+{
+    QTest::addColumn<FileSet>("files");
+    QTest::addColumn<Status::Code>("code");
+    QTest::addColumn<QString>("words");
+
+    const auto alone = [](const QByteArray &bytes) { return FileSet{{QString(), bytes}}; };
+    const QString notOurs = QStringLiteral("is not a Telvane contacts database");
+    const QString damaged = QStringLiteral("is damaged");
+    const QString foreignLog = QStringLiteral("does not belong to it");
+
+    QTest::newRow("our version and table names, other columns")
+        << alone(databaseBytes("PRAGMA user_version=1; CREATE TABLE contacts(oid INTEGER PRIMARY KEY, props BLOB);"
+                               "CREATE TABLE appointments(id INTEGER PRIMARY KEY, what TEXT);"
+                               "CREATE TABLE tasks(id INTEGER PRIMARY KEY, what TEXT);"
+                               "PRAGMA journal_mode=DELETE;"))
+        << Status::Code::NotADatabase << notOurs;
+    QTest::newRow("negative version")
+        << alone(databaseBytes("PRAGMA user_version=-3; CREATE TABLE notes(body TEXT);"))
+        << Status::Code::NotADatabase << notOurs;
+    QTest::newRow("negative version, no tables")
+        << alone(databaseBytes("PRAGMA user_version=-1;")) << Status::Code::NotADatabase << notOurs;
+    QTest::newRow("our contacts table, a future version")
+        << alone(databaseBytes("PRAGMA user_version=2; CREATE TABLE contacts(oid INTEGER PRIMARY KEY, props BLOB);"))
+        << Status::Code::NewerVersion << QStringLiteral("newer version of Telvane");
+
+    // Someone else's write-ahead-log database with the log of its last run.
+    {
+        TempDataRoot other;
+        const QString path = other.root().databaseFile();
+        sqlite3 *db = nullptr;
+        sqlite3_open(QFile::encodeName(path).constData(), &db);
+        sqlite3_exec(db, "PRAGMA journal_mode=WAL; CREATE TABLE songs(title TEXT); INSERT INTO songs VALUES ('a');",
+                     nullptr, nullptr, nullptr);
+        sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE); INSERT INTO songs VALUES ('b');", nullptr, nullptr,
+                     nullptr);
+        FileSet files = readSet(path);
+        files.remove(QStringLiteral("-shm"));
+        sqlite3_close(db);
+        QTest::newRow("someone else's database with a leftover log")
+            << files << Status::Code::NotADatabase << notOurs;
+    }
+
+    TempDataRoot ours;
+    const FileSet crashed = crashedRun(ours, 40, QStringLiteral("Ann"));
+    QVERIFY(crashed.contains(QStringLiteral("-wal")));
+    const FileSet closed = readSet(ours.root().databaseFile());
+    QVERIFY(!closed.contains(QStringLiteral("-wal")));
+
+    // A damaged file with a log of its own: an early page, which the log's
+    // appended contacts do not rewrite, is overwritten.
+    TempDataRoot big;
+    addContacts(big, 100);
+    FileSet damagedWithLog = readSet(big.root().databaseFile());
+    damagedWithLog[QString()].replace(4096 * 8, 4096, QByteArray(4096, '\x5a'));
+    damagedWithLog[QStringLiteral("-wal")] = crashedRun(big, 3, QStringLiteral("Bob")).value(QStringLiteral("-wal"));
+    QTest::newRow("damaged file with a leftover log") << damagedWithLog << Status::Code::Corrupt << damaged;
+
+    // A good file beside the log of another store.
+    TempDataRoot another;
+    FileSet otherLog = closed;
+    otherLog[QStringLiteral("-wal")] = crashedRun(another, 5, QStringLiteral("Cy")).value(QStringLiteral("-wal"));
+    QTest::newRow("the log of another store") << otherLog << Status::Code::ForeignLog << foreignLog;
+
+    // A backup of the file restored beside the log of a later run that did
+    // not end: the log continues a newer state of the same store.
+    TempDataRoot history;
+    addContacts(history, 30);
+    const QByteArray backup = readAll(history.root().databaseFile());
+    addContacts(history, 10);
+    FileSet restored{{QString(), backup}};
+    restored[QStringLiteral("-wal")] = crashedRun(history, 5, QStringLiteral("Dee")).value(QStringLiteral("-wal"));
+    QTest::newRow("a restored backup beside a later run's log")
+        << restored << Status::Code::ForeignLog << foreignLog;
+}
+
+void ForeignFileTest::refusedFileSet_isReportedAndLeftAsItWas()
+{
+    QFETCH(FileSet, files);
+    QFETCH(Status::Code, code);
+    QFETCH(QString, words);
+    QVERIFY(files.contains(QString()));
+
+    TempDataRoot root;
+    const QString path = root.root().databaseFile();
+    for (auto it = files.cbegin(); it != files.cend(); ++it)
+        root.writeFile(QStringLiteral("Telvane.db") + it.key(), it.value());
+    const QStringList before = QDir(root.path()).entryList(QDir::Files | QDir::Hidden);
+
+    device::Device device(root.root());
+    const Status status = device.open();
+    QCOMPARE(status.code(), code);
+    QVERIFY2(status.message().contains(words), qPrintable(status.message()));
+    QVERIFY(status.message().contains(path));
+    QVERIFY(!device.isOpen());
+
+    QCOMPARE(readSet(path), files);
+    QCOMPARE(QDir(root.path()).entryList(QDir::Files | QDir::Hidden), before);
+}
+
+void ForeignFileTest::ownCrashedLog_opensWithEveryCommittedWrite()
+{
+    TempDataRoot earlier;
+    addContacts(earlier, 20);
+    const FileSet crashed = crashedRun(earlier, 25, QStringLiteral("Eve"));
+    QVERIFY(crashed.value(QStringLiteral("-wal")).size() > 0);
+
+    TempDataRoot root;
+    for (auto it = crashed.cbegin(); it != crashed.cend(); ++it)
+        root.writeFile(QStringLiteral("Telvane.db") + it.key(), it.value());
+    {
+        device::Device device(root.root());
+        ContactStore store;
+        QVERIFY(store.open(device));
+        QCOMPARE(store.recordCount(), 45);
+        QVERIFY(store.seekToPosition(44));
+        QVERIFY(store.readCurrent());
+        QCOMPARE(store.currentRecord().text(PropId::LastName), QStringLiteral("Eve 24"));
+        // Its writes go on where the crashed run stopped.
+        QVERIFY(ContactBuilder().last(QStringLiteral("After")).addTo(store) != 0);
+    }
+    device::Device device(root.root());
+    ContactStore store;
+    QVERIFY(store.open(device));
+    QCOMPARE(store.recordCount(), 46);
 }
 
 void ForeignFileTest::folderAtThePath_isReported()

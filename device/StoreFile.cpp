@@ -1,0 +1,430 @@
+#include "device/StoreFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <sqlite3.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <initializer_list>
+#include <vector>
+
+namespace device {
+
+namespace {
+
+constexpr int BusyTimeoutMs = 5000;
+// The byte of the shared index that every connection to the file holds a
+// shared lock on for as long as it is open.
+constexpr off_t SharedIndexOpenLockByte = 128;
+
+const QByteArray DatabaseMagic("SQLite format 3\0", 16);
+
+// A connection that closes itself without a checkpoint, so that closing it
+// never writes to the file it was opened on.
+class Connection
+{
+public:
+    // `filename` is a plain path, or a URI when `flags` has SQLITE_OPEN_URI.
+    Connection(const QByteArray &filename, int flags)
+    {
+        m_rc = sqlite3_open_v2(filename.constData(), &m_db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+        if (m_db) {
+            sqlite3_db_config(m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+            sqlite3_busy_timeout(m_db, BusyTimeoutMs);
+        }
+    }
+    ~Connection() { sqlite3_close(m_db); }
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    bool isOpen() const { return m_rc == SQLITE_OK; }
+    int openResult() const { return m_rc; }
+    sqlite3 *get() const { return m_db; }
+
+private:
+    sqlite3 *m_db = nullptr;
+    int m_rc = SQLITE_OK;
+};
+
+// A read-only connection to the file alone: no lock taken, no log read, no
+// companion file created.
+QByteArray immutableUri(const QString &path)
+{
+    return "file:" + QUrl::toPercentEncoding(QFileInfo(path).absoluteFilePath(), "/") + "?immutable=1";
+}
+
+// Runs `sql`, which yields one text row; the row's text, or an empty text with
+// `rc` set to the failing result code.
+QString singleText(sqlite3 *db, const char *sql, int &rc)
+{
+    sqlite3_stmt *stmt = nullptr;
+    QString text;
+    rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_step(stmt);
+        if (rc == SQLITE_ROW) {
+            text = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
+            rc = SQLITE_OK;
+        }
+    }
+    sqlite3_finalize(stmt);
+    return text;
+}
+
+bool quickCheckPasses(sqlite3 *db, int &rc) { return singleText(db, "PRAGMA quick_check", rc) == QLatin1String("ok"); }
+
+struct Column
+{
+    QString name;
+    QString type;
+    int primaryKey = 0;
+};
+
+std::vector<Column> tableColumns(sqlite3 *db, const char *table)
+{
+    std::vector<Column> columns;
+    const QByteArray sql = QByteArray("PRAGMA table_info(") + table + ')';
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            columns.push_back({QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1))),
+                               QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 2))),
+                               sqlite3_column_int(stmt, 5)});
+        }
+    }
+    sqlite3_finalize(stmt);
+    return columns;
+}
+
+// True when `table` has exactly these columns in this order and, when `key` is
+// set, its first column is the INTEGER PRIMARY KEY (the row id itself).
+bool tableIs(sqlite3 *db, const char *table, std::initializer_list<const char *> names, bool key)
+{
+    const std::vector<Column> columns = tableColumns(db, table);
+    if (columns.size() != names.size())
+        return false;
+    size_t i = 0;
+    for (const char *name : names) {
+        if (columns[i].name != QLatin1String(name))
+            return false;
+        const bool isKey = key && i == 0;
+        if (isKey != (columns[i].primaryKey == 1))
+            return false;
+        if (isKey && columns[i].type.compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) != 0)
+            return false;
+        ++i;
+    }
+    return true;
+}
+
+bool contactsTableIsOurs(sqlite3 *db) { return tableIs(db, "contacts", {"oid", "props"}, true); }
+
+// "the file is read-only" and the like, for a path that access() refused.
+QString whyNotWritable(int error, bool folder)
+{
+    if (error == EROFS)
+        return QStringLiteral("the disk is read-only");
+    return folder ? QStringLiteral("its folder is read-only") : QStringLiteral("the file is read-only");
+}
+
+// True when a connection, of this program or another, holds the file open: it
+// keeps a shared lock on one byte of the shared index. An open-file-description
+// lock query sees the locks of this process's own connections too.
+bool sharedIndexInUse(const QString &indexPath)
+{
+    const int fd = ::open(QFile::encodeName(indexPath).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    struct flock lock = {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = SharedIndexOpenLockByte;
+    lock.l_len = 1;
+    const bool inUse = ::fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+    ::close(fd);
+    return inUse;
+}
+
+Status schemaStatus(SchemaKind kind, const QString &path, bool &isNew)
+{
+    switch (kind) {
+    case SchemaKind::Empty:
+        isNew = true;
+        return Status::ok();
+    case SchemaKind::Ours:
+        isNew = false;
+        return Status::ok();
+    case SchemaKind::Newer:
+        return Status::error(Status::Code::NewerVersion, StoreText::newer(path));
+    case SchemaKind::Foreign:
+        break;
+    }
+    return Status::error(Status::Code::NotADatabase, StoreText::notOurs(path));
+}
+
+} // namespace
+
+namespace StoreText {
+
+QString notOurs(const QString &path)
+{
+    return QStringLiteral("The file \"%1\" is not a Telvane contacts database, so it was not opened. "
+                          "It has been left exactly as it was; move it aside to start with an empty "
+                          "contact list.").arg(path);
+}
+
+QString damaged(const QString &path)
+{
+    return QStringLiteral("The contacts file \"%1\" is damaged, so it was not opened. It has been left exactly "
+                          "as it was; restore it from a backup, or move it aside to start with an empty contact "
+                          "list.").arg(path);
+}
+
+QString newer(const QString &path)
+{
+    return QStringLiteral("The contacts file \"%1\" was written by a newer version of Telvane, so it was not "
+                          "opened. It has been left exactly as it was; open it with that version.").arg(path);
+}
+
+QString foreignLog(const QString &path)
+{
+    const QString log = path + QStringLiteral("-wal");
+    return QStringLiteral("The log file \"%1\" beside the contacts file \"%2\" does not belong to it, so neither "
+                          "was opened. Both have been left exactly as they were. To open the contacts file as "
+                          "it is, move \"%1\" aside; the changes it holds are then not used.").arg(log, path);
+}
+
+QString unreadable(const QString &path)
+{
+    return QStringLiteral("Telvane may not read the contacts file \"%1\", so it was not opened. It has been left "
+                          "exactly as it was; give your user permission to read and write it.").arg(path);
+}
+
+QString busy(const QString &path)
+{
+    return QStringLiteral("The contacts file \"%1\" is in use by another program. Close that program, then try "
+                          "again.").arg(path);
+}
+
+QString diskFull(const QString &path, const QString &doing)
+{
+    return QStringLiteral("The disk is full, so %2 (contacts file \"%1\"). Free some space, then try again.")
+        .arg(path, doing);
+}
+
+QString readOnly(const QString &path, const QString &reason, const QString &doing)
+{
+    return QStringLiteral("The contacts file \"%1\" can only be read (%2), so %3.").arg(path, reason, doing);
+}
+
+} // namespace StoreText
+
+bool logContinuesFile(const StoreIdentity &file, const StoreIdentity &replayed)
+{
+    if (!file.present)
+        return true;
+    if (!replayed.present || replayed.storeId != file.storeId)
+        return false;
+    if (replayed.generation == file.generation)
+        return replayed.writes >= file.writes;
+    // The change of generation that follows a complete checkpoint is written
+    // to a new log; a crash before that change reached the file leaves exactly
+    // that one transaction in the log.
+    return replayed.previous == file.generation && replayed.writes == file.writes + 1;
+}
+
+StoreIdentity readIdentity(sqlite3 *db)
+{
+    StoreIdentity identity;
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT store_id, generation, previous, writes FROM telvane_store LIMIT 1", -1,
+                           &stmt, nullptr) == SQLITE_OK
+        && sqlite3_step(stmt) == SQLITE_ROW) {
+        identity.present = true;
+        identity.storeId = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
+        identity.generation = sqlite3_column_int64(stmt, 1);
+        identity.previous = sqlite3_column_int64(stmt, 2);
+        identity.writes = sqlite3_column_int64(stmt, 3);
+    }
+    sqlite3_finalize(stmt);
+    return identity;
+}
+
+bool hasIdentityTable(sqlite3 *db) { return !tableColumns(db, "telvane_store").empty(); }
+
+SchemaKind examineSchema(sqlite3 *db)
+{
+    int rc = SQLITE_OK;
+    const QString version = singleText(db, "PRAGMA user_version", rc);
+    if (rc != SQLITE_OK)
+        return SchemaKind::Foreign;
+    const QString objects = singleText(db, "SELECT count(*) FROM sqlite_master", rc);
+    if (rc != SQLITE_OK)
+        return SchemaKind::Foreign;
+    const long long userVersion = version.toLongLong();
+    if (userVersion == 0 && objects.toLongLong() == 0)
+        return SchemaKind::Empty;
+    if (userVersion > 1)
+        return contactsTableIsOurs(db) ? SchemaKind::Newer : SchemaKind::Foreign;
+    if (userVersion != 1 || !contactsTableIsOurs(db))
+        return SchemaKind::Foreign;
+    const bool ours = tableIs(db, "appointments", {"id", "subject", "location", "start", "finish", "body"}, true)
+                      && tableIs(db, "tasks",
+                                 {"id", "subject", "start_date", "due_date", "complete", "date_completed",
+                                  "importance", "body"},
+                                 true)
+                      && (!hasIdentityTable(db)
+                          || tableIs(db, "telvane_store", {"store_id", "generation", "previous", "writes"}, false));
+    return ours ? SchemaKind::Ours : SchemaKind::Foreign;
+}
+
+Status examineFile(const QString &path, FileFacts &facts)
+{
+    facts = FileFacts();
+    const QByteArray native = QFile::encodeName(path);
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    struct stat info = {};
+    if (::stat(native.constData(), &info) != 0) {
+        if (errno == EACCES)
+            return Status::error(Status::Code::AccessDenied, StoreText::unreadable(path));
+        if (errno != ENOENT)
+            return Status::ioError(QStringLiteral("The contacts file \"%1\" could not be looked at: %2.")
+                                       .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+        facts.writable = ::access(folder.constData(), W_OK) == 0;
+        if (!facts.writable)
+            facts.readOnlyReason = whyNotWritable(errno, true);
+        return Status::ok();
+    }
+    if (!S_ISREG(info.st_mode))
+        return Status::error(Status::Code::NotADatabase, StoreText::notOurs(path));
+    facts.exists = true;
+
+    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        if (errno == EACCES || errno == EPERM)
+            return Status::error(Status::Code::AccessDenied, StoreText::unreadable(path));
+        return Status::ioError(QStringLiteral("The contacts file \"%1\" could not be read: %2.")
+                                   .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+    }
+    QByteArray header(DatabaseMagic.size(), '\0');
+    const ssize_t got = ::pread(fd, header.data(), static_cast<size_t>(header.size()), 0);
+    ::close(fd);
+    facts.empty = info.st_size == 0;
+    if (!facts.empty && (got != header.size() || header != DatabaseMagic))
+        return Status::error(Status::Code::NotADatabase, StoreText::notOurs(path));
+
+    if (::access(native.constData(), W_OK) != 0) {
+        facts.readOnlyReason = whyNotWritable(errno, false);
+    } else if (::access(folder.constData(), W_OK) != 0) {
+        facts.readOnlyReason = whyNotWritable(errno, true);
+    } else {
+        facts.writable = true;
+    }
+
+    struct stat log = {};
+    const QByteArray logPath = native + "-wal";
+    facts.hotLog = ::stat(logPath.constData(), &log) == 0 && S_ISREG(log.st_mode) && log.st_size > 0;
+    facts.logInUse = sharedIndexInUse(path + QStringLiteral("-shm"));
+    return Status::ok();
+}
+
+Status checkFileAlone(const QString &path, bool &isNew)
+{
+    Connection file(immutableUri(path), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+    if (!file.isOpen())
+        return sqliteFailure(file.get(), file.openResult(), path, QStringLiteral("it was not opened"));
+    int rc = SQLITE_OK;
+    if (!quickCheckPasses(file.get(), rc)) {
+        if (rc == SQLITE_OK || (rc & 0xff) == SQLITE_CORRUPT)
+            return Status::error(Status::Code::Corrupt, StoreText::damaged(path));
+        return sqliteFailure(file.get(), rc, path, QStringLiteral("it was not opened"));
+    }
+    return schemaStatus(examineSchema(file.get()), path, isNew);
+}
+
+Status checkLogInCopy(const QString &path, std::unique_ptr<QTemporaryDir> &copy, bool &isNew)
+{
+    copy.reset();
+    const QString log = path + QStringLiteral("-wal");
+    // The file alone: its identity, and whether it is sound without the log.
+    StoreIdentity fileIdentity;
+    bool fileAloneSound = false;
+    {
+        Connection file(immutableUri(path), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+        int rc = SQLITE_OK;
+        if (file.isOpen()) {
+            fileAloneSound = quickCheckPasses(file.get(), rc) && examineSchema(file.get()) != SchemaKind::Foreign;
+            fileIdentity = readIdentity(file.get());
+        }
+    }
+
+    auto dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/telvane-log-check-XXXXXX"));
+    const QString copyPath = dir->isValid() ? checkedCopyPath(*dir) : QString();
+    if (!dir->isValid() || !QFile::copy(path, copyPath) || !QFile::copy(log, copyPath + QStringLiteral("-wal"))) {
+        return Status::ioError(QStringLiteral("The contacts file \"%1\" has a log \"%2\" from a run that did not "
+                                              "end, and there was no room in \"%3\" to check it, so neither was "
+                                              "opened. Both have been left exactly as they were; free some space, "
+                                              "then try again.")
+                                   .arg(path, log, QDir::tempPath()));
+    }
+
+    // The copy with its log applied, as SQLite would apply it to the file.
+    Connection replayed(QFile::encodeName(copyPath), SQLITE_OPEN_READWRITE);
+    int rc = replayed.openResult();
+    if (replayed.isOpen() && quickCheckPasses(replayed.get(), rc)) {
+        const SchemaKind kind = examineSchema(replayed.get());
+        if (kind != SchemaKind::Ours && kind != SchemaKind::Empty)
+            return schemaStatus(kind, path, isNew);
+        if (!logContinuesFile(fileIdentity, readIdentity(replayed.get())))
+            return Status::error(Status::Code::ForeignLog, StoreText::foreignLog(path));
+        if (Status status = schemaStatus(kind, path, isNew); !status)
+            return status;
+        copy = std::move(dir);
+        return Status::ok();
+    }
+    if (rc != SQLITE_OK && (rc & 0xff) != SQLITE_CORRUPT && (rc & 0xff) != SQLITE_NOTADB)
+        return sqliteFailure(replayed.get(), rc, path, QStringLiteral("it was not opened"));
+    // Sound alone but not with the log: the log was written for another file.
+    if (fileAloneSound)
+        return Status::error(Status::Code::ForeignLog, StoreText::foreignLog(path));
+    return Status::error(Status::Code::Corrupt, StoreText::damaged(path));
+}
+
+QString checkedCopyPath(const QTemporaryDir &copy) { return copy.filePath(QStringLiteral("contacts.db")); }
+
+Status sqliteFailure(sqlite3 *db, int rc, const QString &path, const QString &doing)
+{
+    const int code = db ? sqlite3_extended_errcode(db) : rc;
+    const int primary = code & 0xff;
+    int error = 0;
+    if (db && (primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN || primary == SQLITE_FULL
+               || primary == SQLITE_READONLY || primary == SQLITE_PERM))
+        error = sqlite3_system_errno(db);
+    if (primary == SQLITE_FULL || error == ENOSPC)
+        return Status::error(Status::Code::DiskFull, StoreText::diskFull(path, doing));
+    if (primary == SQLITE_READONLY || error == EROFS)
+        return Status::error(Status::Code::ReadOnly,
+                             StoreText::readOnly(path, whyNotWritable(error, false), doing));
+    if (primary == SQLITE_PERM || primary == SQLITE_AUTH || error == EACCES || error == EPERM)
+        return Status::error(Status::Code::AccessDenied, StoreText::unreadable(path));
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
+        return Status::error(Status::Code::Busy, StoreText::busy(path));
+    if (primary == SQLITE_NOTADB)
+        return Status::error(Status::Code::NotADatabase, StoreText::notOurs(path));
+    if (primary == SQLITE_CORRUPT)
+        return Status::error(Status::Code::Corrupt, StoreText::damaged(path));
+    const QString reason = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+    return Status::ioError(QStringLiteral("The contacts file \"%1\" could not be read or written (%2), so %3.")
+                               .arg(path, reason, doing));
+}
+
+} // namespace device

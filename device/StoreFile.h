@@ -1,0 +1,110 @@
+#pragma once
+
+// Deciding, without writing a byte, whether a contacts file may be opened.
+//
+// A store is one SQLite file plus, while a program has it open or after a run
+// that did not end, its write-ahead log ("-wal") and shared index ("-shm").
+// SQLite replays any log whose page size matches into the file it finds it
+// beside, whoever wrote it. So before the store opens a file for writing, these
+// functions look at the file and its log on their own terms: the file alone
+// through an immutable read-only connection (no lock, no log, no companion
+// created), and a leftover log only inside a temporary copy of the pair.
+//
+// Every refusal is a Status whose message names the file and says what to do;
+// every refused file, log and index is left exactly as it was.
+
+#include "data/Status.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+class QTemporaryDir;
+struct sqlite3;
+
+namespace device {
+
+// The store's own row in its identity table: a random id given when the store
+// is made, and a generation that changes after every checkpoint that emptied
+// the log. Every write transaction of the store also raises `writes`, so a log
+// always carries the identity as of its last commit.
+struct StoreIdentity
+{
+    bool present = false;
+    QString storeId;
+    std::int64_t generation = 0;
+    std::int64_t previous = 0; // the generation before the last change
+    std::int64_t writes = 0;
+};
+
+// True when a log that left the file with `replayed` may continue the file
+// alone, whose identity is `file`: the same store and the same generation, or
+// the log holds nothing but the change of generation made right after the
+// file's last complete checkpoint. A file without an identity (made before
+// identities existed) accepts any log that passed the other checks.
+bool logContinuesFile(const StoreIdentity &file, const StoreIdentity &replayed);
+
+// Reads the identity row; `present` is false when the table or row is missing
+// or cannot be read.
+StoreIdentity readIdentity(sqlite3 *db);
+
+// What the schema of an open connection says about the file.
+enum class SchemaKind {
+    Empty,   // no tables and version 0: a new store
+    Ours,    // version 1 with our tables and columns (the identity table optional)
+    Newer,   // our contacts table, but a version above ours
+    Foreign, // anything else: someone else's database
+};
+SchemaKind examineSchema(sqlite3 *db);
+// True when the identity table is there (an older store lacks it).
+bool hasIdentityTable(sqlite3 *db);
+
+// Facts about the file at `path` and its companions, gathered by reading only.
+struct FileFacts
+{
+    bool exists = false;
+    bool empty = false;      // exists with no bytes: a new store may be made in it
+    bool writable = false;   // the file (or, when missing, its folder) may be written, and its folder too
+    QString readOnlyReason;  // why not, in words fit for a sentence ("the file is read-only")
+    bool hotLog = false;     // a log with content lies beside the file
+    bool logInUse = false;   // another connection, in any program, has the file open
+};
+
+// Looks at `path` without changing anything. Fails (with the sentence to show)
+// when it is a folder or special file, cannot be read, or does not begin as a
+// SQLite database does.
+Status examineFile(const QString &path, FileFacts &facts);
+
+// Checks the file alone (no log is read): integrity and schema. `isNew` is set
+// when the file holds no tables yet.
+Status checkFileAlone(const QString &path, bool &isNew);
+
+// Replays the leftover log into a temporary copy of the file and checks the
+// result: integrity, schema, and that the log belongs to this file (its store
+// identity and generation). On success `copy` holds the checked copy (the file
+// as it is once its log is applied) for a caller that can only read.
+Status checkLogInCopy(const QString &path, std::unique_ptr<QTemporaryDir> &copy, bool &isNew);
+
+// The path of the copy that checkLogInCopy left in `copy`.
+QString checkedCopyPath(const QTemporaryDir &copy);
+
+// The status for a failed SQLite call on `db` (or of result code `rc` when
+// `db` is null), in plain words that name `path`: a full disk, a read-only
+// file, permission, busy, damage. `doing` completes "... so <doing>", for
+// example "the change was not saved".
+Status sqliteFailure(sqlite3 *db, int rc, const QString &path, const QString &doing);
+
+// The sentences of refusals, each naming the file and what to do.
+namespace StoreText {
+QString notOurs(const QString &path);
+QString damaged(const QString &path);
+QString newer(const QString &path);
+QString foreignLog(const QString &path);
+QString unreadable(const QString &path);
+QString busy(const QString &path);
+QString diskFull(const QString &path, const QString &doing);
+QString readOnly(const QString &path, const QString &reason, const QString &doing);
+} // namespace StoreText
+
+} // namespace device
