@@ -301,8 +301,8 @@ void CTelvaneView::openStores()
     } else if (!m_pim.getDefaultFolder(static_cast<int>(PimFolderId::Contacts))) {
         m_prompter.information(Texts::DefaultFolderError);
     }
-    if (m_pim.isLoggedOn())
-        m_store.open(m_device);
+    if (m_pim.isLoggedOn() && m_store.open(m_device) && m_store.isReadOnly())
+        m_prompter.information(m_store.readOnlyNotice());
 }
 
 void CTelvaneView::sortAndRebuild(bool sort)

@@ -20,6 +20,10 @@ void ContactStore::close()
     m_current.clear();
 }
 
+bool ContactStore::isReadOnly() const { return m_db && m_db->isReadOnly(); }
+
+QString ContactStore::readOnlyNotice() const { return m_db ? m_db->readOnlyNotice() : QString(); }
+
 int ContactStore::recordCount() const { return m_db ? m_db->count() : 0; }
 
 bool ContactStore::seekToPosition(int position)

@@ -26,6 +26,12 @@ public:
     Status open(device::Device &device);
     bool isOpen() const { return m_db != nullptr; }
     void close();
+    // True when the file could only be opened for reading; every write then
+    // fails with a ReadOnly status that says why.
+    bool isReadOnly() const;
+    // The sentence that tells the user the contacts are read-only; empty when
+    // they are not (or the store is not open).
+    QString readOnlyNotice() const;
 
     // Number of records now held.
     int recordCount() const;
