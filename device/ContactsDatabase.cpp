@@ -111,6 +111,10 @@ Status ContactsDatabase::open(const QString &path, std::unique_ptr<ContactsDatab
     if (Status status = examineFile(path, facts); !status)
         return status;
     bool isNew = !facts.exists || facts.empty;
+    // Our stores never leave an empty file beside a log with changes: such a
+    // log was not written for it, and applying it could only mislead.
+    if (facts.empty && facts.hotLog && !facts.logInUse)
+        return Status::error(Status::Code::ForeignLog, StoreText::foreignLog(path));
     // A file another connection holds open has a live log: it is checked
     // through the connection instead, still before anything is written.
     bool checked = isNew || !facts.logInUse;
@@ -125,7 +129,7 @@ Status ContactsDatabase::open(const QString &path, std::unique_ptr<ContactsDatab
         const Status status = openWritable(path, checked, isNew, out);
         if (status || status.code() != Status::Code::ReadOnly)
             return status;
-        readOnlyReason = QStringLiteral("the disk is read-only");
+        readOnlyReason = QStringLiteral("it could not be written");
     }
     if (!facts.exists)
         return Status::error(Status::Code::ReadOnly,

@@ -246,6 +246,9 @@ void ForeignFileTest::refusedFileSet_isReportedAndLeftAsItWas_data()
     damagedWithLog[QStringLiteral("-wal")] = crashedRun(big, 3, QStringLiteral("Bob")).value(QStringLiteral("-wal"));
     QTest::newRow("damaged file with a leftover log") << damagedWithLog << Status::Code::Corrupt << damaged;
 
+    FileSet emptyWithLog{{QString(), QByteArray()}, {QStringLiteral("-wal"), crashed.value(QStringLiteral("-wal"))}};
+    QTest::newRow("an empty file beside a log") << emptyWithLog << Status::Code::ForeignLog << foreignLog;
+
     // A good file beside the log of another store.
     TempDataRoot another;
     FileSet otherLog = closed;
