@@ -6,7 +6,6 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
-#include <QUrl>
 #include <QUuid>
 
 #include <sqlite3.h>
@@ -19,7 +18,6 @@ namespace device {
 
 namespace {
 
-constexpr int BusyTimeoutMs = 5000;
 
 const char *const kSchema =
     "CREATE TABLE IF NOT EXISTS contacts ("
@@ -140,16 +138,11 @@ Status ContactsDatabase::open(const QString &path, std::unique_ptr<ContactsDatab
 Status ContactsDatabase::openWritable(const QString &path, bool checked, bool isNew,
                                       std::unique_ptr<ContactsDatabase> &out)
 {
-    sqlite3 *db = nullptr;
-    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    // Until the store is open, closing writes nothing; the store checkpoints
+    // its log itself (see checkpoint()).
+    int rc = SQLITE_OK;
+    sqlite3 *db = openConnection(QFile::encodeName(path), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, rc);
     std::unique_ptr<ContactsDatabase> database(new ContactsDatabase(path, db));
-    if (db) {
-        // Until the store is open, closing writes nothing; the store checkpoints
-        // its log itself (see checkpoint()).
-        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-        sqlite3_busy_timeout(db, BusyTimeoutMs);
-    }
     if (rc != SQLITE_OK)
         return sqliteFailure(db, rc, path, QStringLiteral("it was not opened"));
     if (!checked) {
@@ -169,13 +162,8 @@ Status ContactsDatabase::openReadOnly(const QString &path, const QString &reason
                                       std::unique_ptr<QTemporaryDir> copy, std::unique_ptr<ContactsDatabase> &out)
 {
     const auto connect = [](const QByteArray &name, int flags) {
-        sqlite3 *db = nullptr;
-        const int rc = sqlite3_open_v2(name.constData(), &db, flags | SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
-                                       nullptr);
-        if (db) {
-            sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-            sqlite3_busy_timeout(db, BusyTimeoutMs);
-        }
+        int rc = SQLITE_OK;
+        sqlite3 *db = openConnection(name, flags | SQLITE_OPEN_READONLY, rc);
         if (rc == SQLITE_OK && sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr)
                                    == SQLITE_OK)
             return db;
@@ -187,8 +175,7 @@ Status ContactsDatabase::openReadOnly(const QString &path, const QString &reason
     // it) or, with a log, the checked copy the log was applied to.
     sqlite3 *db = connect(QFile::encodeName(path), 0);
     if (!db && !hotLog)
-        db = connect("file:" + QUrl::toPercentEncoding(QFileInfo(path).absoluteFilePath(), "/") + "?immutable=1",
-                     SQLITE_OPEN_URI);
+        db = connect(immutableUri(path), SQLITE_OPEN_URI);
     if (!db && copy)
         db = connect(QFile::encodeName(checkedCopyPath(*copy)), 0);
     if (!db)
@@ -232,19 +219,7 @@ Status ContactsDatabase::checkThroughConnection(bool &isNew)
             return Status::error(Status::Code::Corrupt, StoreText::damaged(m_path));
         return sqliteFailure(m_db, code, m_path, QStringLiteral("it was not opened"));
     }
-    switch (examineSchema(m_db)) {
-    case SchemaKind::Empty:
-        isNew = true;
-        return Status::ok();
-    case SchemaKind::Ours:
-        isNew = false;
-        return Status::ok();
-    case SchemaKind::Newer:
-        return Status::error(Status::Code::NewerVersion, StoreText::newer(m_path));
-    case SchemaKind::Foreign:
-        break;
-    }
-    return Status::error(Status::Code::NotADatabase, StoreText::notOurs(m_path));
+    return schemaVerdict(examineSchema(m_db), m_path, isNew);
 }
 
 ContactsDatabase::~ContactsDatabase()

@@ -21,7 +21,6 @@ namespace device {
 
 namespace {
 
-constexpr int BusyTimeoutMs = 5000;
 // The byte of the shared index that every connection to the file holds a
 // shared lock on for as long as it is open.
 constexpr off_t SharedIndexOpenLockByte = 128;
@@ -34,14 +33,7 @@ class Connection
 {
 public:
     // `filename` is a plain path, or a URI when `flags` has SQLITE_OPEN_URI.
-    Connection(const QByteArray &filename, int flags)
-    {
-        m_rc = sqlite3_open_v2(filename.constData(), &m_db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
-        if (m_db) {
-            sqlite3_db_config(m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-            sqlite3_busy_timeout(m_db, BusyTimeoutMs);
-        }
-    }
+    Connection(const QByteArray &filename, int flags) : m_db(openConnection(filename, flags, m_rc)) {}
     ~Connection() { sqlite3_close(m_db); }
     Connection(const Connection &) = delete;
     Connection &operator=(const Connection &) = delete;
@@ -51,16 +43,9 @@ public:
     sqlite3 *get() const { return m_db; }
 
 private:
-    sqlite3 *m_db = nullptr;
     int m_rc = SQLITE_OK;
+    sqlite3 *m_db = nullptr;
 };
-
-// A read-only connection to the file alone: no lock taken, no log read, no
-// companion file created.
-QByteArray immutableUri(const QString &path)
-{
-    return "file:" + QUrl::toPercentEncoding(QFileInfo(path).absoluteFilePath(), "/") + "?immutable=1";
-}
 
 // Runs `sql`, which yields one text row; the row's text, or an empty text with
 // `rc` set to the failing result code.
@@ -154,24 +139,23 @@ bool sharedIndexInUse(const QString &indexPath)
     return inUse;
 }
 
-Status schemaStatus(SchemaKind kind, const QString &path, bool &isNew)
+} // namespace
+
+sqlite3 *openConnection(const QByteArray &filename, int flags, int &rc)
 {
-    switch (kind) {
-    case SchemaKind::Empty:
-        isNew = true;
-        return Status::ok();
-    case SchemaKind::Ours:
-        isNew = false;
-        return Status::ok();
-    case SchemaKind::Newer:
-        return Status::error(Status::Code::NewerVersion, StoreText::newer(path));
-    case SchemaKind::Foreign:
-        break;
+    sqlite3 *db = nullptr;
+    rc = sqlite3_open_v2(filename.constData(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (db) {
+        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        sqlite3_busy_timeout(db, BusyTimeoutMs);
     }
-    return Status::error(Status::Code::NotADatabase, StoreText::notOurs(path));
+    return db;
 }
 
-} // namespace
+QByteArray immutableUri(const QString &path)
+{
+    return "file:" + QUrl::toPercentEncoding(QFileInfo(path).absoluteFilePath(), "/") + "?immutable=1";
+}
 
 namespace StoreText {
 
@@ -348,7 +332,7 @@ Status checkFileAlone(const QString &path, bool &isNew)
             return Status::error(Status::Code::Corrupt, StoreText::damaged(path));
         return sqliteFailure(file.get(), rc, path, QStringLiteral("it was not opened"));
     }
-    return schemaStatus(examineSchema(file.get()), path, isNew);
+    return schemaVerdict(examineSchema(file.get()), path, isNew);
 }
 
 Status checkLogInCopy(const QString &path, std::unique_ptr<QTemporaryDir> &copy, bool &isNew)
@@ -383,10 +367,10 @@ Status checkLogInCopy(const QString &path, std::unique_ptr<QTemporaryDir> &copy,
     if (replayed.isOpen() && quickCheckPasses(replayed.get(), rc)) {
         const SchemaKind kind = examineSchema(replayed.get());
         if (kind != SchemaKind::Ours && kind != SchemaKind::Empty)
-            return schemaStatus(kind, path, isNew);
+            return schemaVerdict(kind, path, isNew);
         if (!logContinuesFile(fileIdentity, readIdentity(replayed.get())))
             return Status::error(Status::Code::ForeignLog, StoreText::foreignLog(path));
-        if (Status status = schemaStatus(kind, path, isNew); !status)
+        if (Status status = schemaVerdict(kind, path, isNew); !status)
             return status;
         copy = std::move(dir);
         return Status::ok();
@@ -397,6 +381,23 @@ Status checkLogInCopy(const QString &path, std::unique_ptr<QTemporaryDir> &copy,
     if (fileAloneSound)
         return Status::error(Status::Code::ForeignLog, StoreText::foreignLog(path));
     return Status::error(Status::Code::Corrupt, StoreText::damaged(path));
+}
+
+Status schemaVerdict(SchemaKind kind, const QString &path, bool &isNew)
+{
+    switch (kind) {
+    case SchemaKind::Empty:
+        isNew = true;
+        return Status::ok();
+    case SchemaKind::Ours:
+        isNew = false;
+        return Status::ok();
+    case SchemaKind::Newer:
+        return Status::error(Status::Code::NewerVersion, StoreText::newer(path));
+    case SchemaKind::Foreign:
+        break;
+    }
+    return Status::error(Status::Code::NotADatabase, StoreText::notOurs(path));
 }
 
 QString checkedCopyPath(const QTemporaryDir &copy) { return copy.filePath(QStringLiteral("contacts.db")); }

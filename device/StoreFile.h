@@ -60,6 +60,22 @@ SchemaKind examineSchema(sqlite3 *db);
 // True when the identity table is there (an older store lacks it).
 bool hasIdentityTable(sqlite3 *db);
 
+// Opens a connection as the store and its checks want it: closing it never
+// checkpoints (so a failed or refused connection writes nothing), and it waits
+// for other programs on the busy timeout. `flags` as sqlite3_open_v2 takes
+// them; `rc` receives its result. The caller closes the connection, which may
+// be non-null even when `rc` tells of failure.
+sqlite3 *openConnection(const QByteArray &filename, int flags, int &rc);
+// The URI of a read-only connection to the file alone: no lock taken, no log
+// read, no companion file created (use with SQLITE_OPEN_URI).
+QByteArray immutableUri(const QString &path);
+// How long a connection waits for another program's lock.
+inline constexpr int BusyTimeoutMs = 5000;
+
+// The status for a schema: ok for a new or our own store (setting `isNew`),
+// else the refusal in words that name `path`.
+Status schemaVerdict(SchemaKind kind, const QString &path, bool &isNew);
+
 // Facts about the file at `path` and its companions, gathered by reading only.
 struct FileFacts
 {

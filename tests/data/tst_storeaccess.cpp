@@ -52,6 +52,16 @@ QMap<ObjectId, QString> readBack(const DataRoot &root)
     return names;
 }
 
+// Adds contacts with these last names to the store under `root`.
+void seed(const DataRoot &root, const QStringList &lastNames)
+{
+    device::Device device(root);
+    ContactStore store;
+    QVERIFY(store.open(device));
+    for (const QString &name : lastNames)
+        ContactBuilder().last(name).addTo(store);
+}
+
 // Props of one contact with only a last name, as hex for SQL.
 QByteArray propsHex(const QString &lastName)
 {
@@ -173,13 +183,7 @@ void StoreAccessTest::readOnlyDisk_opensReadOnlyAndSaysWhy()
     Tmpfs mountPoint(4096);
     QVERIFY(mountPoint.isMounted());
     const DataRoot root = mountPoint.root();
-    {
-        device::Device device(root);
-        ContactStore store;
-        QVERIFY(store.open(device));
-        ContactBuilder().last(QStringLiteral("Ann")).addTo(store);
-        ContactBuilder().last(QStringLiteral("Bob")).addTo(store);
-    }
+    seed(root, {QStringLiteral("Ann"), QStringLiteral("Bob")});
     QVERIFY(mountPoint.remountReadOnly());
 
     device::Device device(root);
@@ -293,12 +297,7 @@ void StoreAccessTest::fullDiskAtStart_isToldAndTheFileKept()
     Tmpfs mountPoint(1024);
     QVERIFY(mountPoint.isMounted());
     const DataRoot root = mountPoint.root();
-    {
-        device::Device device(root);
-        ContactStore store;
-        QVERIFY(store.open(device));
-        ContactBuilder().last(QStringLiteral("Kept")).addTo(store);
-    }
+    seed(root, {QStringLiteral("Kept")});
     QFile db(root.databaseFile());
     QVERIFY(db.open(QIODevice::ReadOnly));
     const QByteArray before = db.readAll();
