@@ -15,6 +15,8 @@
 //       categoryFilter
 //
 // The file is written as UTF-8; lines that are not valid UTF-8 read as Latin-1.
+// Only a regular file is read, and at most SettingsFileMaxBytes of it (see
+// AppSettings::load).
 
 #include "data/Status.h"
 
@@ -34,6 +36,15 @@ constexpr ColorRef rgb(int red, int green, int blue)
 }
 inline constexpr ColorRef White = rgb(255, 255, 255);
 inline constexpr ColorRef Black = rgb(0, 0, 0);
+
+// The most of the settings file that is read. A file the program writes stays
+// far below it (a few hundred bytes, some thousands of categories); the bound
+// keeps a runaway or hostile file from taking the memory and time of start-up.
+inline constexpr qsizetype SettingsFileMaxBytes = 256 * 1024;
+
+// A file error (an errno value) in plain words fit to end a sentence shown to
+// the user, without the final stop: "The disk is full", "Permission denied", ...
+QString fileErrorReason(int errorNumber);
 
 struct AppSettings
 {
@@ -67,8 +78,16 @@ struct AppSettings
 
     // Reads `path` into these settings and the browser's working copies (current
     // sort mode, view mode, page tab, each group's current field, the active
-    // multi-category filter). Never fails and never creates the file:
-    // - a missing file leaves everything as it was;
+    // multi-category filter). Never fails, never blocks and never creates the
+    // file:
+    // - a missing file leaves everything as it was, and so does anything at
+    //   the path that is not a regular file once links are followed (a folder,
+    //   a named pipe, a device); such a thing is never read from, nor waited
+    //   on;
+    // - a file longer than SettingsFileMaxBytes reads as though it ended after
+    //   its last whole line within that many bytes: a line cut by the bound is
+    //   never taken as a value, and the fields after it keep what was there,
+    //   as for a file that ends early;
     // - a file that ends early keeps what was there for the fields it lacks;
     // - each line is one value, however long; lines may end in CR LF; a line
     //   that is not valid UTF-8 reads as Latin-1;
@@ -81,13 +100,22 @@ struct AppSettings
     //   the file is ignored;
     // - the category count is the number of category lines actually read: a
     //   negative count reads none and no filter line, a count beyond the end
-    //   of the file reads the lines there are.
+    //   of the file reads the lines there are;
+    // - "MULTI" names the several-category filter: a filter line "MULTI" when
+    //   no category was read (count 0, or a count whose lines are missing)
+    //   reads as "ALL", so a damaged file never opens the several-category
+    //   dialog at start-up.
     void load(const QString &path, BrowserState &state);
-    // Writes the whole file anew through a temporary file renamed over the old
-    // one, so a crash leaves either the old file or the new one; on failure
-    // (the folder cannot be made, a write falls short) the old file is left as
-    // it was and the Status says why. `currentViewMode` is written as line 2
-    // ('P', or 'S' for anything else). Line breaks inside a value are written as
-    // blanks, so every value keeps its own line.
+    // Writes the whole file anew through a temporary file in the same folder,
+    // flushed to disk and renamed over the old one, so a crash leaves either
+    // the old file or the new one. A link to a regular file is written
+    // through: the file it leads to is replaced and the link stays. On failure
+    // the old file is left as it was, no temporary file stays behind, and the
+    // Status (IoError) names the file and the reason in plain words ("The disk
+    // is full", "Permission denied", ...). Anything at the path that is not a
+    // regular file (a folder, a named pipe, a link to a device) is left alone
+    // and reported. `currentViewMode` is written as line 2 ('P', or 'S' for
+    // anything else). Line breaks inside a value are written as blanks, so
+    // every value keeps its own line.
     Status save(const QString &path, char currentViewMode) const;
 };

@@ -1,14 +1,26 @@
 // The settings record and its file: defaults, loading a file written in the
-// handheld's line format, saving and loading back, and damaged or cut files.
+// handheld's line format, saving and loading back, damaged or cut files, what
+// stands at the path when it is no regular file or too large, and failed saves.
 
 #include "browser/BrowserState.h"
 #include "settings/AppSettings.h"
 #include "support/TempDataRoot.h"
+#include "support/Tmpfs.h"
 
 #include <QtTest>
 
+#include <cerrno>
 #include <csignal>
+#include <functional>
+#include <optional>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 Q_DECLARE_METATYPE(AppSettings)
@@ -147,7 +159,125 @@ private:
     bool m_ok = false;
 };
 
+// Runs `work` in a child process and returns what it gave back; nothing when
+// the child did not finish within `seconds` (it is then killed) or did not end
+// normally. A load or save that waits for ever, or reads without end, so fails
+// its test instead of hanging the run or eating the machine's memory.
+std::optional<QByteArray> inChild(const std::function<QByteArray()> &work, int seconds = 30)
+{
+    int channel[2];
+    if (::pipe2(channel, O_CLOEXEC) != 0)
+        return std::nullopt;
+    const pid_t child = ::fork();
+    if (child < 0)
+        return std::nullopt;
+    if (child == 0) {
+        ::close(channel[0]);
+#if !defined(__SANITIZE_ADDRESS__)
+        // A reader that never stops would take memory without bound.
+        const rlimit memory{rlim_t(4) << 30, rlim_t(4) << 30};
+        ::setrlimit(RLIMIT_AS, &memory);
+#endif
+        const QByteArray result = work();
+        const char *next = result.constData();
+        qsizetype left = result.size();
+        while (left > 0) {
+            const ssize_t written = ::write(channel[1], next, static_cast<size_t>(left));
+            if (written <= 0)
+                ::_exit(2);
+            next += written;
+            left -= written;
+        }
+        ::_exit(0);
+    }
+    ::close(channel[1]);
+    QByteArray result;
+    QDeadlineTimer deadline(seconds * 1000);
+    bool ended = false;
+    while (!ended && !deadline.hasExpired()) {
+        pollfd ready{channel[0], POLLIN, 0};
+        if (::poll(&ready, 1, static_cast<int>(std::min<qint64>(deadline.remainingTime(), 1000))) <= 0)
+            continue;
+        char buffer[4096];
+        const ssize_t got = ::read(channel[0], buffer, sizeof buffer);
+        if (got > 0)
+            result.append(buffer, got);
+        else if (got == 0 || errno != EINTR)
+            ended = true;
+    }
+    ::close(channel[0]);
+    if (!ended)
+        ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!ended || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return std::nullopt;
+    return result;
+}
+
+// What is at `path`, without following a link: its kind and, for a regular
+// file, its bytes; for a link, where it leads.
+QByteArray fingerprint(const QString &path)
+{
+    struct stat status{};
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
+        return "missing";
+    if (S_ISLNK(status.st_mode))
+        return "link to " + QFile::encodeName(QFileInfo(path).symLinkTarget());
+    if (S_ISDIR(status.st_mode))
+        return "folder";
+    if (S_ISFIFO(status.st_mode))
+        return "named pipe";
+    return "file " + readAll(path);
+}
+
+// Sets or clears the immutable flag of `path`; false where the file system or
+// the process's rights do not allow it.
+bool setImmutable(const QString &path, bool on)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (ok) {
+        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+    return ok;
+}
+
+// What stands at the settings path before a load or save.
+enum class AtPath { File, NamedPipe, LinkToZero, Folder };
+
+// Puts `at` at the settings path of `root` (`bytes` for a file).
+bool prepare(const TempDataRoot &root, AtPath at, const QByteArray &bytes = {})
+{
+    const QByteArray path = QFile::encodeName(root.root().settingsFile());
+    if (!QDir().mkpath(root.root().documentsDir()))
+        return false;
+    switch (at) {
+    case AtPath::File:
+        root.writeFile(QStringLiteral("My Documents/Telvane.ini"), bytes);
+        return true;
+    case AtPath::NamedPipe:
+        return ::mkfifo(path.constData(), 0600) == 0;
+    case AtPath::LinkToZero:
+        return ::symlink("/dev/zero", path.constData()) == 0;
+    case AtPath::Folder:
+        return ::mkdir(path.constData(), 0700) == 0;
+    }
+    return false;
+}
+
+// Why a save cannot go through, in the tests of failed saves.
+enum class SaveTrouble { ReadOnlyFolder, DiskFull, ReadOnlyDisk, FolderAtPath, NamedPipeAtPath, LinkToPipeAtPath };
+
 } // namespace
+
+Q_DECLARE_METATYPE(AtPath)
+Q_DECLARE_METATYPE(SaveTrouble)
 
 class TestAppSettings : public QObject
 {
@@ -188,6 +318,14 @@ private slots:
     void failedWriteLeavesTheOldFile();
     void lineBreaksInValuesCannotBreakTheLines_data();
     void lineBreaksInValuesCannotBreakTheLines();
+    void specialAndOversizedFilesLoadSafely_data();
+    void specialAndOversizedFilesLoadSafely();
+    void multiFilterWithoutCategoriesReadsAsAll();
+    void failedSaveSaysWhyAndKeepsTheOld_data();
+    void failedSaveSaysWhyAndKeepsTheOld();
+    void saveWritesThroughALinkToAFile();
+    void fileErrorReasons_data();
+    void fileErrorReasons();
 
 private:
     // Writes `bytes` as the settings file of `root` and loads it into `settings`.
@@ -839,6 +977,8 @@ void TestAppSettings::saveIntoAFileAsFolderFails()
     QVERIFY(!status.isOk());
     QCOMPARE(status.code(), Status::Code::IoError);
     QVERIFY(!status.message().isEmpty());
+    QCOMPARE(status.message(), QStringLiteral("The settings file \"%1\" could not be written. A folder in its path is a file.")
+                                   .arg(root.root().settingsFile()));
     QCOMPARE(readAll(root.path() + QStringLiteral("/My Documents")), QByteArray("not a folder\n"));
     QCOMPARE(QDir(root.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
              QStringList{"My Documents"});
@@ -861,6 +1001,7 @@ void TestAppSettings::failedWriteLeavesTheOldFile()
     }
     QVERIFY(!status.isOk());
     QCOMPARE(status.code(), Status::Code::IoError);
+    QCOMPARE(status.message(), QStringLiteral("The settings file \"%1\" could not be written. The file is too large.").arg(path));
     QCOMPARE(readAll(path), FullMulti);
     QCOMPARE(QDir(root.root().documentsDir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
              QStringList{"Telvane.ini"});
@@ -934,6 +1075,234 @@ void TestAppSettings::checkLayout(const QString &path, const AppSettings &settin
     BrowserState state;
     loaded.load(path, state);
     QCOMPARE(describe(loaded), describe(expected));
+}
+
+void TestAppSettings::specialAndOversizedFilesLoadSafely_data()
+{
+    QTest::addColumn<AtPath>("at");
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<AppSettings>("expected");
+
+    // Nothing that is not a regular file is read or waited on.
+    QTest::newRow("named pipe") << AtPath::NamedPipe << QByteArray() << AppSettings{};
+    QTest::newRow("link to /dev/zero") << AtPath::LinkToZero << QByteArray() << AppSettings{};
+    QTest::newRow("folder") << AtPath::Folder << QByteArray() << AppSettings{};
+
+    // A file beyond the bound reads its whole lines within it; the line the
+    // bound cuts is not a value.
+    const QByteArray head = FullSingleFilter.left(FullSingleFilter.indexOf("Friends\n"));
+    const qsizetype fits = SettingsFileMaxBytes - head.size() - 1;
+    AppSettings whole = fullSingleFilter();
+    whole.categoryFilter = QString(fits, u'f');
+    QTest::newRow("filter line ending at the bound") << AtPath::File << head + QByteArray(fits, 'f') + '\n' << whole;
+    AppSettings cut = fullSingleFilter();
+    cut.categoryFilter = QStringLiteral("ALL");
+    QTest::newRow("filter line ending one byte beyond") << AtPath::File << head + QByteArray(fits + 1, 'f') + '\n'
+                                                        << cut;
+    QTest::newRow("filter line without end") << AtPath::File << head + QByteArray(SettingsFileMaxBytes * 4, 'f')
+                                             << cut;
+
+    QByteArray many = DefaultHead + "100000\n" + DefaultNumbersAfterCount;
+    AppSettings manyRead;
+    manyRead.categoryFilter = QStringLiteral("MULTI");
+    for (int i = 0; i < 100000; ++i) {
+        const QByteArray line = QByteArray("Category ") + QByteArray::number(i).rightJustified(6, '0') + '\n';
+        if (many.size() + line.size() <= SettingsFileMaxBytes)
+            manyRead.multiCategories << QString::fromLatin1(line.chopped(1));
+        many += line;
+    }
+    manyRead.multiCategoryCount = static_cast<int>(manyRead.multiCategories.size());
+    QTest::newRow("categories beyond the bound") << AtPath::File << many << manyRead;
+
+    // A filter of several categories with none to filter by lists everyone.
+    QTest::newRow("MULTI filter, count 0") << AtPath::File << DefaultHead + "0\n" + DefaultNumbersAfterCount + "MULTI\n"
+                                           << AppSettings{};
+}
+
+// A settings path holding a named pipe, a device or a folder reads as a missing
+// file, at once; a file beyond the size bound reads its whole lines within it.
+// Each load runs in a child process, so one that blocks or reads without end
+// fails here instead of hanging.
+void TestAppSettings::specialAndOversizedFilesLoadSafely()
+{
+    QFETCH(AtPath, at);
+    QFETCH(QByteArray, file);
+    QFETCH(AppSettings, expected);
+
+    TempDataRoot root;
+    QVERIFY(prepare(root, at, file));
+    const QString path = root.root().settingsFile();
+    const QByteArray before = fingerprint(path);
+
+    const std::optional<QByteArray> loaded = inChild([&path] {
+        AppSettings s;
+        BrowserState state;
+        s.load(path, state);
+        return describe(s).join(u'\n').toUtf8() + '\n' + QByteArray::number(state.activeMultiCategoryCount);
+    });
+    QVERIFY2(loaded, "the load did not finish");
+    QStringList lines = QString::fromUtf8(*loaded).split(u'\n');
+    const QString activeCount = lines.takeLast();
+    QCOMPARE(lines, describe(expected));
+    QCOMPARE(activeCount, QString::number(expected.multiCategoryCount));
+    // Loading changes nothing at the path.
+    QCOMPARE(fingerprint(path), before);
+}
+
+// Settings that held a several-category filter, loaded from a file whose
+// category lines are missing, end up filtering by nothing rather than by
+// "MULTI" without categories.
+void TestAppSettings::multiFilterWithoutCategoriesReadsAsAll()
+{
+    TempDataRoot root;
+    AppSettings s = fullMulti();
+    BrowserState state;
+    loadBytes(root, DefaultHead + "2\n" + DefaultNumbersAfterCount, s, state);
+    QVERIFY(s.multiCategories.isEmpty());
+    QCOMPARE(s.multiCategoryCount, 0);
+    QCOMPARE(s.categoryFilter, QStringLiteral("ALL"));
+    QCOMPARE(state.activeMultiCategoryCount, 0);
+}
+
+void TestAppSettings::failedSaveSaysWhyAndKeepsTheOld_data()
+{
+    QTest::addColumn<SaveTrouble>("trouble");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QStringList>("entries");
+
+    const QStringList settingsOnly{QStringLiteral("Telvane.ini")};
+    QTest::newRow("read-only folder") << SaveTrouble::ReadOnlyFolder << "Permission denied" << settingsOnly;
+    QTest::newRow("disk full") << SaveTrouble::DiskFull << "The disk is full"
+                               << QStringList{QStringLiteral("Telvane.ini"), QStringLiteral("filler")};
+    QTest::newRow("read-only disk") << SaveTrouble::ReadOnlyDisk << "Permission denied: the disk is read-only"
+                                    << settingsOnly;
+    QTest::newRow("folder at the path") << SaveTrouble::FolderAtPath << "It is a folder" << settingsOnly;
+    QTest::newRow("named pipe at the path") << SaveTrouble::NamedPipeAtPath << "It is not a regular file" << settingsOnly;
+    // The link leads to a named pipe of the test's own: were a save ever to
+    // replace what a link leads to again, a link to a device would cost the
+    // machine that device.
+    QTest::newRow("link to a named pipe at the path") << SaveTrouble::LinkToPipeAtPath << "It is not a regular file"
+                                                      << settingsOnly;
+}
+
+// A save that cannot go through says why, with the file's path, and leaves
+// what was at the path as it was, with no temporary file behind. Each save runs
+// in a child process: the disks are mounted for it alone, and a save that
+// blocks on a named pipe fails instead of hanging.
+void TestAppSettings::failedSaveSaysWhyAndKeepsTheOld()
+{
+    QFETCH(SaveTrouble, trouble);
+    QFETCH(QString, reason);
+    QFETCH(QStringList, entries);
+
+    TempDataRoot root;
+    const QString path = root.root().settingsFile();
+    const QString documents = root.root().documentsDir();
+    switch (trouble) {
+    case SaveTrouble::ReadOnlyFolder: QVERIFY(prepare(root, AtPath::File, FullMulti)); break;
+    case SaveTrouble::DiskFull:
+    case SaveTrouble::ReadOnlyDisk: QVERIFY(QDir().mkpath(documents)); break;
+    case SaveTrouble::FolderAtPath: QVERIFY(prepare(root, AtPath::Folder)); break;
+    case SaveTrouble::NamedPipeAtPath: QVERIFY(prepare(root, AtPath::NamedPipe)); break;
+    case SaveTrouble::LinkToPipeAtPath:
+        QVERIFY(QDir().mkpath(documents));
+        QVERIFY(::mkfifo(QFile::encodeName(root.path() + QStringLiteral("/pipe")).constData(), 0600) == 0);
+        QVERIFY(QFile::link(root.path() + QStringLiteral("/pipe"), path));
+        break;
+    }
+
+    const std::optional<QByteArray> report = inChild([&]() -> QByteArray {
+        std::optional<Tmpfs> disk;
+        switch (trouble) {
+        case SaveTrouble::ReadOnlyFolder:
+            // Permissions do not stop the superuser; the immutable flag does.
+            if (!setImmutable(documents, true)) {
+                if (::geteuid() == 0)
+                    return "skip: the folder cannot be made immutable here";
+                ::chmod(QFile::encodeName(documents).constData(), 0555);
+            }
+            break;
+        case SaveTrouble::DiskFull:
+        case SaveTrouble::ReadOnlyDisk: {
+            if (!enterOwnMountNamespace() || !disk.emplace(64, documents).isMounted())
+                return "skip: a small disk cannot be mounted here";
+            QFile old(path);
+            if (!old.open(QIODevice::WriteOnly) || old.write(FullMulti) != FullMulti.size())
+                return "the old file could not be written";
+            old.close();
+            if (trouble == SaveTrouble::DiskFull)
+                disk->fill();
+            else if (!disk->remountReadOnly())
+                return "skip: the small disk cannot be made read-only here";
+            break;
+        }
+        default:
+            break;
+        }
+        const QByteArray before = fingerprint(path);
+        const Status status = fullSingleFilter().save(path, 'P');
+        const QByteArray after = fingerprint(path);
+        const QStringList left = QDir(documents).entryList(
+            QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+        if (trouble == SaveTrouble::ReadOnlyFolder) {
+            setImmutable(documents, false);
+            ::chmod(QFile::encodeName(documents).constData(), 0755);
+        }
+        return (status.isOk() ? QByteArray("saved") : status.message().toUtf8()) + '\n'
+               + (after == before ? "kept" : "changed") + '\n' + left.join(u'|').toUtf8();
+    });
+    if (trouble == SaveTrouble::ReadOnlyFolder) {
+        // Also when the child was stopped half-way, so the folder can be removed.
+        setImmutable(documents, false);
+        ::chmod(QFile::encodeName(documents).constData(), 0755);
+    }
+    QVERIFY2(report, "the save did not finish");
+    if (report->startsWith("skip: "))
+        QSKIP(report->mid(6).constData());
+    const QStringList lines = QString::fromUtf8(*report).split(u'\n');
+    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines.at(0), QStringLiteral("The settings file \"%1\" could not be written. %2.").arg(path, reason));
+    QCOMPARE(lines.at(1), QStringLiteral("kept"));
+    QCOMPARE(lines.at(2), entries.join(u'|'));
+}
+
+// A settings path that is a link to a regular file elsewhere: the file it leads
+// to gets the new settings, and the link stays.
+void TestAppSettings::saveWritesThroughALinkToAFile()
+{
+    TempDataRoot root;
+    root.writeFile(QStringLiteral("elsewhere/Telvane.ini"), FullMulti);
+    const QString target = root.path() + QStringLiteral("/elsewhere/Telvane.ini");
+    const QString path = root.root().settingsFile();
+    QVERIFY(QDir().mkpath(root.root().documentsDir()));
+    QVERIFY(QFile::link(target, path));
+
+    QVERIFY(fullSingleFilter().save(path, 'P').isOk());
+    QCOMPARE(fingerprint(path), "link to " + QFile::encodeName(target));
+    QCOMPARE(readAll(target), FullSingleFilter);
+    QCOMPARE(QDir(root.path() + QStringLiteral("/elsewhere")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{"Telvane.ini"});
+}
+
+void TestAppSettings::fileErrorReasons_data()
+{
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("ENOSPC") << ENOSPC << "The disk is full";
+    QTest::newRow("EDQUOT") << EDQUOT << "The disk is full";
+    QTest::newRow("EACCES") << EACCES << "Permission denied";
+    QTest::newRow("EPERM") << EPERM << "Permission denied";
+    QTest::newRow("EROFS") << EROFS << "Permission denied: the disk is read-only";
+}
+
+// The errors a user can act on read in plain words; the sentence a failed save
+// shows ends with them.
+void TestAppSettings::fileErrorReasons()
+{
+    QFETCH(int, error);
+    QFETCH(QString, reason);
+    QCOMPARE(fileErrorReason(error), reason);
 }
 
 QTEST_GUILESS_MAIN(TestAppSettings)
