@@ -7,6 +7,7 @@
 #include "browser/BrowserState.h"
 #include "browser/CContactListBox.h"
 #include "browser/CategoryTokenizer.h"
+#include "browser/DetailBoxText.h"
 #include "browser/DetailFont.h"
 #include "browser/GroupFields.h"
 #include "browser/LaunchTarget.h"
@@ -38,6 +39,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTextDocument>
+#include <QTextOption>
 
 namespace {
 
@@ -705,14 +708,17 @@ void CTelvaneView::updateData(bool fromControls)
 {
     if (fromControls) {
         m_findText = m_findBox->text();
-        m_detailText = m_detailBox->toPlainText();
+        // The box stands for the note: its text replaces the note text only
+        // where the user changed it, and never while it shows just the start
+        // of a long note.
+        if (m_detailBox->document()->isModified() && !m_detailShortened)
+            m_detailText = m_detailBox->toPlainText();
         m_state.filterText = m_categoryBox->currentText();
         return;
     }
     if (m_findBox->text() != m_findText)
         m_findBox->setText(m_findText);
-    if (m_detailBox->toPlainText() != m_detailText)
-        m_detailBox->setPlainText(m_detailText);
+    showDetailText();
     int filterIndex = m_categoryBox->findText(m_state.filterText, Qt::MatchFixedString | Qt::MatchCaseSensitive);
     if (filterIndex < 0 && !m_state.filterText.isEmpty()) {
         // A filter the box does not list yet (the saved one, before the first
@@ -722,6 +728,26 @@ void CTelvaneView::updateData(bool fromControls)
     }
     if (filterIndex >= 0 && m_categoryBox->currentIndex() != filterIndex)
         m_categoryBox->setCurrentIndex(filterIndex);
+}
+
+void CTelvaneView::showDetailText()
+{
+    const DetailBoxText shown = detailBoxText(m_detailText);
+    m_detailShortened = shown.shortened;
+    const bool boxHoldsIt = m_detailBox->document()->isModified() ? m_detailBox->toPlainText() == shown.text
+                                                                  : m_detailShown == shown.text;
+    if (boxHoldsIt)
+        return;
+    // Wrapping at word boundaries costs time in the square of an unbroken
+    // run's length, so the box never lays out such a run that way: it wraps
+    // anywhere before it takes a text with one, and goes back to word
+    // boundaries only after the text without one is in.
+    if (shown.wrapAnywhere)
+        m_detailBox->setWordWrapMode(QTextOption::WrapAnywhere);
+    m_detailBox->setPlainText(shown.text);
+    if (!shown.wrapAnywhere)
+        m_detailBox->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    m_detailShown = shown.text;
 }
 
 QString CTelvaneView::ReadTextProperty(std::uint16_t ident) const

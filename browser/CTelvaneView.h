@@ -170,8 +170,14 @@ public:
 
     // Moves the view's values (find text, detail text, category filter text)
     // between its members and its controls. Towards the controls, a control
-    // whose text already equals its member is not written again.
+    // whose text already equals its member is not written again; the detail
+    // box is given the shown form of the note text (DetailBoxText). From the
+    // controls, the detail box's text is taken only when the user changed it
+    // and it shows the whole note.
     void updateData(bool fromControls);
+    // The note text the detail box stands for: the whole note of the current
+    // contact, also when the box shows only its start (see DetailBoxText).
+    const QString &detailText() const { return m_detailText; }
 
     ContactStore &store() { return m_store; }
     PimAccess &pim() { return m_pim; }
@@ -252,6 +258,9 @@ private:
     void followPageTab();
     void selectLetterTab(int index);
     void selectRow(int row, bool makeTop);
+    // Puts the shown form of the note text into the detail box, unless the box
+    // already holds it; part of updateData(false).
+    void showDetailText();
 
     AppSettings &m_settings;
     BrowserState &m_state;
@@ -267,6 +276,8 @@ private:
     // The view's values exchanged with its controls.
     QString m_findText;
     QString m_detailText;
+    QString m_detailShown;          // what the detail box was last given
+    bool m_detailShortened = false; // the box shows only the start of m_detailText
     bool m_settingTabFromCode = false;
     std::function<OleDate()> m_clock;
 

@@ -9,7 +9,9 @@
 #include "browser/BrowserState.h"
 #include "browser/CContactListBox.h"
 #include "browser/CTelvaneView.h"
+#include "browser/DetailBoxText.h"
 #include "data/ContactStore.h"
+#include "data/PimAccess.h"
 #include "device/Device.h"
 #include "res/ids.h"
 #include "settings/AppSettings.h"
@@ -21,6 +23,8 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTemporaryDir>
+#include <QTextCursor>
+#include <QTextOption>
 #include <QTest>
 
 namespace {
@@ -110,6 +114,8 @@ private slots:
     void frameIsDrawnWhereTheLinesBelong();
     void holdingOnAnAddressStartsMailOrWeb();
     void controlsTakeTheSettingsColours();
+    void largeNoteShowsAndStaysWhole_data();
+    void largeNoteShowsAndStaysWhole();
 
 private:
     // Starts the program on `contacts` with `settings` saved, in `viewMode`.
@@ -384,6 +390,73 @@ void TestDetailView::controlsTakeTheSettingsColours()
     QVERIFY(bluish > face.width() * face.height() / 2);
     QCOMPARE(list->font().pixelSize(), 12);
     QCOMPARE(detail->font().pixelSize(), 12);
+}
+
+void TestDetailView::largeNoteShowsAndStaysWhole_data()
+{
+    QTest::addColumn<QString>("note");
+    QTest::addColumn<bool>("shortened");
+    QTest::addColumn<QTextOption::WrapMode>("wrap");
+
+    QTest::newRow("one line of 1 MB") << QString(1 << 20, u'x') << true << QTextOption::WrapAnywhere;
+    QString words;
+    while (words.size() < (1 << 20))
+        words += QStringLiteral("a note of words ");
+    QTest::newRow("1 MB of words") << words << true << QTextOption::WrapAtWordBoundaryOrAnywhere;
+    QTest::newRow("one line of 20000 characters, whole")
+        << QStringLiteral("Start ") + QString(20000, u'7') << false << QTextOption::WrapAnywhere;
+}
+
+// A note far too long for the box, or with a very long unbroken line, shows
+// without stalling the view: its start with an ellipsis, wrapped anywhere where
+// a line has no blanks. The stored note, the contact's note text and the text
+// the box stands for stay whole through selecting, reading the box back, typing
+// in it and moving to another contact and back.
+void TestDetailView::largeNoteShowsAndStaysWhole()
+{
+    QFETCH(QString, note);
+    QFETCH(bool, shortened);
+    QFETCH(QTextOption::WrapMode, wrap);
+
+    CTelvaneView *view = start({ContactBuilder().last("Adams").first("Al").note(note.toUtf8() + '\0'),
+                                ContactBuilder().last("Baker").first("Bo").note(QByteArray("Short note\0", 11))});
+    QVERIFY(view);
+    QPlainTextEdit *detail = view->detailBox();
+    const auto storedNote = [view] {
+        ContactItem item;
+        return view->pim().contactItem(1, item).isOk() ? item.body : QStringLiteral("(unreadable)");
+    };
+    const QString shown = shortened ? note.left(DetailBoxMaxLength) + QChar(DetailBoxEllipsis) : note;
+
+    for (int visit = 0; visit < 2; ++visit) {
+        paint(view);
+        QVERIFY(detail->isVisible());
+        QCOMPARE(detail->toPlainText().size(), shown.size());
+        QVERIFY(detail->toPlainText() == shown);
+        QCOMPARE(detail->wordWrapMode(), wrap);
+        QVERIFY(view->currentContact().body == note);
+        view->updateData(true);
+        QVERIFY(view->detailText() == note);
+
+        // To the short note and back.
+        view->contactList()->setCurrentSelection(1);
+        view->LoadSelectedContact();
+        paint(view);
+        QCOMPARE(detail->toPlainText(), QStringLiteral("Short note"));
+        QCOMPARE(detail->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+        view->updateData(true);
+        QCOMPARE(view->detailText(), QStringLiteral("Short note"));
+        view->contactList()->setCurrentSelection(0);
+        view->LoadSelectedContact();
+    }
+
+    // Typing in the box changes the text it stands for only when it shows the
+    // whole note: the start of a note read back is not the note.
+    detail->moveCursor(QTextCursor::Start);
+    QTest::keyClicks(detail, QStringLiteral("y"));
+    view->updateData(true);
+    QVERIFY(view->detailText() == (shortened ? note : QStringLiteral("y") + note));
+    QVERIFY(storedNote() == note);
 }
 
 QTEST_MAIN(TestDetailView)
