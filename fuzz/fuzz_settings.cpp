@@ -1,0 +1,100 @@
+// Fuzz target for the settings file: any bytes in "Telvane.ini" load without a
+// crash, and what was loaded survives a save and a load unchanged (but for what
+// asSaved() below names).
+
+#include "FuzzCheck.h"
+
+#include "browser/BrowserState.h"
+#include "settings/AppSettings.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <cstddef>
+#include <cstdint>
+
+namespace {
+
+// One folder per process for the files of every input; removed at exit. It is
+// made in /dev/shm where that is there: save() syncs its file to the disk, which
+// on a real disk would hold the target to a few hundred inputs a second.
+const QTemporaryDir &workFolder()
+{
+    static const QTemporaryDir folder(QFileInfo(QStringLiteral("/dev/shm")).isWritable()
+                                          ? QStringLiteral("/dev/shm/telvane-fuzz-XXXXXX")
+                                          : QDir::tempPath() + QStringLiteral("/telvane-fuzz-XXXXXX"));
+    FUZZ_CHECK(folder.isValid());
+    return folder;
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+// `settings` as a save and a load give them back. A value keeps one line, so
+// save writes a carriage return inside it as a blank; and load takes a U+FEFF at
+// the start of a line for a byte-order mark and drops it, so a value that starts
+// with one loses it.
+AppSettings asSaved(AppSettings settings)
+{
+    const auto clean = [](QString &text) {
+        text.replace(u'\r', u' ');
+        if (text.startsWith(QChar(0xFEFF)))
+            text.remove(0, 1);
+    };
+    clean(settings.sortMode);
+    for (int group = 0; group < FieldGroupCount; ++group)
+        clean(settings.defaultField(group));
+    clean(settings.listPhoneField);
+    clean(settings.dateStyle);
+    for (QString &category : settings.multiCategories)
+        clean(category);
+    clean(settings.categoryFilter);
+    return settings;
+}
+
+// Saves `settings` to `path` and loads the file into fresh objects.
+AppSettings saveAndLoad(const AppSettings &settings, const QString &path)
+{
+    const Status saved = settings.save(path, settings.viewMode);
+    if (!saved.isOk()) {
+        std::fprintf(stderr, "save failed: %s\n", qPrintable(saved.message()));
+        FUZZ_CHECK(saved.isOk());
+    }
+    AppSettings loaded;
+    BrowserState state;
+    loaded.load(path, state);
+    return loaded;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    const QString folder = workFolder().path();
+    const QString input = folder + QStringLiteral("/input.ini");
+    FUZZ_CHECK(writeFile(input, QByteArray(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size))));
+
+    AppSettings settings;
+    BrowserState state;
+    settings.load(input, state);
+
+    // What was loaded is what the program shows: the counts agree and the
+    // working copies hold the loaded values.
+    FUZZ_CHECK(settings.multiCategoryCount == settings.multiCategories.size());
+    FUZZ_CHECK(settings.pageTab >= 0 && settings.pageTab < FieldGroupCount);
+    FUZZ_CHECK(settings.viewMode == 'S' || settings.viewMode == 'P');
+
+    // A save and a load give the settings back; so does a second round.
+    const AppSettings once = saveAndLoad(settings, folder + QStringLiteral("/saved/Telvane.ini"));
+    FUZZ_CHECK(once == asSaved(settings));
+    const AppSettings twice = saveAndLoad(once, folder + QStringLiteral("/saved/Telvane.ini"));
+    FUZZ_CHECK(twice == asSaved(once));
+    return 0;
+}
