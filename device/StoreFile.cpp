@@ -347,7 +347,11 @@ Status checkLogInCopy(const QString &path, std::unique_ptr<QTemporaryDir> &copy,
         int rc = SQLITE_OK;
         if (file.isOpen()) {
             fileAloneSound = quickCheckPasses(file.get(), rc) && examineSchema(file.get()) != SchemaKind::Foreign;
-            fileIdentity = readIdentity(file.get());
+            // A file cut off in the middle of a checkpoint is unsound alone,
+            // and its identity page may be half written: only the log can
+            // tell then, so such a file is judged by its replay alone.
+            if (fileAloneSound)
+                fileIdentity = readIdentity(file.get());
         }
     }
 

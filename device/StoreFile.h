@@ -98,7 +98,9 @@ Status checkFileAlone(const QString &path, bool &isNew);
 
 // Replays the leftover log into a temporary copy of the file and checks the
 // result: integrity, schema, and that the log belongs to this file (its store
-// identity and generation). On success `copy` holds the checked copy (the file
+// identity and generation, where the file alone is sound enough to read them:
+// a checkpoint cut off by a crash leaves the file unsound until its log is
+// applied again). On success `copy` holds the checked copy (the file
 // as it is once its log is applied) for a caller that can only read.
 Status checkLogInCopy(const QString &path, std::unique_ptr<QTemporaryDir> &copy, bool &isNew);
 
