@@ -154,6 +154,7 @@ Status ContactsDatabase::openWritable(const QString &path, bool checked, bool is
     if (Status status = database->loadContacts(); !status)
         return status;
     sqlite3_wal_hook(db, &ContactsDatabase::onLogCommit, database.get());
+    database->m_opened = true;
     out = std::move(database);
     return Status::ok();
 }
@@ -224,8 +225,10 @@ Status ContactsDatabase::checkThroughConnection(bool &isNew)
 
 ContactsDatabase::~ContactsDatabase()
 {
-    // A store that emptied its log lets the close remove the log and index.
-    if (m_db && !m_readOnly && checkpoint(SQLITE_CHECKPOINT_TRUNCATE))
+    // Only a store that opened for writing checkpoints: a connection that
+    // failed or was refused half-way closes without writing. A store that
+    // emptied its log lets the close remove the log and index.
+    if (m_opened && !m_readOnly && checkpoint(SQLITE_CHECKPOINT_TRUNCATE))
         sqlite3_db_config(m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     sqlite3_close(m_db);
 }

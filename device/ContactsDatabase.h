@@ -121,6 +121,7 @@ private:
 
     QString m_path;
     sqlite3 *m_db = nullptr;
+    bool m_opened = false; // opened for writing and fully loaded
     bool m_readOnly = false;
     QString m_readOnlyReason;
     std::unique_ptr<QTemporaryDir> m_checkedCopy; // the log-checked copy a read-only store reads

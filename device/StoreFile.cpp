@@ -10,22 +10,23 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <initializer_list>
+#include <limits>
 #include <vector>
 
 namespace device {
 
 namespace {
 
+const QByteArray DatabaseMagic("SQLite format 3\0", 16);
+
 // The byte of the shared index that every connection to the file holds a
 // shared lock on for as long as it is open.
-constexpr off_t SharedIndexOpenLockByte = 128;
-
-const QByteArray DatabaseMagic("SQLite format 3\0", 16);
+constexpr long long SharedIndexOpenLockByte = 128;
 
 // A connection that closes itself without a checkpoint, so that closing it
 // never writes to the file it was opened on.
@@ -122,21 +123,62 @@ QString whyNotWritable(int error, bool folder)
 }
 
 // True when a connection, of this program or another, holds the file open: it
-// keeps a shared lock on one byte of the shared index. An open-file-description
-// lock query sees the locks of this process's own connections too.
+// keeps a shared lock on one byte of the shared index. The system's lock table
+// is read rather than the index opened, because closing any descriptor of a
+// file drops every lock this process holds on it, those of its own
+// connections included. Where the table cannot be read, the file counts as
+// not in use, so a leftover log is checked in a copy.
 bool sharedIndexInUse(const QString &indexPath)
 {
-    const int fd = ::open(QFile::encodeName(indexPath).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
+    struct stat index = {};
+    if (::stat(QFile::encodeName(indexPath).constData(), &index) != 0)
         return false;
-    struct flock lock = {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = SharedIndexOpenLockByte;
-    lock.l_len = 1;
-    const bool inUse = ::fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
-    ::close(fd);
-    return inUse;
+    QFile table(QStringLiteral("/proc/locks"));
+    if (!table.open(QIODevice::ReadOnly | QIODevice::Text))
+        return false;
+    // "1: POSIX  ADVISORY  READ 4711 fe:00:10953083 128 128"; waiting locks
+    // are listed with "->" and hold nothing.
+    const QByteArray file = QByteArray::number(major(index.st_dev), 16).rightJustified(2, '0') + ':'
+                            + QByteArray::number(minor(index.st_dev), 16).rightJustified(2, '0') + ':'
+                            + QByteArray::number(static_cast<qulonglong>(index.st_ino));
+    for (const QByteArray &line : table.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() < 8 || fields.contains("->") || fields[5] != file)
+            continue;
+        bool startOk = false;
+        const long long start = fields[6].toLongLong(&startOk);
+        bool endOk = false;
+        const long long end = fields[7] == "EOF" ? std::numeric_limits<long long>::max() : fields[7].toLongLong(&endOk);
+        if (startOk && (endOk || fields[7] == "EOF") && start <= SharedIndexOpenLockByte
+            && end >= SharedIndexOpenLockByte)
+            return true;
+    }
+    return false;
+}
+
+// True when the file's first bytes are those of every SQLite database. Read
+// through SQLite's own file layer, which keeps a descriptor open while a
+// connection of this process holds locks on the file (closing one would drop
+// those locks).
+bool beginsAsDatabase(const QByteArray &nativePath)
+{
+    sqlite3_vfs *vfs = sqlite3_vfs_find(nullptr);
+    if (!vfs)
+        return false;
+    std::vector<char> storage(static_cast<size_t>(vfs->szOsFile), '\0');
+    auto *file = reinterpret_cast<sqlite3_file *>(storage.data());
+    int flags = 0;
+    if (vfs->xOpen(vfs, nativePath.constData(), file, SQLITE_OPEN_READONLY | SQLITE_OPEN_MAIN_DB, &flags)
+        != SQLITE_OK) {
+        if (file->pMethods)
+            file->pMethods->xClose(file);
+        return false;
+    }
+    QByteArray header(DatabaseMagic.size(), '\0');
+    // A short read fills the rest with zero bytes, which never match.
+    const int rc = file->pMethods->xRead(file, header.data(), static_cast<int>(header.size()), 0);
+    file->pMethods->xClose(file);
+    return (rc == SQLITE_OK || rc == SQLITE_IOERR_SHORT_READ) && header == DatabaseMagic;
 }
 
 } // namespace
@@ -292,18 +334,16 @@ Status examineFile(const QString &path, FileFacts &facts)
         return Status::error(Status::Code::NotADatabase, StoreText::notOurs(path));
     facts.exists = true;
 
-    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
+    if (::access(native.constData(), R_OK) != 0) {
         if (errno == EACCES || errno == EPERM)
             return Status::error(Status::Code::AccessDenied, StoreText::unreadable(path));
         return Status::ioError(QStringLiteral("The contacts file \"%1\" could not be read: %2.")
                                    .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
     }
-    QByteArray header(DatabaseMagic.size(), '\0');
-    const ssize_t got = ::pread(fd, header.data(), static_cast<size_t>(header.size()), 0);
-    ::close(fd);
     facts.empty = info.st_size == 0;
-    if (!facts.empty && (got != header.size() || header != DatabaseMagic))
+    // SQLite takes a file shorter than a page for an empty database and would
+    // write one over it, so the first bytes are checked here.
+    if (!facts.empty && !beginsAsDatabase(native))
         return Status::error(Status::Code::NotADatabase, StoreText::notOurs(path));
 
     if (::access(native.constData(), W_OK) != 0) {
@@ -342,11 +382,12 @@ Status checkLogInCopy(const QString &path, std::unique_ptr<QTemporaryDir> &copy,
     // The file alone: its identity, and whether it is sound without the log.
     StoreIdentity fileIdentity;
     bool fileAloneSound = false;
+    int fileAloneResult = SQLITE_OK;
     {
         Connection file(immutableUri(path), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
-        int rc = SQLITE_OK;
         if (file.isOpen()) {
-            fileAloneSound = quickCheckPasses(file.get(), rc) && examineSchema(file.get()) != SchemaKind::Foreign;
+            fileAloneSound = quickCheckPasses(file.get(), fileAloneResult)
+                             && examineSchema(file.get()) != SchemaKind::Foreign;
             // A file cut off in the middle of a checkpoint is unsound alone,
             // and its identity page may be half written: only the log can
             // tell then, so such a file is judged by its replay alone.
@@ -384,6 +425,8 @@ Status checkLogInCopy(const QString &path, std::unique_ptr<QTemporaryDir> &copy,
     // Sound alone but not with the log: the log was written for another file.
     if (fileAloneSound)
         return Status::error(Status::Code::ForeignLog, StoreText::foreignLog(path));
+    if ((rc & 0xff) == SQLITE_NOTADB || (fileAloneResult & 0xff) == SQLITE_NOTADB)
+        return Status::error(Status::Code::NotADatabase, StoreText::notOurs(path));
     return Status::error(Status::Code::Corrupt, StoreText::damaged(path));
 }
 

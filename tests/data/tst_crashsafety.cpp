@@ -66,6 +66,8 @@ void print(const QByteArray &line)
 //   add OID R.N        the contact "Added R.N" was stored as OID
 //   batch R.B COUNT    COUNT contacts "Batch R.B #i/COUNT" were stored in one transaction
 //   counter OID N      the counter contact now holds N as its first name
+//   removing OID       printed before the remove of OID begins: a kill before
+//                      "remove OID" may leave the contact there or gone
 //   remove OID         the contact OID (one of its own adds) was removed
 // Stops by itself after a while, so that a lost parent leaves nothing running.
 int runWriter(const char *rootPath, int round, std::uint32_t seed)
@@ -116,6 +118,7 @@ int runWriter(const char *rootPath, int round, std::uint32_t seed)
             const size_t which = std::uniform_int_distribution<size_t>(0, ownAdds.size() - 1)(random);
             const ObjectId oid = ownAdds[which];
             ownAdds.erase(ownAdds.begin() + static_cast<std::ptrdiff_t>(which));
+            print(QStringLiteral("removing %1").arg(oid).toUtf8());
             if (!store.remove(oid))
                 return 1;
             print(QStringLiteral("remove %1").arg(oid).toUtf8());
@@ -129,6 +132,7 @@ struct Acknowledged
 {
     std::map<ObjectId, QString> added; // object id -> "R.N"
     std::set<ObjectId> removed;
+    std::set<ObjectId> removing;       // removes begun and not acknowledged
     std::map<QString, int> batches;    // "R.B" -> count
     int counter = -1;
     int changes = 0;
@@ -150,7 +154,11 @@ void parse(const QByteArray &output, Acknowledged &result)
             result.counter = std::max(result.counter, parts[2].toInt());
         } else if (parts.size() == 2 && parts[0] == "remove") {
             result.added.erase(parts[1].toLongLong());
+            result.removing.erase(parts[1].toLongLong());
             result.removed.insert(parts[1].toLongLong());
+        } else if (parts.size() == 2 && parts[0] == "removing") {
+            result.removing.insert(parts[1].toLongLong());
+            --result.changes;
         } else {
             --result.changes;
         }
@@ -234,6 +242,15 @@ void CrashSafetyTest::killedWriter_losesNoAcknowledgedWrite()
         ContactStore store;
         const Status opened = store.open(device);
         QVERIFY2(opened, qPrintable(context + QStringLiteral(": ") + opened.message()));
+        // A remove the kill cut short has either happened or not; from here
+        // on it counts as what the file shows.
+        for (const ObjectId oid : all.removing) {
+            if (store.positionOf(oid) < 0) {
+                all.added.erase(oid);
+                all.removed.insert(oid);
+            }
+        }
+        all.removing.clear();
         for (const auto &[oid, name] : all.added) {
             const int position = store.positionOf(oid);
             QVERIFY2(position >= 0, qPrintable(QStringLiteral("%1: contact %2 was lost").arg(context).arg(oid)));

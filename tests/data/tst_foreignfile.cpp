@@ -7,6 +7,7 @@
 #include "data/ContactStore.h"
 #include "data/FieldCatalogue.h"
 #include "device/Device.h"
+#include "device/StoreFile.h"
 #include "support/ContactBuilder.h"
 #include "support/TempDataRoot.h"
 
@@ -70,10 +71,15 @@ const QByteArray SqliteHeader("SQLite format 3\0", 16);
 // A contacts file and its companions, by suffix ("" for the file itself).
 using FileSet = QMap<QString, QByteArray>;
 
-FileSet readSet(const QString &path)
+// The shared index is left out with `withIndex` false: reading it while a
+// connection of this process holds the file would drop that connection's
+// locks (closing any descriptor of a file drops all of a process's locks on it).
+FileSet readSet(const QString &path, bool withIndex = true)
 {
     FileSet files;
     for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+        if (!withIndex && suffix == QLatin1String("-shm"))
+            continue;
         if (QFile::exists(path + suffix))
             files.insert(suffix, readAll(path + suffix));
     }
@@ -119,6 +125,7 @@ private slots:
     void refusedFileSet_isReportedAndLeftAsItWas_data();
     void refusedFileSet_isReportedAndLeftAsItWas();
     void ownCrashedLog_opensWithEveryCommittedWrite();
+    void foreignFileInUse_isLeftAsItWas();
     void folderAtThePath_isReported();
     void emptyFile_becomesADatabase();
 };
@@ -316,6 +323,36 @@ void ForeignFileTest::ownCrashedLog_opensWithEveryCommittedWrite()
     ContactStore store;
     QVERIFY(store.open(device));
     QCOMPARE(store.recordCount(), 46);
+}
+
+// Someone else's database that its own program holds open, with a live log:
+// checked through a connection of ours, refused, and neither the file nor the
+// live log is touched (no checkpoint when our refused connection closes).
+void ForeignFileTest::foreignFileInUse_isLeftAsItWas()
+{
+    TempDataRoot root;
+    const QString path = root.root().databaseFile();
+    sqlite3 *owner = nullptr;
+    QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &owner), SQLITE_OK);
+    sqlite3_db_config(owner, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    QCOMPARE(sqlite3_exec(owner,
+                          "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0;"
+                          "CREATE TABLE songs(title TEXT); INSERT INTO songs VALUES ('a'), ('b');",
+                          nullptr, nullptr, nullptr),
+             SQLITE_OK);
+    const FileSet before = readSet(path, false);
+    QVERIFY(before.value(QStringLiteral("-wal")).size() > 0);
+    device::FileFacts facts;
+    QVERIFY(device::examineFile(path, facts));
+    QVERIFY(facts.logInUse);
+
+    {
+        device::Device device(root.root());
+        QCOMPARE(device.open().code(), Status::Code::NotADatabase);
+    }
+    const FileSet after = readSet(path, false);
+    sqlite3_close(owner);
+    QCOMPARE(after, before);
 }
 
 void ForeignFileTest::folderAtThePath_isReported()
