@@ -38,15 +38,11 @@ bool writeFile(const QString &path, const QByteArray &bytes)
 }
 
 // `settings` as a save and a load give them back. A value keeps one line, so
-// save writes a carriage return inside it as a blank; and load takes a U+FEFF at
-// the start of a line for a byte-order mark and drops it, so a value that starts
-// with one loses it.
+// save writes a carriage return inside it as a blank.
 AppSettings asSaved(AppSettings settings)
 {
     const auto clean = [](QString &text) {
         text.replace(u'\r', u' ');
-        if (text.startsWith(QChar(0xFEFF)))
-            text.remove(0, 1);
     };
     clean(settings.sortMode);
     for (int group = 0; group < FieldGroupCount; ++group)

@@ -80,7 +80,9 @@ std::optional<std::pair<QByteArray, bool>> readRegularFile(const QString &path, 
 class LineReader
 {
 public:
-    explicit LineReader(QByteArray bytes) : m_bytes(std::move(bytes)) {}
+    // A UTF-8 byte order mark at the start of the file (some editors write
+    // one) is skipped; a U+FEFF anywhere else is part of its value.
+    explicit LineReader(QByteArray bytes) : m_bytes(std::move(bytes)), m_pos(m_bytes.startsWith("\xef\xbb\xbf") ? 3 : 0) {}
 
     // The next line without its line break (a trailing carriage return is
     // dropped too); nothing at the end of the file.
@@ -136,7 +138,8 @@ public:
 private:
     static QString decode(const QByteArray &line)
     {
-        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        QStringDecoder utf8(QStringDecoder::Utf8,
+                            QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
         QString decoded = utf8(line);
         if (utf8.hasError())
             return QString::fromLatin1(line);

@@ -487,6 +487,15 @@ void TestAppSettings::saveThenLoadRestoresEverything_data()
     nonAsciiFilter.categoryFilter = QStringLiteral("Ærø");
     QTest::newRow("non-ASCII single filter") << nonAsciiFilter;
 
+    // Only a mark at the start of the file is a byte order mark.
+    AppSettings marks = fullMulti();
+    marks.multiCategoryCount = 2;
+    marks.multiCategories = {QStringLiteral("\uFEFF\uFEFFMarked"), QStringLiteral("\uFEFF")};
+    QTest::newRow("categories starting with U+FEFF") << marks;
+    AppSettings markedFilter;
+    markedFilter.categoryFilter = QStringLiteral("\uFEFFHome");
+    QTest::newRow("filter starting with U+FEFF") << markedFilter;
+
     AppSettings eighteen;
     eighteen.multiCategoryCount = 2;
     eighteen.multiCategories = {QStringLiteral("ABCDEFGHIJKLMNOPQR"), QStringLiteral("Short")};
