@@ -1,7 +1,7 @@
 #include "app/CAboutDlg.h"
 
-#include "app/ControlIds.h"
-#include "res/Icons.h"
+#include "widgets/ControlIds.h"
+#include "widgets/Icons.h"
 #include "res/ids.h"
 #include "res/texts.h"
 

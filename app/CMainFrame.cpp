@@ -1,8 +1,8 @@
 #include "app/CMainFrame.h"
 
-#include "app/ControlIds.h"
-#include "browser/CTelvaneView.h"
-#include "res/Icons.h"
+#include "widgets/ControlIds.h"
+#include "browser/ui/CTelvaneView.h"
+#include "widgets/Icons.h"
 #include "res/ids.h"
 #include "res/texts.h"
 

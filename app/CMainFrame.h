@@ -7,7 +7,7 @@
 // which the view, the frame and the application fill from their message-map
 // functions.
 
-#include "app/CommandMap.h"
+#include "widgets/CommandMap.h"
 
 #include <QMainWindow>
 

@@ -3,8 +3,8 @@
 #include "app/CAboutDlg.h"
 #include "app/CMainFrame.h"
 #include "app/CTelvaneDoc.h"
-#include "app/Prompter.h"
-#include "browser/CTelvaneView.h"
+#include "widgets/Prompter.h"
+#include "browser/ui/CTelvaneView.h"
 #include "res/ids.h"
 #include "res/texts.h"
 

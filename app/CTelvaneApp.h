@@ -6,7 +6,7 @@
 // device of the data root named by the environment, the profile's recent-file
 // list, and the document with its frame and view.
 
-#include "app/Prompter.h"
+#include "widgets/Prompter.h"
 #include "app/RecentFileList.h"
 #include "browser/BrowserState.h"
 #include "device/Device.h"

@@ -1,7 +1,7 @@
 #include "browser/Selection.h"
 
 #include "browser/BrowserState.h"
-#include "browser/TextOrder.h"
+#include "data/TextOrder.h"
 #include "data/ContactStore.h"
 #include "data/FieldCatalogue.h"
 #include "data/PimAccess.h"

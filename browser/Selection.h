@@ -4,8 +4,7 @@
 // field each group shows, and the two quick ways of moving through the list
 // (letter tabs and the find box).
 
-#include "data/ContactRecord.h"
-#include "data/OleDate.h"
+#include "data/CurrentContact.h"
 #include "data/Status.h"
 
 #include <QByteArray>
@@ -18,22 +17,6 @@ class ContactStore;
 class PimAccess;
 struct AppSettings;
 struct BrowserState;
-
-// The values of the selected contact.
-struct CurrentContact
-{
-    int recordIndex = -1; // store position; -1 when no contact is selected
-    ObjectId oid = 0;
-    QHash<std::uint16_t, QString> texts; // every text field of the catalogue
-    CalendarDateTime anniversary = NoDateCalendar;
-    CalendarDateTime birthday = NoDateCalendar;
-    QByteArray noteBlob; // empty when the contact has no note
-    QString body;        // the note's typed text, from the contact item
-    QString categories;  // from the contact item
-    QString viewPreference;
-
-    QString text(std::uint16_t ident) const { return texts.value(ident); }
-};
 
 // Reads the contact at store position `recordIndex` into `out` (replacing all
 // it held): every text field of the catalogue (absent ones empty), the note

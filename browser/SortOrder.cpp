@@ -1,7 +1,7 @@
 #include "browser/SortOrder.h"
 
 #include "browser/BrowserState.h"
-#include "browser/TextOrder.h"
+#include "data/TextOrder.h"
 #include "data/ContactStore.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "filters/SearchMatch.h"
 
-#include "browser/TextOrder.h"
+#include "data/TextOrder.h"
 #include "data/ContactRecord.h"
 #include "data/FieldCatalogue.h"
 #include "data/OleDate.h"

@@ -7,7 +7,7 @@
 
 #include "data/ContactRecord.h"
 #include "data/FieldCatalogue.h"
-#include "notes/NoteStream.h"
+#include "device/NoteStream.h"
 
 #include <QByteArray>
 #include <QString>

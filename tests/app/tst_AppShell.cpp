@@ -3,7 +3,7 @@
 #include "app/CAboutDlg.h"
 #include "app/CMainFrame.h"
 #include "app/CTelvaneDoc.h"
-#include "browser/CTelvaneView.h"
+#include "browser/ui/CTelvaneView.h"
 #include "res/ids.h"
 #include "res/texts.h"
 

@@ -1,7 +1,7 @@
 #include "support/UiSupport.h"
 
 #include "app/CMainFrame.h"
-#include "browser/CTelvaneView.h"
+#include "browser/ui/CTelvaneView.h"
 #include "res/ids.h"
 
 #include <QComboBox>
@@ -12,7 +12,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include "browser/CContactListBox.h"
+#include "browser/ui/CContactListBox.h"
 #include "settings/AppSettings.h"
 #include <QTabBar>
 #include <QTest>

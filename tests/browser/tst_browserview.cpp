@@ -6,9 +6,9 @@
 
 #include "app/CMainFrame.h"
 #include "browser/BrowserState.h"
-#include "browser/CContactListBox.h"
-#include "browser/CTelvaneView.h"
-#include "browser/DetailFont.h"
+#include "browser/ui/CContactListBox.h"
+#include "browser/ui/CTelvaneView.h"
+#include "widgets/DetailFont.h"
 #include "data/ContactStore.h"
 #include "device/Device.h"
 #include "res/ids.h"

@@ -7,8 +7,8 @@
 
 #include "app/CMainFrame.h"
 #include "browser/BrowserState.h"
-#include "browser/CContactListBox.h"
-#include "browser/CTelvaneView.h"
+#include "browser/ui/CContactListBox.h"
+#include "browser/ui/CTelvaneView.h"
 #include "browser/DetailBoxText.h"
 #include "data/ContactStore.h"
 #include "data/PimAccess.h"

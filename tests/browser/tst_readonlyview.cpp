@@ -3,7 +3,7 @@
 
 #include "support/UiSupport.h"
 
-#include "browser/CTelvaneView.h"
+#include "browser/ui/CTelvaneView.h"
 #include "support/ContactBuilder.h"
 #include "support/Tmpfs.h"
 

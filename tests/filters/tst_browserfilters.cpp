@@ -6,8 +6,8 @@
 
 #include "app/CMainFrame.h"
 #include "browser/BrowserState.h"
-#include "browser/CContactListBox.h"
-#include "browser/CTelvaneView.h"
+#include "browser/ui/CContactListBox.h"
+#include "browser/ui/CTelvaneView.h"
 #include "data/ContactStore.h"
 #include "device/Device.h"
 #include "res/ids.h"

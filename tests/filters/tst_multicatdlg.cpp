@@ -4,7 +4,7 @@
 
 #include "support/UiSupport.h"
 
-#include "filters/CMultiCatDlg.h"
+#include "filters/ui/CMultiCatDlg.h"
 #include "res/ids.h"
 
 #include <QImage>

@@ -4,7 +4,7 @@
 
 #include "support/UiSupport.h"
 
-#include "filters/CSearchDlg.h"
+#include "filters/ui/CSearchDlg.h"
 #include "res/ids.h"
 
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 // The search predicate over contact records: which group finds what, joined
 // fields, the note's typed text, dates month first, and the empty cases.
 
-#include "browser/TextOrder.h"
+#include "data/TextOrder.h"
 #include "data/FieldCatalogue.h"
 #include "filters/SearchMatch.h"
 #include "support/ContactBuilder.h"

@@ -5,8 +5,8 @@
 // temporary data root and profile, and the id lookups of the program.
 
 #include "app/CTelvaneApp.h"
-#include "app/ControlIds.h"
-#include "app/Prompter.h"
+#include "widgets/ControlIds.h"
+#include "widgets/Prompter.h"
 #include "support/TempDataRoot.h"
 
 #include <QColor>

@@ -1,4 +1,4 @@
-#include "notes/NoteStream.h"
+#include "device/NoteStream.h"
 
 #include <QStringDecoder>
 

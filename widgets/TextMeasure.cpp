@@ -1,4 +1,4 @@
-#include "browser/TextMeasure.h"
+#include "widgets/TextMeasure.h"
 
 #include <QFontMetrics>
 

@@ -1,4 +1,4 @@
-#include "app/CommandMap.h"
+#include "widgets/CommandMap.h"
 
 bool CommandMap::on(int id, Handler handler, Updater update)
 {

@@ -1,4 +1,4 @@
-#include "app/ControlIds.h"
+#include "widgets/ControlIds.h"
 
 #include <QAction>
 #include <QVariant>

@@ -1,7 +1,7 @@
-#include "filters/CMultiCatDlg.h"
+#include "filters/ui/CMultiCatDlg.h"
 
-#include "app/ControlIds.h"
-#include "app/DialogUnits.h"
+#include "widgets/ControlIds.h"
+#include "widgets/DialogUnits.h"
 #include "filters/CategorySelection.h"
 #include "res/ids.h"
 #include "res/texts.h"

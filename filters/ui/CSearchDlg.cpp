@@ -1,7 +1,7 @@
-#include "filters/CSearchDlg.h"
+#include "filters/ui/CSearchDlg.h"
 
-#include "app/ControlIds.h"
-#include "app/DialogUnits.h"
+#include "widgets/ControlIds.h"
+#include "widgets/DialogUnits.h"
 #include "res/ids.h"
 #include "res/texts.h"
 

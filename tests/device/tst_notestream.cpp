@@ -1,7 +1,7 @@
 // The typed text of a note stream: where it ends, how its bytes read, and that
 // a typed text saved in front of a drawing reads back unchanged.
 
-#include "notes/NoteStream.h"
+#include "device/NoteStream.h"
 
 #include <QtTest>
 

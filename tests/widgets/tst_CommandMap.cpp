@@ -1,4 +1,4 @@
-#include "app/CommandMap.h"
+#include "widgets/CommandMap.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "browser/CContactListBox.h"
+#include "browser/ui/CContactListBox.h"
 
 #include <QPainter>
 #include <QStyledItemDelegate>

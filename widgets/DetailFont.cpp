@@ -1,4 +1,4 @@
-#include "browser/DetailFont.h"
+#include "widgets/DetailFont.h"
 
 #include <QFontMetricsF>
 

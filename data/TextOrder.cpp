@@ -1,4 +1,4 @@
-#include "browser/TextOrder.h"
+#include "data/TextOrder.h"
 
 #include <algorithm>
 
