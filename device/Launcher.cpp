@@ -99,8 +99,11 @@ std::optional<LaunchCommand> mailCommand(const QString &address, const LaunchPro
     return LaunchCommand{programs.mail, {QStringLiteral("-to"), address}};
 }
 
-std::optional<LaunchCommand> webCommand(const QString &address, const LaunchPrograms &programs)
+std::optional<LaunchCommand> webCommand(const QString &field, const LaunchPrograms &programs)
 {
+    // Blanks around an address typed into the field are not part of it; what
+    // is left must pass every check below.
+    const QString address = field.trimmed();
     if (address.isEmpty() || hasUnsafeCharacter(address))
         return std::nullopt;
     if (isWebAddress(address))

@@ -61,10 +61,11 @@ std::optional<LaunchCommand> mailCommand(const QString &address, const LaunchPro
 //  - a bare host name, optionally followed by ":PORT" (digits) and then by a
 //    text beginning with "/", "?" or "#": the host made of letters, digits, "."
 //    and "-", not beginning with "-" or "."; handed over with "http://" in front.
+// Whitespace around `address` is dropped first; what is left is the address.
 // Anything else starts nothing: an empty text, any other scheme ("file:",
 // "javascript:", "mailto:", ...), a path ("/x", "~/x", "./x"), a text beginning
 // with "-" or "." (never an option of the browser), and any text holding a
-// space or other whitespace, a control or format character, or a lone
+// space or other whitespace inside, a control or format character, or a lone
 // surrogate (such a text is no address, and would be shown misleadingly).
 std::optional<LaunchCommand> webCommand(const QString &address, const LaunchPrograms &programs);
 

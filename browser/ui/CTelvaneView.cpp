@@ -175,6 +175,8 @@ void CTelvaneView::createControls()
     m_notesButton = placeControl(new QPushButton(QStringLiteral("Notes"), this), Ids::IDC_NOTES_BUTTON,
                           formRect(0, 148, 30, 18), QStringLiteral("Notes"));
     m_notesButton->setFocusPolicy(Qt::NoFocus);
+    // It opens nothing yet: shown where the notes belong, but not offered.
+    m_notesButton->setEnabled(false);
 
     m_detailBox = placeControl(new QPlainTextEdit(this), Ids::IDC_DETAIL, formRect(32, 148, 129, 18),
                         QStringLiteral("Notes"));
@@ -851,8 +853,11 @@ void CTelvaneView::DrawSelectView(QPainter &painter)
             continue;
         m_state.currentFieldIndex[static_cast<size_t>(group)] = line->index;
         const QString text = buttonText(group, line->caption);
-        if (groupButton(group)->text() != text)
+        if (groupButton(group)->text() != text) {
             groupButton(group)->setText(text);
+            // A screen reader names the button by what it shows now.
+            groupButton(group)->setAccessibleName(line->caption);
+        }
     }
     paintDetail(painter, drawing);
 }

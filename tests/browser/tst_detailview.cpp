@@ -190,6 +190,9 @@ void TestDetailView::groupButtonsStepThroughFilledFields()
     paint(view);
     QCOMPARE(button(FieldGroup::CompName)->text(), QStringLiteral("Name"));
     QCOMPARE(button(FieldGroup::Tel)->text(), QStringLiteral("Home#"));
+    // Their names on the accessibility bus follow what they show.
+    QCOMPARE(button(FieldGroup::CompName)->accessibleName(), QStringLiteral("Name"));
+    QCOMPARE(button(FieldGroup::Tel)->accessibleName(), QStringLiteral("Home#"));
     QCOMPARE(textAt(view->detailDrawing(), {49, 137}), QStringLiteral("Adams, Al"));
     QCOMPARE(textAt(view->detailDrawing(), {49, 151}), QString());
 
@@ -211,6 +214,7 @@ void TestDetailView::groupButtonsStepThroughFilledFields()
     QTest::mouseClick(button(FieldGroup::Address), Qt::LeftButton);
     paint(view);
     QCOMPARE(button(FieldGroup::Address)->text(), QStringLiteral("Bus\nAdd"));
+    QCOMPARE(button(FieldGroup::Address)->accessibleName(), QStringLiteral("Bus Add"));
 }
 
 void TestDetailView::pageTabsShowNotesOnMiscOnly_data()
@@ -240,6 +244,8 @@ void TestDetailView::pageTabsShowNotesOnMiscOnly()
     QVERIFY(notes->isVisible());
     QVERIFY(detail->isVisible());
     QCOMPARE(detail->toPlainText(), withContacts ? QStringLiteral("Call after six") : QString());
+    // Shown, but not offered while it opens nothing.
+    QVERIFY(!notes->isEnabled());
 
     clickPageTab(view, WebPageTab);
     paint(view);

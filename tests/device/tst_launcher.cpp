@@ -167,16 +167,18 @@ void TestLauncher::webCommand_data()
     QTest::newRow("bare host, path") << "example.com/path?q=1" << "http://example.com/path?q=1";
     QTest::newRow("bare host, port") << "example.com:8080/x" << "http://example.com:8080/x";
     QTest::newRow("bare host, hyphen") << "a-b.example" << "http://a-b.example";
+    QTest::newRow("blanks around") << " http://x.org/a \t" << "http://x.org/a";
+    QTest::newRow("bare host, trailing tab") << "www.example.com\t" << "http://www.example.com";
 
     const QString nothing;
     QTest::newRow("empty") << "" << nothing;
+    QTest::newRow("only blanks") << " \t " << nothing;
+    QTest::newRow("blanks around an option") << "  --help " << nothing;
     QTest::newRow("one slash") << "http:/x" << nothing;
     QTest::newRow("no slash") << "http:x" << nothing;
     QTest::newRow("no host") << "http://" << nothing;
     QTest::newRow("no host, path") << "http:///etc/passwd" << nothing;
     QTest::newRow("no host, port") << "http://:80/" << nothing;
-    QTest::newRow("leading space") << " http://x" << nothing;
-    QTest::newRow("trailing tab") << "www.example.com\t" << nothing;
     QTest::newRow("inner space") << "http://x.org/a b" << nothing;
     QTest::newRow("newline") << "http://x.org/\n--new-window" << nothing;
     QTest::newRow("format character") << "http://x.org/\u202Egpj.exe" << nothing;
