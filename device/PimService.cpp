@@ -108,16 +108,7 @@ Status PimService::saveAppointment(AppointmentData &item)
 
 Status PimService::removeAppointment(int index)
 {
-    std::int64_t id = 0;
-    if (Status status = idAt(m_appointmentIds, index, id); !status)
-        return status;
-    Status status = m_db.transaction([&] {
-        Statement erase(m_db.handle(), "DELETE FROM appointments WHERE id = ?");
-        erase.bindInt(1, id);
-        return erase.step() == SQLITE_DONE ? Status::ok() : m_db.lastError(QStringLiteral("Deleting the appointment failed"));
-    });
-    reloadIds("appointments", m_appointmentIds);
-    return status;
+    return removeItem("appointments", m_appointmentIds, index, QStringLiteral("Deleting the appointment failed"));
 }
 
 int PimService::taskCount()
@@ -178,15 +169,21 @@ Status PimService::saveTask(TaskData &item)
 
 Status PimService::removeTask(int index)
 {
+    return removeItem("tasks", m_taskIds, index, QStringLiteral("Deleting the task failed"));
+}
+
+Status PimService::removeItem(const char *table, std::vector<std::int64_t> &ids, int index, const QString &failure)
+{
     std::int64_t id = 0;
-    if (Status status = idAt(m_taskIds, index, id); !status)
+    if (Status status = idAt(ids, index, id); !status)
         return status;
+    const QByteArray sql = QByteArray("DELETE FROM ") + table + " WHERE id = ?";
     Status status = m_db.transaction([&] {
-        Statement erase(m_db.handle(), "DELETE FROM tasks WHERE id = ?");
+        Statement erase(m_db.handle(), sql.constData());
         erase.bindInt(1, id);
-        return erase.step() == SQLITE_DONE ? Status::ok() : m_db.lastError(QStringLiteral("Deleting the task failed"));
+        return erase.step() == SQLITE_DONE ? Status::ok() : m_db.lastError(failure);
     });
-    reloadIds("tasks", m_taskIds);
+    reloadIds(table, ids);
     return status;
 }
 

@@ -32,6 +32,8 @@ struct AppointmentData
     OleDate start = OleDate::noDate();
     OleDate end = OleDate::noDate();
     QString body;
+
+    bool operator==(const AppointmentData &) const = default;
 };
 
 struct TaskData
@@ -44,6 +46,8 @@ struct TaskData
     OleDate dateCompleted = OleDate::noDate();
     int importance = 1; // 0 low, 1 normal, 2 high
     QString body;
+
+    bool operator==(const TaskData &) const = default;
 };
 
 class PimService
@@ -82,6 +86,9 @@ private:
     // Ids of a table's rows in collection order, re-read by every count.
     Status reloadIds(const char *table, std::vector<std::int64_t> &ids);
     static Status idAt(const std::vector<std::int64_t> &ids, int index, std::int64_t &id);
+    // Deletes item `index` (1-based) of `table` ("appointments" or "tasks",
+    // whose ids `ids` holds) in one transaction, then re-reads the ids.
+    Status removeItem(const char *table, std::vector<std::int64_t> &ids, int index, const QString &failure);
 
     ContactsDatabase &m_db;
     std::vector<std::int64_t> m_appointmentIds;
