@@ -1,13 +1,11 @@
 #include "filters/ui/CMultiCatDlg.h"
 
-#include "widgets/ControlIds.h"
-#include "widgets/DialogUnits.h"
+#include "widgets/DialogTemplate.h"
 #include "filters/CategorySelection.h"
 #include "res/ids.h"
-#include "res/texts.h"
+#include "res/templates/MultiCatTemplate.h"
 
 #include <QItemSelection>
-#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollBar>
@@ -26,53 +24,25 @@ QPalette yellowPalette(QPalette palette)
     return palette;
 }
 
-QPushButton *makeButton(const QString &text, int id, const QRect &place, QWidget *parent)
-{
-    auto *button = placeControl(new QPushButton(text, parent), id, place, text);
-    button->setAutoDefault(false);
-    return button;
-}
-
 } // namespace
 
-// Template, 107 x 90 units (x, y, width, height):
-//   "Select Categories"        4,  2, 99,  8
-//   list 1000                  4, 11, 99, 38
-//   "Reverse Selection" 1004   4, 51, 99, 11
-//   "Reset Selection" 1005     4, 64, 99, 11
-//   OK 1                       4, 77, 48, 11
-//   Cancel 2                  55, 77, 48, 11
 CMultiCatDlg::CMultiCatDlg(QWidget *parent) : QDialog(parent)
 {
-    using DialogUnits::toPixels;
-
-    setDialogId(this, Ids::IDD_MULTICAT);
-    setWindowTitle(Texts::MultiCatCaption);
     setPalette(yellowPalette(palette()));
     setAutoFillBackground(true);
-    setFixedSize(DialogUnits::toPixelsX(107), DialogUnits::toPixelsY(90));
-
-    auto *label = new QLabel(Texts::SelectCategories, this);
-    label->setAutoFillBackground(false);
-    label->setGeometry(toPixels(4, 2, 99, 8));
+    const DialogControls controls = buildDialog(this, Templates::MultiCat);
 
     // Entries are put in sorted order by initialise() (case-insensitive, the
     // browser's category box order); Qt's own sorting would order by case.
-    m_list = placeControl(new QListWidget(this), Ids::IDC_CATEGORY_LIST, toPixels(4, 11, 99, 38),
-                          Texts::CategoriesListName);
+    m_list = controls.get<QListWidget>(Ids::IDC_CATEGORY_LIST);
     m_list->setSelectionMode(QAbstractItemView::MultiSelection);
-    label->setBuddy(m_list);
 
-    auto *reverse = makeButton(Texts::ReverseSelection, Ids::IDC_REVERSE_SELECTION, toPixels(4, 51, 99, 11), this);
-    auto *reset = makeButton(Texts::ResetSelection, Ids::IDC_RESET_SELECTION, toPixels(4, 64, 99, 11), this);
-    auto *ok = makeButton(Texts::OkButton, Ids::IDOK, toPixels(4, 77, 48, 11), this);
-    auto *cancel = makeButton(Texts::CancelButton, Ids::IDCANCEL, toPixels(55, 77, 48, 11), this);
-    ok->setDefault(true);
-
-    connect(reverse, &QPushButton::clicked, this, &CMultiCatDlg::reverseSelection);
-    connect(reset, &QPushButton::clicked, this, &CMultiCatDlg::resetSelection);
-    connect(ok, &QPushButton::clicked, this, &CMultiCatDlg::accept);
-    connect(cancel, &QPushButton::clicked, this, &CMultiCatDlg::reject);
+    connect(controls.get<QPushButton>(Ids::IDC_REVERSE_SELECTION), &QPushButton::clicked, this,
+            &CMultiCatDlg::reverseSelection);
+    connect(controls.get<QPushButton>(Ids::IDC_RESET_SELECTION), &QPushButton::clicked, this,
+            &CMultiCatDlg::resetSelection);
+    connect(controls.get<QPushButton>(Ids::IDOK), &QPushButton::clicked, this, &CMultiCatDlg::accept);
+    connect(controls.get<QPushButton>(Ids::IDCANCEL), &QPushButton::clicked, this, &CMultiCatDlg::reject);
 }
 
 void CMultiCatDlg::showEvent(QShowEvent *event)

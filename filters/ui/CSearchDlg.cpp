@@ -1,14 +1,12 @@
 #include "filters/ui/CSearchDlg.h"
 
-#include "widgets/ControlIds.h"
-#include "widgets/DialogUnits.h"
+#include "widgets/DialogTemplate.h"
 #include "res/ids.h"
-#include "res/texts.h"
+#include "res/templates/SearchTemplate.h"
 
 #include <QCheckBox>
 #include <QGuiApplication>
 #include <QInputMethod>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
@@ -24,75 +22,23 @@ QPalette bluePalette(QPalette palette)
     return palette;
 }
 
-QLabel *makeText(const QString &text, const QRect &place, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setAutoFillBackground(false);
-    label->setGeometry(place);
-    return label;
-}
-
 } // namespace
 
-// Template, 157 x 92 units (x, y, width, height):
-//   "Search Text:"                                  4,  4,  44,  8
-//   edit 1002                                      50,  2, 103, 12
-//   "Anniversary/Birthday must be entered as :"     4, 17, 149,  8
-//   "Mon - MM/ Day - DD/ Year - YYYY!!!"            4, 26, 149,  8
-//   "Include:"                                      4, 37,  60,  8
-//   check boxes, two columns of three, each 72 x 10:
-//     1054 Company/Name  4, 47     1057 Address  80, 47
-//     1055 Telephone     4, 58     1058 Web      80, 58
-//     1056 Mobile        4, 69     1059 Misc     80, 69
-//   OK 1                                           34, 80,  40, 11
-//   Cancel 2                                       83, 80,  40, 11
 CSearchDlg::CSearchDlg(QWidget *parent) : QDialog(parent)
 {
-    using DialogUnits::toPixels;
-
-    setDialogId(this, Ids::IDD_SEARCH);
-    setWindowTitle(Texts::SearchCaption);
     setPalette(bluePalette(palette()));
     setAutoFillBackground(true);
-    setFixedSize(DialogUnits::toPixelsX(157), DialogUnits::toPixelsY(92));
+    const DialogControls controls = buildDialog(this, Templates::Search);
 
-    auto *textLabel = makeText(Texts::SearchTextLabel, toPixels(4, 4, 44, 8), this);
-    m_text = placeControl(new QLineEdit(this), Ids::IDC_SEARCH_TEXT, toPixels(50, 2, 103, 12), Texts::SearchTextName);
-    textLabel->setBuddy(m_text);
+    m_text = controls.get<QLineEdit>(Ids::IDC_SEARCH_TEXT);
+    const std::array<int, GroupCount> groupIds{Ids::IDC_INCLUDE_COMPNAME, Ids::IDC_INCLUDE_TEL,
+                                               Ids::IDC_INCLUDE_MOBILE,   Ids::IDC_INCLUDE_ADDRESS,
+                                               Ids::IDC_INCLUDE_WEB,      Ids::IDC_INCLUDE_MISC};
+    for (std::size_t i = 0; i < groupIds.size(); ++i)
+        m_groups[i] = controls.get<QCheckBox>(groupIds[i]);
 
-    makeText(Texts::SearchDateHint, toPixels(4, 17, 149, 8), this);
-    makeText(Texts::SearchDateFormat, toPixels(4, 26, 149, 8), this);
-    makeText(Texts::SearchInclude, toPixels(4, 37, 60, 8), this);
-
-    struct Group
-    {
-        int id;
-        const QString &text;
-        int x;
-        int y;
-    };
-    const std::array<Group, GroupCount> groups{{
-        {Ids::IDC_INCLUDE_COMPNAME, Texts::IncludeCompanyName, 4, 47},
-        {Ids::IDC_INCLUDE_TEL, Texts::IncludeTelephone, 4, 58},
-        {Ids::IDC_INCLUDE_MOBILE, Texts::IncludeMobile, 4, 69},
-        {Ids::IDC_INCLUDE_ADDRESS, Texts::IncludeAddress, 80, 47},
-        {Ids::IDC_INCLUDE_WEB, Texts::IncludeWeb, 80, 58},
-        {Ids::IDC_INCLUDE_MISC, Texts::IncludeMisc, 80, 69},
-    }};
-    for (std::size_t i = 0; i < groups.size(); ++i) {
-        auto *box = placeControl(new QCheckBox(groups[i].text, this), groups[i].id,
-                                 toPixels(groups[i].x, groups[i].y, 72, 10), groups[i].text);
-        box->setAutoFillBackground(false);
-        m_groups[i] = box;
-    }
-
-    auto *ok = placeControl(new QPushButton(Texts::OkButton, this), Ids::IDOK, toPixels(34, 80, 40, 11),
-                            Texts::OkButton);
-    auto *cancel = placeControl(new QPushButton(Texts::CancelButton, this), Ids::IDCANCEL,
-                                toPixels(83, 80, 40, 11), Texts::CancelButton);
-    ok->setDefault(true);
-    connect(ok, &QPushButton::clicked, this, &CSearchDlg::accept);
-    connect(cancel, &QPushButton::clicked, this, &CSearchDlg::reject);
+    connect(controls.get<QPushButton>(Ids::IDOK), &QPushButton::clicked, this, &CSearchDlg::accept);
+    connect(controls.get<QPushButton>(Ids::IDCANCEL), &QPushButton::clicked, this, &CSearchDlg::reject);
 
     updateData(false);
 }

@@ -1,0 +1,63 @@
+#pragma once
+
+// The shape of a dialog template: the dialog's number, caption and size, and
+// its numbered controls, each with its kind, text and place. Positions and
+// sizes are in dialog units (widgets/DialogUnits maps them to pixels). The
+// tables in this folder are plain constexpr data; widgets/DialogTemplate makes
+// the widgets from them.
+//
+// Texts are pointers to the program's texts (res/texts.h), so that every text
+// the user sees keeps one home; a null text is an empty one.
+
+#include <QString>
+
+#include <span>
+
+namespace Templates {
+
+enum class Kind : unsigned char {
+    Text,     // a static text (a label)
+    Picture,  // a static picture; the dialog gives it its image
+    Edit,     // a one-line edit box
+    CheckBox, // a check box with its caption
+    ListBox,  // a list box; the dialog sets its selection mode
+    Button,   // a push button
+};
+
+// Style bits of a control.
+enum Style : unsigned {
+    NoStyle = 0,
+    DefaultButton = 1u << 0, // the button that Return presses
+    NoAutoDefault = 1u << 1, // a focused button does not take Return for itself
+};
+
+struct Control
+{
+    int id;                                // control number; 0 for an unnumbered text or picture
+    Kind kind;
+    const QString *text;                   // caption; null for none
+    int x, y, width, height;               // dialog units, from the template's top left
+    const QString *accessibleName = nullptr; // null: the caption is the name
+    int buddy = 0;                         // for a text: the control it labels (0: none)
+    unsigned style = NoStyle;
+};
+
+struct Dialog
+{
+    int id;                 // dialog template number, carried as "dialogId"
+    const QString *caption; // window title
+    int width, height;      // dialog units
+    std::span<const Control> controls; // in tab order
+};
+
+// True when `dialog` has a control numbered `id`.
+constexpr bool hasControl(const Dialog &dialog, int id)
+{
+    for (const Control &control : dialog.controls) {
+        if (control.id == id)
+            return true;
+    }
+    return false;
+}
+
+} // namespace Templates

@@ -1,0 +1,109 @@
+#include "widgets/DialogTemplate.h"
+
+#include "widgets/ControlIds.h"
+#include "widgets/DialogUnits.h"
+#include "widgets/TitleRow.h"
+#include "res/ids.h"
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+namespace {
+
+QString textOf(const QString *text)
+{
+    return text ? *text : QString();
+}
+
+QWidget *makeWidget(const Templates::Control &row, QWidget *parent)
+{
+    const QString text = textOf(row.text);
+    switch (row.kind) {
+    case Templates::Kind::Text: {
+        auto *label = new QLabel(text, parent);
+        label->setAutoFillBackground(false);
+        return label;
+    }
+    case Templates::Kind::Picture: {
+        auto *picture = new QLabel(parent);
+        picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        picture->setAutoFillBackground(false);
+        return picture;
+    }
+    case Templates::Kind::Edit:
+        return new QLineEdit(text, parent);
+    case Templates::Kind::CheckBox: {
+        auto *box = new QCheckBox(text, parent);
+        box->setAutoFillBackground(false);
+        return box;
+    }
+    case Templates::Kind::ListBox:
+        return new QListWidget(parent);
+    case Templates::Kind::Button: {
+        auto *button = new QPushButton(text, parent);
+        if (row.style & Templates::NoAutoDefault)
+            button->setAutoDefault(false);
+        if (row.style & Templates::DefaultButton)
+            button->setDefault(true);
+        return button;
+    }
+    }
+    return new QWidget(parent);
+}
+
+} // namespace
+
+DialogControls buildControls(QWidget *parent, std::span<const Templates::Control> controls, QPoint origin)
+{
+    DialogControls built;
+    built.m_widgets.reserve(qsizetype(controls.size()));
+    for (const Templates::Control &row : controls) {
+        QWidget *widget = makeWidget(row, parent);
+        const QString name = row.accessibleName ? *row.accessibleName : textOf(row.text);
+        placeWidget(widget, row.id, DialogUnits::toPixels(row.x, row.y, row.width, row.height).translated(origin),
+                    name);
+        built.m_widgets.append(widget);
+        if (row.id != 0 && !built.m_byId.contains(row.id))
+            built.m_byId.insert(row.id, widget);
+    }
+    // Buddies point forward as often as back, so they are joined once all exist.
+    for (qsizetype i = 0; i < built.m_widgets.size(); ++i) {
+        const Templates::Control &row = controls[std::size_t(i)];
+        auto *label = qobject_cast<QLabel *>(built.m_widgets.at(i));
+        if (label && row.buddy != 0)
+            label->setBuddy(built.control(row.buddy));
+    }
+    return built;
+}
+
+DialogControls buildDialog(QDialog *dialog, const Templates::Dialog &table)
+{
+    setDialogId(dialog, table.id);
+    dialog->setWindowTitle(textOf(table.caption));
+
+    const int width = DialogUnits::toPixelsX(table.width);
+    const int height = DialogUnits::toPixelsY(table.height);
+    TitleRow *row = nullptr;
+    if (!Templates::hasControl(table, Ids::IDOK)) {
+        row = new TitleRow(dialog);
+        row->setGeometry(0, 0, width, TitleRow::rowHeight());
+    }
+    const int top = row ? TitleRow::rowHeight() : 0;
+    dialog->setFixedSize(width, top + height);
+
+    DialogControls built = buildControls(dialog, table.controls, QPoint(0, top));
+    built.m_titleRow = row;
+    if (row) {
+        for (QWidget *widget : built.m_widgets) {
+            if (auto *button = qobject_cast<QPushButton *>(widget)) {
+                button->setAutoDefault(false);
+                button->setDefault(false);
+            }
+        }
+    }
+    return built;
+}
