@@ -64,6 +64,8 @@ int ContactStore::positionOf(ObjectId oid) const { return m_db ? m_db->positionO
 
 std::uint64_t ContactStore::revision() const { return m_db ? m_db->revision() : 0; }
 
+Status ContactStore::refresh() { return m_db ? m_db->refresh() : notOpen(); }
+
 Status ContactStore::notOpen() const
 {
     return Status::error(Status::Code::InvalidArgument, QStringLiteral("The contacts database is not open."));

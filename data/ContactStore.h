@@ -57,6 +57,11 @@ public:
     int positionOf(ObjectId oid) const;
     // Changes whenever the stored contacts change (see the database's revision).
     std::uint64_t revision() const;
+    // Re-reads the contacts when another program changed the file since they
+    // were last read; then revision() grows and positions may move (object ids
+    // stay). When nothing changed this costs one query of the file's data
+    // version. On failure the contacts held stay as they were.
+    Status refresh();
 
 private:
     Status notOpen() const;

@@ -1,9 +1,15 @@
 #include "browser/ui/CContactListBox.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
 
+#include <algorithm>
+
 namespace {
+
+// Blank pixels kept between the end of the name column and the tab stop.
+constexpr int NameColumnGap = 3;
 
 // Paints a row's name at the left and its telephone at the tab stop.
 class RowDelegate : public QStyledItemDelegate
@@ -21,13 +27,14 @@ public:
         painter->setFont(option.font);
         const QString text = index.data(Qt::DisplayRole).toString();
         const qsizetype tab = text.indexOf(u'\t');
-        const QRect rect = option.rect.adjusted(2, 0, 0, 0);
-        painter->drawText(rect, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, text.left(tab < 0 ? text.size() : tab));
-        if (tab >= 0) {
-            QRect phone = option.rect;
-            phone.setLeft(option.rect.left() + m_list->tabStopPixels());
-            painter->drawText(phone, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, text.mid(tab + 1));
-        }
+        // A row without a telephone column gives the name the whole row.
+        const QRect name = tab < 0 ? option.rect.adjusted(2, 0, 0, 0)
+                                   : nameColumnRect(option.rect, m_list->tabStopPixels());
+        // drawText clips to the rectangle it is given.
+        painter->drawText(name, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, text.left(tab < 0 ? text.size() : tab));
+        if (tab >= 0)
+            painter->drawText(phoneColumnRect(option.rect, m_list->tabStopPixels()),
+                              Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, text.mid(tab + 1));
         painter->restore();
     }
 
@@ -41,6 +48,20 @@ private:
 };
 
 } // namespace
+
+QRect nameColumnRect(const QRect &row, int tabStopPixels)
+{
+    QRect name = row.adjusted(2, 0, 0, 0);
+    name.setRight(std::min(row.right(), row.left() + tabStopPixels - 1 - NameColumnGap));
+    return name;
+}
+
+QRect phoneColumnRect(const QRect &row, int tabStopPixels)
+{
+    QRect phone = row;
+    phone.setLeft(row.left() + tabStopPixels);
+    return phone;
+}
 
 void ContactListModel::setRows(std::vector<QString> rows)
 {
@@ -105,6 +126,18 @@ void CContactListBox::setCurrentSelection(int row)
     else
         selectionModel()->setCurrentIndex(m_model->index(row), QItemSelectionModel::ClearAndSelect);
     m_settingFromCode = false;
+}
+
+QItemSelectionModel::SelectionFlags CContactListBox::selectionCommand(const QModelIndex &index,
+                                                                     const QEvent *event) const
+{
+    if (!index.isValid())
+        return QItemSelectionModel::NoUpdate;
+    const QItemSelectionModel::SelectionFlags command = QListView::selectionCommand(index, event);
+    // The view's own single selection lets Ctrl take the selected row away.
+    if (command.testFlag(QItemSelectionModel::Deselect) || command.testFlag(QItemSelectionModel::Toggle))
+        return QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
+    return command;
 }
 
 void CContactListBox::setTopIndex(int row)

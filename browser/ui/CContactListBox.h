@@ -3,11 +3,20 @@
 // The contact list: a list view over a model of row texts ("name<TAB>telephone"),
 // each row 13 pixels high, the telephone column at the tab stop. The model keeps
 // the texts in one vector, so a list of 100000 contacts costs one string a row.
+// A single-selection list box: once a row is selected, one row stays selected.
 
 #include <QAbstractListModel>
 #include <QListView>
 
 #include <vector>
+
+// The two columns of a row drawn in `row` (the row's rectangle in the list's
+// viewport) with the telephone column at `tabStopPixels` from the row's left.
+// The name column starts 2 pixels in and ends a small gap before the tab stop,
+// so that a name too wide for it is cut there and never runs into the number;
+// the telephone column runs from the tab stop to the row's right.
+QRect nameColumnRect(const QRect &row, int tabStopPixels);
+QRect phoneColumnRect(const QRect &row, int tabStopPixels);
 
 class ContactListModel : public QAbstractListModel
 {
@@ -51,6 +60,13 @@ public:
     int tabStopPixels() const { return m_tabStopPixels; }
     // The fixed height of every row, in pixels.
     static constexpr int ItemHeight = 13;
+
+protected:
+    // A click below the last row changes nothing, and a Ctrl+click or Ctrl+Space
+    // on the selected row keeps it selected: the row selected is never cleared
+    // by the user, only replaced by another.
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex &index,
+                                                         const QEvent *event = nullptr) const override;
 
 signals:
     // The user changed the selection (a tap, a click or a key).

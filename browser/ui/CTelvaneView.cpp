@@ -26,6 +26,7 @@
 #include "settings/AppSettings.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QEvent>
@@ -37,10 +38,14 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTextDocument>
 #include <QTextOption>
+#include <QTimer>
+
+#include <algorithm>
 
 namespace {
 
@@ -60,6 +65,63 @@ protected:
 
 private:
     QSize m_tabSize;
+};
+
+// The page tabs as the form lays them out: each tab as wide as its caption
+// plus one margin, all as high as the bar, side by side from the left. The
+// margin is the widest (up to MaxMargin) that lets every tab fit the bar, so
+// there is never a scroll arrow; the style is told the same margin, so that
+// it draws each caption whole inside its tab.
+class PageTabBar : public QTabBar
+{
+public:
+    explicit PageTabBar(QWidget *parent) : QTabBar(parent), m_style(new MarginStyle(this))
+    {
+        m_style->setParent(this);
+        setStyle(m_style);
+        setExpanding(false);
+        setUsesScrollButtons(false);
+        setElideMode(Qt::ElideNone);
+    }
+
+protected:
+    QSize tabSizeHint(int index) const override
+    {
+        return QSize(fontMetrics().horizontalAdvance(tabText(index)) + margin(), height());
+    }
+    QSize minimumTabSizeHint(int index) const override { return tabSizeHint(index); }
+
+private:
+    static constexpr int MaxMargin = 12;
+    static constexpr int MinMargin = 2;
+
+    // Answers the tab's horizontal space with the bar's margin.
+    class MarginStyle : public QProxyStyle
+    {
+    public:
+        explicit MarginStyle(const PageTabBar *bar) : m_bar(bar) {}
+        int pixelMetric(PixelMetric metric, const QStyleOption *option, const QWidget *widget) const override
+        {
+            if (metric == PM_TabBarTabHSpace && widget == m_bar)
+                return m_bar->margin();
+            return QProxyStyle::pixelMetric(metric, option, widget);
+        }
+
+    private:
+        const PageTabBar *m_bar;
+    };
+
+    int margin() const
+    {
+        if (count() == 0)
+            return MaxMargin;
+        int captions = 0;
+        for (int i = 0; i < count(); ++i)
+            captions += fontMetrics().horizontalAdvance(tabText(i));
+        return std::clamp((width() - captions) / count(), MinMargin, MaxMargin);
+    }
+
+    MarginStyle *m_style; // owned by the bar
 };
 
 QRect formRect(int x, int y, int width, int height)
@@ -130,6 +192,13 @@ CTelvaneView::CTelvaneView(AppSettings &settings, BrowserState &state, device::D
     grabGesture(Qt::TapAndHoldGesture);
     m_builder = std::make_unique<ListBuilder>(m_store, m_pim, m_settings, m_state);
     m_builder->setSearch([this](const ContactRecord &record) { return searchMatches(record); });
+    auto *outsideCheck = new QTimer(this);
+    connect(outsideCheck, &QTimer::timeout, this, &CTelvaneView::checkOutsideChanges);
+    outsideCheck->start(1000);
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive)
+            checkOutsideChanges();
+    });
 }
 
 CTelvaneView::~CTelvaneView() = default;
@@ -184,10 +253,7 @@ void CTelvaneView::createControls()
     m_detailBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_detailBox->setLineWrapMode(QPlainTextEdit::WidgetWidth);
 
-    m_pageTabs = placeControl(new QTabBar(this), Ids::IDC_PAGE_TABS, formRect(0, 85, 160, 13), QStringLiteral("Pages"));
-    m_pageTabs->setExpanding(false);
-    m_pageTabs->setUsesScrollButtons(true);
-    m_pageTabs->setElideMode(Qt::ElideNone);
+    m_pageTabs = placeControl(new PageTabBar(this), Ids::IDC_PAGE_TABS, formRect(0, 85, 160, 13), QStringLiteral("Pages"));
     for (const char *text : PageTabTexts)
         m_pageTabs->addTab(QString::fromLatin1(text));
     m_pageTabs->hide();
@@ -321,6 +387,31 @@ void CTelvaneView::sortAndRebuild(bool sort)
 }
 
 void CTelvaneView::sortList() { ::sortList(m_state); }
+
+void CTelvaneView::checkOutsideChanges()
+{
+    if (!m_store.isOpen() || QApplication::activeModalWidget())
+        return;
+    const std::uint64_t before = m_store.revision();
+    // A failed look is tried again on the next tick; the list stays as it is.
+    if (!m_store.refresh() || m_store.revision() == before)
+        return;
+    const ObjectId selected = m_contactList->currentSelection() >= 0 ? m_currentContact.oid : 0;
+    refreshSortKeys(m_store, m_state);
+    initSortOrder(m_state);
+    if (m_state.currentSortMode != QLatin1String("Default"))
+        sortList();
+    // "MULTI" left in the category box by a cancelled choice names no filter;
+    // rather than open the dialog unasked, the list then shows every contact.
+    if (m_state.listFilterMode == 'S' && m_categoryBox->currentText() == QLatin1String("MULTI"))
+        m_state.listFilterMode = 'N';
+    RebuildForFilterMode();
+    const int position = selected ? m_store.positionOf(selected) : -1;
+    const auto found = std::find(m_state.rowRecord.begin(), m_state.rowRecord.end(), position);
+    if (position >= 0 && found != m_state.rowRecord.end())
+        selectRow(static_cast<int>(found - m_state.rowRecord.begin()), false);
+    emit commandStatesChanged();
+}
 
 bool CTelvaneView::searchMatches(const ContactRecord &record)
 {

@@ -146,6 +146,13 @@ public:
     // address. A failed start is silent.
     void OnTapAndHold(const QPoint &globalPoint);
 
+    // Looks for contacts another program changed in the file (one query of its
+    // data version when nothing changed). When it finds some, rebuilds the list
+    // by the sort, filter and search in force and selects the contact that was
+    // selected, wherever its row now is. Runs every second and whenever the
+    // program becomes active; waits while a dialog is open.
+    void checkOutsideChanges();
+
     // Gives the controls their colours and fonts from the settings: the list and
     // letter tabs in the list colours, the detail box in the view colours, the
     // form and its static texts on the dialog colour, buttons on the button
