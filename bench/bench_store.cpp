@@ -40,7 +40,10 @@ void startupScan(benchmark::State &state, const std::shared_ptr<PreparedRoot> &p
         qsizetype characters = 0;
         for (int position = 0; position < count; ++position) {
             store.seekToPosition(position);
-            store.readCurrent();
+            if (Status status = store.readCurrent(); !status) {
+                state.SkipWithError(qPrintable(status.message()));
+                return;
+            }
             const ContactRecord &record = store.currentRecord();
             const QString last = record.text(PropId::LastName);
             const QString first = record.text(PropId::FirstName);

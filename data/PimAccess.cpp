@@ -60,7 +60,11 @@ Status PimAccess::saveContact(const ContactItem &item)
     return m_service ? m_service->saveContactCategories(item.oid, item.categories) : notLoggedOn();
 }
 
-int PimAccess::appointmentCount() { return m_service ? m_service->appointmentCount() : 0; }
+Status PimAccess::appointmentCount(int &count)
+{
+    count = 0;
+    return m_service ? m_service->appointmentCount(count) : notLoggedOn();
+}
 
 Status PimAccess::appointment(int index, AppointmentItem &out)
 {
@@ -80,7 +84,11 @@ void PimAccess::displayAppointment(AppointmentItem &item) const
         m_editors.appointment(item);
 }
 
-int PimAccess::taskCount() { return m_service ? m_service->taskCount() : 0; }
+Status PimAccess::taskCount(int &count)
+{
+    count = 0;
+    return m_service ? m_service->taskCount(count) : notLoggedOn();
+}
 
 Status PimAccess::task(int index, TaskItem &out) { return m_service ? m_service->task(index, out) : notLoggedOn(); }
 

@@ -71,7 +71,7 @@ public:
     Status saveContact(const ContactItem &item);
 
     // Calendar folder.
-    int appointmentCount();
+    Status appointmentCount(int &count);
     Status appointment(int index, AppointmentItem &out);
     // A new, unsaved item (Add).
     AppointmentItem addAppointment() const { return AppointmentItem(); }
@@ -80,7 +80,7 @@ public:
     void displayAppointment(AppointmentItem &item) const;
 
     // Task folder.
-    int taskCount();
+    Status taskCount(int &count);
     Status task(int index, TaskItem &out);
     TaskItem addTask() const { return TaskItem(); }
     Status saveTask(TaskItem &item);

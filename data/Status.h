@@ -8,7 +8,7 @@
 // success; a failed one carries a code and a sentence fit to show a user.
 // Callers that must show nothing on failure decide that themselves: no
 // operation turns a failure into a silent empty result.
-class Status
+class [[nodiscard]] Status
 {
 public:
     enum class Code {

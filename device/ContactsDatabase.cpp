@@ -256,7 +256,7 @@ bool ContactsDatabase::checkpoint(int mode)
     Statement bump(m_db, "UPDATE telvane_store SET previous = generation, generation = ?, writes = writes + 1");
     bump.bindInt(1, static_cast<long long>(QRandomGenerator::system()->generate64() >> 1));
     if (bump.step() != SQLITE_DONE || !execSql(m_db, "COMMIT")) {
-        execSql(m_db, "ROLLBACK");
+        static_cast<void>(execSql(m_db, "ROLLBACK")); // the failure that led here is what counts
         return false;
     }
     m_wroteSinceCheckpoint = false;
@@ -295,7 +295,7 @@ Status ContactsDatabase::prepareSchema(bool isNew)
         status = execSql(m_db, "COMMIT");
     if (!status) {
         status = sqliteFailure(m_db, 0, m_path, QStringLiteral("it was not opened"));
-        execSql(m_db, "ROLLBACK");
+        static_cast<void>(execSql(m_db, "ROLLBACK")); // the failure that led here is what counts
         return status;
     }
     m_hasIdentity = true;
@@ -373,9 +373,10 @@ Status ContactsDatabase::transaction(const std::function<Status()> &work)
     if (status && !execSql(m_db, "COMMIT"))
         status = lastError(QStringLiteral("The change was not saved"));
     if (!status) {
-        execSql(m_db, "ROLLBACK");
-        // The in-memory copy may have moved ahead of the file: read it again.
-        loadContacts();
+        static_cast<void>(execSql(m_db, "ROLLBACK")); // the failure that led here is what counts
+        // The in-memory copy may have moved ahead of the file: read it again
+        // (the failed change's status is what the caller gets).
+        static_cast<void>(loadContacts());
         return status;
     }
     m_wroteSinceCheckpoint = true;

@@ -49,6 +49,15 @@ Status PimService::reloadIds(const char *table, std::vector<std::int64_t> &ids)
     return Status::ok();
 }
 
+void PimService::afterWrite(const char *table, std::vector<std::int64_t> &ids)
+{
+    // The write's own status is what the caller gets; ids that could not be
+    // read again are dropped, so the next read or count reads them anew
+    // instead of using stale ones.
+    if (!reloadIds(table, ids))
+        ids.clear();
+}
+
 Status PimService::idAt(const std::vector<std::int64_t> &ids, int index, std::int64_t &id)
 {
     if (index < 1 || index > static_cast<int>(ids.size()))
@@ -57,17 +66,20 @@ Status PimService::idAt(const std::vector<std::int64_t> &ids, int index, std::in
     return Status::ok();
 }
 
-int PimService::appointmentCount()
+Status PimService::appointmentCount(int &count)
 {
-    reloadIds("appointments", m_appointmentIds);
-    return static_cast<int>(m_appointmentIds.size());
+    const Status status = reloadIds("appointments", m_appointmentIds);
+    count = status ? static_cast<int>(m_appointmentIds.size()) : 0;
+    return status;
 }
 
 Status PimService::appointment(int index, AppointmentData &out)
 {
     std::int64_t id = 0;
-    if (m_appointmentIds.empty())
-        reloadIds("appointments", m_appointmentIds);
+    if (m_appointmentIds.empty()) {
+        if (Status status = reloadIds("appointments", m_appointmentIds); !status)
+            return status;
+    }
     if (Status status = idAt(m_appointmentIds, index, id); !status)
         return status;
     Statement query(m_db.handle(), "SELECT subject, location, start, finish, body FROM appointments WHERE id = ?");
@@ -102,7 +114,7 @@ Status PimService::saveAppointment(AppointmentData &item)
             item.id = sqlite3_last_insert_rowid(m_db.handle());
         return Status::ok();
     });
-    reloadIds("appointments", m_appointmentIds);
+    afterWrite("appointments", m_appointmentIds);
     return status;
 }
 
@@ -111,17 +123,20 @@ Status PimService::removeAppointment(int index)
     return removeItem("appointments", m_appointmentIds, index, QStringLiteral("Deleting the appointment failed"));
 }
 
-int PimService::taskCount()
+Status PimService::taskCount(int &count)
 {
-    reloadIds("tasks", m_taskIds);
-    return static_cast<int>(m_taskIds.size());
+    const Status status = reloadIds("tasks", m_taskIds);
+    count = status ? static_cast<int>(m_taskIds.size()) : 0;
+    return status;
 }
 
 Status PimService::task(int index, TaskData &out)
 {
     std::int64_t id = 0;
-    if (m_taskIds.empty())
-        reloadIds("tasks", m_taskIds);
+    if (m_taskIds.empty()) {
+        if (Status status = reloadIds("tasks", m_taskIds); !status)
+            return status;
+    }
     if (Status status = idAt(m_taskIds, index, id); !status)
         return status;
     Statement query(m_db.handle(),
@@ -163,7 +178,7 @@ Status PimService::saveTask(TaskData &item)
             item.id = sqlite3_last_insert_rowid(m_db.handle());
         return Status::ok();
     });
-    reloadIds("tasks", m_taskIds);
+    afterWrite("tasks", m_taskIds);
     return status;
 }
 
@@ -183,7 +198,7 @@ Status PimService::removeItem(const char *table, std::vector<std::int64_t> &ids,
         erase.bindInt(1, id);
         return erase.step() == SQLITE_DONE ? Status::ok() : m_db.lastError(failure);
     });
-    reloadIds(table, ids);
+    afterWrite(table, ids);
     return status;
 }
 

@@ -66,13 +66,15 @@ public:
     Status saveContactCategories(ObjectId oid, const QString &categories);
 
     // Appointments and tasks, 1-based in the order they were first saved.
-    int appointmentCount();
+    // The number of appointments, read anew; fails when they cannot be read.
+    Status appointmentCount(int &count);
     Status appointment(int index, AppointmentData &out);
     // Stores a new appointment (id 0, given its id) or replaces a stored one.
     Status saveAppointment(AppointmentData &item);
     Status removeAppointment(int index);
 
-    int taskCount();
+    // The number of tasks, read anew; fails when they cannot be read.
+    Status taskCount(int &count);
     Status task(int index, TaskData &out);
     Status saveTask(TaskData &item);
     Status removeTask(int index);
@@ -85,6 +87,8 @@ public:
 private:
     // Ids of a table's rows in collection order, re-read by every count.
     Status reloadIds(const char *table, std::vector<std::int64_t> &ids);
+    // Re-reads `ids` after a write; on failure empties them (read anew later).
+    void afterWrite(const char *table, std::vector<std::int64_t> &ids);
     static Status idAt(const std::vector<std::int64_t> &ids, int index, std::int64_t &id);
     // Deletes item `index` (1-based) of `table` ("appointments" or "tasks",
     // whose ids `ids` holds) in one transaction, then re-reads the ids.

@@ -610,7 +610,10 @@ void CTelvaneView::LoadSelectedContact()
     const int row = m_contactList->currentSelection();
     if (row < 0 || row >= static_cast<int>(m_state.rowRecord.size()))
         return;
-    loadCurrentContact(m_store, m_pim, m_state.rowRecord[static_cast<size_t>(row)], m_currentContact);
+    // A contact that cannot be read shows as an empty one: the current
+    // contact then holds no values.
+    static_cast<void>(
+        loadCurrentContact(m_store, m_pim, m_state.rowRecord[static_cast<size_t>(row)], m_currentContact));
     // 6. The stored view preference.
     applyPreferenceIndexes(m_currentContact.viewPreference, m_state);
     // 8-9. The shown fields.

@@ -28,6 +28,13 @@ OleDate at(int year, int month, int day, int hour = 0, int minute = 0)
     return OleDate::fromCalendar({year, month, day, hour, minute, 0, 0});
 }
 
+// The count a counting call gives, or -1 when the call fails.
+int counted(Status (PimAccess::*count)(int &), PimAccess &pim)
+{
+    int n = -1;
+    return (pim.*count)(n) ? n : -1;
+}
+
 } // namespace
 
 class PimAccessTest : public QObject
@@ -187,7 +194,7 @@ void PimAccessTest::appointments_roundTripEveryField()
 {
     Fixture f;
     QVERIFY(f.start());
-    QCOMPARE(f.pim.appointmentCount(), 0);
+    QCOMPARE(counted(&PimAccess::appointmentCount, f.pim), 0);
 
     QList<AppointmentItem> saved;
     for (int i = 0; i < 3; ++i) {
@@ -202,7 +209,7 @@ void PimAccessTest::appointments_roundTripEveryField()
         QVERIFY(item.id != 0);
         saved << item;
     }
-    QCOMPARE(f.pim.appointmentCount(), 3);
+    QCOMPARE(counted(&PimAccess::appointmentCount, f.pim), 3);
 
     auto check = [&](int index, const AppointmentItem &expected) {
         AppointmentItem got;
@@ -225,11 +232,11 @@ void PimAccessTest::appointments_roundTripEveryField()
     second.end = at(1899, 12, 29, 6, 0); // before the epoch
     second.body.clear();
     QVERIFY(f.pim.saveAppointment(second));
-    QCOMPARE(f.pim.appointmentCount(), 3);
+    QCOMPARE(counted(&PimAccess::appointmentCount, f.pim), 3);
     check(2, second);
 
     QVERIFY(f.pim.removeAppointment(1));
-    QCOMPARE(f.pim.appointmentCount(), 2);
+    QCOMPARE(counted(&PimAccess::appointmentCount, f.pim), 2);
     check(1, second);
     check(2, saved[2]);
 
@@ -237,14 +244,14 @@ void PimAccessTest::appointments_roundTripEveryField()
     QCOMPARE(f.pim.appointment(0, none).code(), Status::Code::NotFound);
     QCOMPARE(f.pim.appointment(3, none).code(), Status::Code::NotFound);
     QCOMPARE(f.pim.removeAppointment(3).code(), Status::Code::NotFound);
-    QCOMPARE(f.pim.appointmentCount(), 2);
+    QCOMPARE(counted(&PimAccess::appointmentCount, f.pim), 2);
 }
 
 void PimAccessTest::tasks_roundTripEveryField()
 {
     Fixture f;
     QVERIFY(f.start());
-    QCOMPARE(f.pim.taskCount(), 0);
+    QCOMPARE(counted(&PimAccess::taskCount, f.pim), 0);
 
     QList<TaskItem> saved;
     for (int i = 0; i < 3; ++i) {
@@ -260,7 +267,7 @@ void PimAccessTest::tasks_roundTripEveryField()
         QVERIFY(item.id != 0);
         saved << item;
     }
-    QCOMPARE(f.pim.taskCount(), 3);
+    QCOMPARE(counted(&PimAccess::taskCount, f.pim), 3);
 
     auto check = [&](int index, const TaskItem &expected) {
         TaskItem got;
@@ -286,11 +293,11 @@ void PimAccessTest::tasks_roundTripEveryField()
     check(3, third);
 
     QVERIFY(f.pim.removeTask(2));
-    QCOMPARE(f.pim.taskCount(), 2);
+    QCOMPARE(counted(&PimAccess::taskCount, f.pim), 2);
     check(1, saved[0]);
     check(2, third);
     QCOMPARE(f.pim.removeTask(0).code(), Status::Code::NotFound);
-    QCOMPARE(f.pim.taskCount(), 2);
+    QCOMPARE(counted(&PimAccess::taskCount, f.pim), 2);
 }
 
 QTEST_GUILESS_MAIN(PimAccessTest)
