@@ -46,6 +46,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -396,7 +397,9 @@ void CTelvaneView::checkOutsideChanges()
     // A failed look is tried again on the next tick; the list stays as it is.
     if (!m_store.refresh() || m_store.revision() == before)
         return;
-    const ObjectId selected = m_contactList->currentSelection() >= 0 ? m_currentContact.oid : 0;
+    // Any 64-bit value may be an id, so "none selected" is kept apart.
+    const std::optional<ObjectId> selected =
+        m_contactList->currentSelection() >= 0 ? std::optional<ObjectId>(m_currentContact.oid) : std::nullopt;
     refreshSortKeys(m_store, m_state);
     initSortOrder(m_state);
     if (m_state.currentSortMode != QLatin1String("Default"))
@@ -406,7 +409,7 @@ void CTelvaneView::checkOutsideChanges()
     if (m_state.listFilterMode == 'S' && m_categoryBox->currentText() == QLatin1String("MULTI"))
         m_state.listFilterMode = 'N';
     RebuildForFilterMode();
-    const int position = selected ? m_store.positionOf(selected) : -1;
+    const int position = selected ? m_store.positionOf(*selected) : -1;
     const auto found = std::find(m_state.rowRecord.begin(), m_state.rowRecord.end(), position);
     if (position >= 0 && found != m_state.rowRecord.end())
         selectRow(static_cast<int>(found - m_state.rowRecord.begin()), false);
