@@ -132,7 +132,7 @@ Status ContactsDatabase::open(const QString &path, std::unique_ptr<ContactsDatab
     if (!facts.exists)
         return Status::error(Status::Code::ReadOnly,
                              QStringLiteral("The contacts file \"%1\" could not be made (%2).").arg(path, readOnlyReason));
-    return openReadOnly(path, readOnlyReason, checked, facts.hotLog, std::move(copy), out);
+    return openReadOnly(path, readOnlyReason, checked, isNew, facts.hotLog, std::move(copy), out);
 }
 
 Status ContactsDatabase::openWritable(const QString &path, bool checked, bool isNew,
@@ -146,7 +146,7 @@ Status ContactsDatabase::openWritable(const QString &path, bool checked, bool is
     if (rc != SQLITE_OK)
         return sqliteFailure(db, rc, path, QStringLiteral("it was not opened"));
     if (!checked) {
-        if (Status status = database->checkThroughConnection(isNew); !status)
+        if (Status status = checkContents(db, path, isNew); !status)
             return status;
     }
     if (Status status = database->prepareSchema(isNew); !status)
@@ -159,8 +159,9 @@ Status ContactsDatabase::openWritable(const QString &path, bool checked, bool is
     return Status::ok();
 }
 
-Status ContactsDatabase::openReadOnly(const QString &path, const QString &reason, bool checked, bool hotLog,
-                                      std::unique_ptr<QTemporaryDir> copy, std::unique_ptr<ContactsDatabase> &out)
+Status ContactsDatabase::openReadOnly(const QString &path, const QString &reason, bool checked, bool isNew,
+                                      bool hotLog, std::unique_ptr<QTemporaryDir> copy,
+                                      std::unique_ptr<ContactsDatabase> &out)
 {
     const auto connect = [](const QByteArray &name, int flags) {
         int rc = SQLITE_OK;
@@ -187,12 +188,11 @@ Status ContactsDatabase::openReadOnly(const QString &path, const QString &reason
     database->m_readOnly = true;
     database->m_readOnlyReason = reason;
     database->m_checkedCopy = std::move(copy);
-    bool isNew = false;
     if (!checked) {
-        if (Status status = database->checkThroughConnection(isNew); !status)
+        if (Status status = checkContents(db, path, isNew); !status)
             return status;
     }
-    if (isNew || examineSchema(db) == SchemaKind::Empty)
+    if (isNew)
         return Status::error(Status::Code::ReadOnly,
                              QStringLiteral("The contacts file \"%1\" holds no contacts yet and can only be read "
                                             "(%2), so it was not opened.").arg(path, reason));
@@ -208,19 +208,6 @@ QString ContactsDatabase::readOnlyNotice() const
         return QString();
     return QStringLiteral("The contacts file \"%1\" can only be read (%2), so Telvane opened it read-only: changes "
                           "cannot be saved.").arg(m_path, m_readOnlyReason);
-}
-
-Status ContactsDatabase::checkThroughConnection(bool &isNew)
-{
-    Statement check(m_db, "PRAGMA quick_check");
-    const int stepped = check.step();
-    if (!check.isValid() || stepped != SQLITE_ROW || check.columnText(0) != QLatin1String("ok")) {
-        const int code = sqlite3_errcode(m_db);
-        if (stepped == SQLITE_ROW || code == SQLITE_CORRUPT)
-            return Status::error(Status::Code::Corrupt, StoreText::damaged(m_path));
-        return sqliteFailure(m_db, code, m_path, QStringLiteral("it was not opened"));
-    }
-    return schemaVerdict(examineSchema(m_db), m_path, isNew);
 }
 
 ContactsDatabase::~ContactsDatabase()

@@ -103,11 +103,11 @@ public:
 private:
     ContactsDatabase(QString path, sqlite3 *db) : m_path(std::move(path)), m_db(db) {}
     static Status openWritable(const QString &path, bool checked, bool isNew, std::unique_ptr<ContactsDatabase> &out);
-    static Status openReadOnly(const QString &path, const QString &reason, bool checked, bool hotLog,
+    // Both check the file through their own connection when it was not checked
+    // before (another connection holds it open, so its log is live and is not
+    // checked in a copy); `isNew` is what the earlier check found.
+    static Status openReadOnly(const QString &path, const QString &reason, bool checked, bool isNew, bool hotLog,
                                std::unique_ptr<QTemporaryDir> copy, std::unique_ptr<ContactsDatabase> &out);
-    // Checks the file through this connection, for a file another connection
-    // holds open (its log is live, so it is not checked in a copy).
-    Status checkThroughConnection(bool &isNew);
     Status prepareSchema(bool isNew);
     Status loadContacts();
     long long dataVersion() const;

@@ -181,6 +181,25 @@ bool beginsAsDatabase(const QByteArray &nativePath)
     return (rc == SQLITE_OK || rc == SQLITE_IOERR_SHORT_READ) && header == DatabaseMagic;
 }
 
+// The status for a schema: ok for a new or our own store (setting `isNew`),
+// else the refusal in words that name `path`.
+Status schemaVerdict(SchemaKind kind, const QString &path, bool &isNew)
+{
+    switch (kind) {
+    case SchemaKind::Empty:
+        isNew = true;
+        return Status::ok();
+    case SchemaKind::Ours:
+        isNew = false;
+        return Status::ok();
+    case SchemaKind::Newer:
+        return Status::error(Status::Code::NewerVersion, StoreText::newer(path));
+    case SchemaKind::Foreign:
+        break;
+    }
+    return Status::error(Status::Code::NotADatabase, StoreText::notOurs(path));
+}
+
 } // namespace
 
 sqlite3 *openConnection(const QByteArray &filename, int flags, int &rc)
@@ -366,13 +385,18 @@ Status checkFileAlone(const QString &path, bool &isNew)
     Connection file(immutableUri(path), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
     if (!file.isOpen())
         return sqliteFailure(file.get(), file.openResult(), path, QStringLiteral("it was not opened"));
+    return checkContents(file.get(), path, isNew);
+}
+
+Status checkContents(sqlite3 *db, const QString &path, bool &isNew)
+{
     int rc = SQLITE_OK;
-    if (!quickCheckPasses(file.get(), rc)) {
+    if (!quickCheckPasses(db, rc)) {
         if (rc == SQLITE_OK || (rc & 0xff) == SQLITE_CORRUPT)
             return Status::error(Status::Code::Corrupt, StoreText::damaged(path));
-        return sqliteFailure(file.get(), rc, path, QStringLiteral("it was not opened"));
+        return sqliteFailure(db, rc, path, QStringLiteral("it was not opened"));
     }
-    return schemaVerdict(examineSchema(file.get()), path, isNew);
+    return schemaVerdict(examineSchema(db), path, isNew);
 }
 
 Status checkLogInCopy(const QString &path, std::unique_ptr<QTemporaryDir> &copy, bool &isNew)
@@ -428,23 +452,6 @@ Status checkLogInCopy(const QString &path, std::unique_ptr<QTemporaryDir> &copy,
     if ((rc & 0xff) == SQLITE_NOTADB || (fileAloneResult & 0xff) == SQLITE_NOTADB)
         return Status::error(Status::Code::NotADatabase, StoreText::notOurs(path));
     return Status::error(Status::Code::Corrupt, StoreText::damaged(path));
-}
-
-Status schemaVerdict(SchemaKind kind, const QString &path, bool &isNew)
-{
-    switch (kind) {
-    case SchemaKind::Empty:
-        isNew = true;
-        return Status::ok();
-    case SchemaKind::Ours:
-        isNew = false;
-        return Status::ok();
-    case SchemaKind::Newer:
-        return Status::error(Status::Code::NewerVersion, StoreText::newer(path));
-    case SchemaKind::Foreign:
-        break;
-    }
-    return Status::error(Status::Code::NotADatabase, StoreText::notOurs(path));
 }
 
 QString checkedCopyPath(const QTemporaryDir &copy) { return copy.filePath(QStringLiteral("contacts.db")); }

@@ -72,10 +72,6 @@ QByteArray immutableUri(const QString &path);
 // How long a connection waits for another program's lock.
 inline constexpr int BusyTimeoutMs = 5000;
 
-// The status for a schema: ok for a new or our own store (setting `isNew`),
-// else the refusal in words that name `path`.
-Status schemaVerdict(SchemaKind kind, const QString &path, bool &isNew);
-
 // Facts about the file at `path` and its companions, gathered by reading only.
 struct FileFacts
 {
@@ -95,6 +91,10 @@ Status examineFile(const QString &path, FileFacts &facts);
 // Checks the file alone (no log is read): integrity and schema. `isNew` is set
 // when the file holds no tables yet.
 Status checkFileAlone(const QString &path, bool &isNew);
+// Checks what the open connection `db` reads of the file at `path`: integrity
+// and schema, refusing in words that name `path`. `isNew` is set when it holds
+// no tables yet. Reads only.
+Status checkContents(sqlite3 *db, const QString &path, bool &isNew);
 
 // Replays the leftover log into a temporary copy of the file and checks the
 // result: integrity, schema, and that the log belongs to this file (its store
