@@ -8,23 +8,9 @@
 #include <QLabel>
 #include <QPushButton>
 
-namespace {
-
-// Dialog and texts share one yellow palette; the texts fill no background of
-// their own, so they stand transparent on the dialog's yellow.
-QPalette yellowPalette(QPalette palette)
-{
-    palette.setColor(QPalette::Window, CAboutDlg::backgroundColour());
-    palette.setColor(QPalette::WindowText, Qt::black);
-    return palette;
-}
-
-} // namespace
-
 CAboutDlg::CAboutDlg(QWidget *parent) : QDialog(parent)
 {
-    setPalette(yellowPalette(palette()));
-    setAutoFillBackground(true);
+    setDialogBackground(this, backgroundColour());
     const DialogControls controls = buildDialog(this, Templates::About);
 
     // The picture is the template's first row.

@@ -1,5 +1,7 @@
 #include "widgets/DialogTemplate.h"
 
+#include <QPalette>
+
 #include "widgets/ControlIds.h"
 #include "widgets/DialogUnits.h"
 #include "widgets/TitleRow.h"
@@ -78,6 +80,15 @@ DialogControls buildControls(QWidget *parent, std::span<const Templates::Control
             label->setBuddy(built.control(row.buddy));
     }
     return built;
+}
+
+void setDialogBackground(QDialog *dialog, const QColor &colour)
+{
+    QPalette palette = dialog->palette();
+    palette.setColor(QPalette::Window, colour);
+    palette.setColor(QPalette::WindowText, Qt::black);
+    dialog->setPalette(palette);
+    dialog->setAutoFillBackground(true);
 }
 
 DialogControls buildDialog(QDialog *dialog, const Templates::Dialog &table)

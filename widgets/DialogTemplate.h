@@ -19,6 +19,7 @@
 #include <QList>
 #include <QPoint>
 
+class QColor;
 class QDialog;
 class QWidget;
 class TitleRow;
@@ -57,6 +58,11 @@ private:
 // with the same number: the first one is found by DialogControls::control.
 DialogControls buildControls(QWidget *parent, std::span<const Templates::Control> controls,
                              QPoint origin = QPoint(0, 0));
+
+// Puts `dialog` and its texts on one background colour with black text. The
+// texts fill no background of their own, so they stand transparent on it. Call
+// before buildDialog, so the controls take the palette.
+void setDialogBackground(QDialog *dialog, const QColor &colour);
 
 // Gives `dialog` the template's number ("dialogId"), caption and fixed size,
 // adds the title row when the template has no OK, and builds the controls.

@@ -13,23 +13,9 @@
 
 #include <algorithm>
 
-namespace {
-
-// Dialog and texts share one yellow palette; the texts fill no background of
-// their own, so they stand transparent on the dialog's yellow.
-QPalette yellowPalette(QPalette palette)
-{
-    palette.setColor(QPalette::Window, CMultiCatDlg::backgroundColour());
-    palette.setColor(QPalette::WindowText, Qt::black);
-    return palette;
-}
-
-} // namespace
-
 CMultiCatDlg::CMultiCatDlg(QWidget *parent) : QDialog(parent)
 {
-    setPalette(yellowPalette(palette()));
-    setAutoFillBackground(true);
+    setDialogBackground(this, backgroundColour());
     const DialogControls controls = buildDialog(this, Templates::MultiCat);
 
     // Entries are put in sorted order by initialise() (case-insensitive, the

@@ -11,23 +11,9 @@
 #include <QPushButton>
 #include <QShowEvent>
 
-namespace {
-
-// Dialog, texts and check boxes share one blue palette; none of them fills a
-// background of its own, so they stand transparent on the dialog's blue.
-QPalette bluePalette(QPalette palette)
-{
-    palette.setColor(QPalette::Window, CSearchDlg::backgroundColour());
-    palette.setColor(QPalette::WindowText, Qt::black);
-    return palette;
-}
-
-} // namespace
-
 CSearchDlg::CSearchDlg(QWidget *parent) : QDialog(parent)
 {
-    setPalette(bluePalette(palette()));
-    setAutoFillBackground(true);
+    setDialogBackground(this, backgroundColour());
     const DialogControls controls = buildDialog(this, Templates::Search);
 
     m_text = controls.get<QLineEdit>(Ids::IDC_SEARCH_TEXT);
