@@ -380,11 +380,16 @@ void CTelvaneView::openStores()
 void CTelvaneView::sortAndRebuild(bool sort)
 {
     WaitCursor wait;
+    refreshOrder(sort);
+    RebuildForFilterText();
+}
+
+void CTelvaneView::refreshOrder(bool sort)
+{
     refreshSortKeys(m_store, m_state);
     initSortOrder(m_state);
     if (sort)
         sortList();
-    RebuildForFilterText();
 }
 
 void CTelvaneView::sortList() { ::sortList(m_state); }
@@ -400,10 +405,7 @@ void CTelvaneView::checkOutsideChanges()
     // Any 64-bit value may be an id, so "none selected" is kept apart.
     const std::optional<ObjectId> selected =
         m_contactList->currentSelection() >= 0 ? std::optional<ObjectId>(m_currentContact.oid) : std::nullopt;
-    refreshSortKeys(m_store, m_state);
-    initSortOrder(m_state);
-    if (m_state.currentSortMode != QLatin1String("Default"))
-        sortList();
+    refreshOrder(m_state.currentSortMode != QLatin1String("Default"));
     // "MULTI" left in the category box by a cancelled choice names no filter;
     // rather than open the dialog unasked, the list then shows every contact.
     if (m_state.listFilterMode == 'S' && m_categoryBox->currentText() == QLatin1String("MULTI"))

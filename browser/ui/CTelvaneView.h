@@ -245,6 +245,9 @@ private:
     void showBuiltRows(std::vector<QString> rows);
     // Orders the list by the current sort mode and rebuilds it.
     void sortAndRebuild(bool sort);
+    // Reads the sort keys anew and puts the records in the store's order, then
+    // sorts them when `sort` is set.
+    void refreshOrder(bool sort);
     // The empty-field skips of the select view, run for a contact without a
     // stored view preference; each moves its group off an empty field.
     void SkipEmptyCompName();
