@@ -57,10 +57,18 @@ std::optional<std::pair<QByteArray, bool>> readRegularFile(const QString &path, 
     if (::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode))
         return std::nullopt;
 
-    // One byte past the bound tells whether the file goes on.
-    QByteArray bytes(limit + 1, Qt::Uninitialized);
+    // One byte past the bound tells whether the file goes on. The buffer starts
+    // at the size the file has now (one byte more, to see it grow) and grows
+    // only if the file does, up to that byte.
+    const qsizetype fileSize = status.st_size > 0 ? static_cast<qsizetype>(status.st_size) : 0;
+    QByteArray bytes(std::min(fileSize, limit) + 1, Qt::Uninitialized);
     qsizetype filled = 0;
-    while (filled < bytes.size()) {
+    for (;;) {
+        if (filled == bytes.size()) {
+            if (bytes.size() > limit)
+                break;
+            bytes.resize(std::min(bytes.size() * 2, limit + 1));
+        }
         const ssize_t got = ::read(fd.get(), bytes.data() + filled, static_cast<size_t>(bytes.size() - filled));
         if (got < 0 && errno == EINTR)
             continue;
