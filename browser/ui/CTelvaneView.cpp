@@ -5,6 +5,7 @@
 #include "widgets/DialogUnits.h"
 #include "widgets/Prompter.h"
 #include "browser/BrowserState.h"
+#include "browser/ui/BrowserForm.h"
 #include "browser/ui/CContactListBox.h"
 #include "browser/CategoryTokenizer.h"
 #include "browser/DetailBoxText.h"
@@ -38,7 +39,6 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
-#include <QProxyStyle>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTextDocument>
@@ -51,131 +51,12 @@
 namespace {
 
 // Form template 101, in dialog units.
-constexpr int FormWidthUnits = 160;
-constexpr int FormHeightUnits = 166; // down to the bottom of the detail box
+constexpr int FormWidthUnits = BrowserForm::WidthUnits;
+constexpr int FormHeightUnits = BrowserForm::HeightUnits;
 
-// A tab bar whose tabs all have one fixed size.
-class FixedTabBar : public QTabBar
-{
-public:
-    FixedTabBar(QSize tabSize, QWidget *parent) : QTabBar(parent), m_tabSize(tabSize) {}
-
-protected:
-    QSize tabSizeHint(int) const override { return m_tabSize; }
-    QSize minimumTabSizeHint(int) const override { return m_tabSize; }
-
-private:
-    QSize m_tabSize;
-};
-
-// The page tabs as the form lays them out: each tab as wide as its caption
-// plus one margin, all as high as the bar, side by side from the left. The
-// margin is the widest (up to MaxMargin) that lets every tab fit the bar, so
-// there is never a scroll arrow; the style is told the same margin, so that
-// it draws each caption whole inside its tab.
-class PageTabBar : public QTabBar
-{
-public:
-    explicit PageTabBar(QWidget *parent) : QTabBar(parent), m_style(new MarginStyle(this))
-    {
-        m_style->setParent(this);
-        setStyle(m_style);
-        setExpanding(false);
-        setUsesScrollButtons(false);
-        setElideMode(Qt::ElideNone);
-    }
-
-protected:
-    QSize tabSizeHint(int index) const override
-    {
-        return QSize(fontMetrics().horizontalAdvance(tabText(index)) + margin(), height());
-    }
-    QSize minimumTabSizeHint(int index) const override { return tabSizeHint(index); }
-
-private:
-    static constexpr int MaxMargin = 12;
-    static constexpr int MinMargin = 2;
-
-    // Answers the tab's horizontal space with the bar's margin.
-    class MarginStyle : public QProxyStyle
-    {
-    public:
-        explicit MarginStyle(const PageTabBar *bar) : m_bar(bar) {}
-        int pixelMetric(PixelMetric metric, const QStyleOption *option, const QWidget *widget) const override
-        {
-            if (metric == PM_TabBarTabHSpace && widget == m_bar)
-                return m_bar->margin();
-            return QProxyStyle::pixelMetric(metric, option, widget);
-        }
-
-    private:
-        const PageTabBar *m_bar;
-    };
-
-    int margin() const
-    {
-        if (count() == 0)
-            return MaxMargin;
-        int captions = 0;
-        for (int i = 0; i < count(); ++i)
-            captions += fontMetrics().horizontalAdvance(tabText(i));
-        return std::clamp((width() - captions) / count(), MinMargin, MaxMargin);
-    }
-
-    MarginStyle *m_style; // owned by the bar
-};
-
-QRect formRect(int x, int y, int width, int height)
-{
-    return DialogUnits::toPixels(x, y, width, height);
-}
-
-struct GroupButtonPlace
-{
-    FieldGroup group;
-    int id;
-    const char *caption;
-    int x, y, width, height;
-};
-
-// The group buttons of the Select View, top to bottom.
-constexpr GroupButtonPlace GroupButtons[] = {
-    {FieldGroup::CompName, Ids::IDC_COMPNAME_BUTTON, "Comp", 0, 84, 30, 10},
-    {FieldGroup::Tel, Ids::IDC_TEL_BUTTON, "Bus", 0, 93, 30, 9},
-    {FieldGroup::Mobile, Ids::IDC_MOBILE_BUTTON, "Cell", 0, 101, 30, 10},
-    {FieldGroup::Address, Ids::IDC_ADDRESS_BUTTON, "Bus Add", 0, 110, 30, 20},
-    {FieldGroup::Web, Ids::IDC_WEB_BUTTON, "Email", 0, 129, 30, 10},
-    {FieldGroup::Misc, Ids::IDC_MISC_BUTTON, "Cat", 0, 138, 30, 11},
-};
-
-const char *const PageTabTexts[] = {"Com/Name", "Tel", "Mobile", "Add", "Web", "Misc"};
-
-// The browser's fixed colours: the form and its static texts, and buttons.
-const QColor DialogColour(255, 128, 128);
-const QColor ButtonColour(146, 214, 239);
-
-QColor fromColorRef(ColorRef colour)
-{
-    return QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
-}
-
-// A group button's caption as the button shows it: the two-line address
-// button breaks its caption at the space.
-QString buttonText(FieldGroup group, const QString &caption)
-{
-    return group == FieldGroup::Address ? QString(caption).replace(u' ', u'\n') : caption;
-}
-
-void setColours(QWidget *widget, const QList<QPalette::ColorRole> &backRoles, const QColor &back,
-                const QList<QPalette::ColorRole> &textRoles, const QColor &text)
-{
-    QPalette palette = widget->palette();
-    for (const QPalette::ColorRole role : backRoles)
-        palette.setColor(role, back);
-    for (const QPalette::ColorRole role : textRoles)
-        palette.setColor(role, text);
-    widget->setPalette(palette);
-}
+using BrowserLook::buttonText;
+using BrowserLook::DialogColour;
+using BrowserLook::fromColorRef;
 
 } // namespace
 
@@ -210,54 +91,7 @@ const std::vector<QString> &CTelvaneView::rows() const { return m_contactList->l
 
 void CTelvaneView::createControls()
 {
-    m_letterTabs = placeControl(new FixedTabBar(QSize(LetterTabWidth, LetterTabHeight), this), Ids::IDC_LETTER_TABS,
-                         formRect(0, 0, 160, 12), QStringLiteral("Letters"));
-    m_letterTabs->setExpanding(false);
-    m_letterTabs->setUsesScrollButtons(true);
-    m_letterTabs->setElideMode(Qt::ElideNone);
-    for (const QChar letter : Texts::Letters)
-        m_letterTabs->addTab(QString(letter));
-
-    m_contactList = placeControl(new CContactListBox(this), Ids::IDC_CONTACT_LIST, formRect(0, 12, 160, 57),
-                          QStringLiteral("Contacts"));
-
-    m_findLabel = placeControl(new QLabel(QStringLiteral("Find"), this), 0, formRect(1, 73, 14, 8), QStringLiteral("Find"));
-    m_findBox = placeControl(new QLineEdit(this), Ids::IDC_FIND, formRect(17, 71, 50, 12), QStringLiteral("Find"));
-    m_findLabel->setBuddy(m_findBox);
-
-    m_multiCatButton = placeControl(new QPushButton(QStringLiteral("Multi Cat"), this), Ids::IDC_MULTI_CAT,
-                             formRect(68, 71, 31, 12), QStringLiteral("Multi Cat"));
-
-    // A drop-down list 87 units deep when open; closed, it is as high as the find box.
-    m_categoryBox = placeControl(new QComboBox(this), Ids::IDC_CATEGORY, formRect(98, 71, 63, 12),
-                          QStringLiteral("Category"));
-    m_categoryBox->setEditable(false);
-    m_categoryBox->setMaxVisibleItems((DialogUnits::toPixelsY(87 - 12)) / ListRowHeight);
-
-    for (const GroupButtonPlace &entry : GroupButtons) {
-        const QString caption = QString::fromLatin1(entry.caption);
-        auto *button = placeControl(new QPushButton(this), entry.id, formRect(entry.x, entry.y, entry.width, entry.height),
-                             caption);
-        button->setText(buttonText(entry.group, caption));
-        button->setFocusPolicy(Qt::NoFocus);
-        m_groupButtons[static_cast<int>(entry.group)] = button;
-    }
-    m_notesButton = placeControl(new QPushButton(QStringLiteral("Notes"), this), Ids::IDC_NOTES_BUTTON,
-                          formRect(0, 148, 30, 18), QStringLiteral("Notes"));
-    m_notesButton->setFocusPolicy(Qt::NoFocus);
-    // It opens nothing yet: shown where the notes belong, but not offered.
-    m_notesButton->setEnabled(false);
-
-    m_detailBox = placeControl(new QPlainTextEdit(this), Ids::IDC_DETAIL, formRect(32, 148, 129, 18),
-                        QStringLiteral("Notes"));
-    m_detailBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_detailBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_detailBox->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-
-    m_pageTabs = placeControl(new PageTabBar(this), Ids::IDC_PAGE_TABS, formRect(0, 85, 160, 13), QStringLiteral("Pages"));
-    for (const char *text : PageTabTexts)
-        m_pageTabs->addTab(QString::fromLatin1(text));
-    m_pageTabs->hide();
+    m_form = BrowserForm::build(this);
 }
 
 void CTelvaneView::messageMap(CommandMap &map)
@@ -734,22 +568,7 @@ void CTelvaneView::contextMenuEvent(QContextMenuEvent *event)
 
 void CTelvaneView::applyControlColours()
 {
-    const QColor listBack = fromColorRef(m_settings.listBackColour);
-    const QColor listText = fromColorRef(m_settings.listTextColour);
-    for (QWidget *listControl : {static_cast<QWidget *>(m_contactList), static_cast<QWidget *>(m_letterTabs)})
-        setColours(listControl, {QPalette::Base, QPalette::Window, QPalette::Button}, listBack,
-                   {QPalette::Text, QPalette::WindowText, QPalette::ButtonText}, listText);
-    setColours(m_detailBox, {QPalette::Base}, fromColorRef(m_settings.viewBackColour), {QPalette::Text},
-               fromColorRef(m_settings.viewTextColour));
-    for (QPushButton *button : findChildren<QPushButton *>())
-        setColours(button, {QPalette::Button}, ButtonColour, {}, QColor());
-    // The form paints its own background (paintEvent); the "Find" label has
-    // none of its own, so it shows the form's.
-
-    const QFont font = detailFont(m_settings.fontWeight);
-    m_contactList->setFont(font);
-    m_categoryBox->view()->setFont(font);
-    m_detailBox->setFont(font);
+    const QFont font = m_form.applyColours(m_settings);
     m_builder->setTextWidth([measure = std::make_shared<TextMeasure>(font)](const QString &text) {
         return measure->width(text);
     });

@@ -8,6 +8,7 @@
 
 #include "browser/DetailDrawing.h"
 #include "browser/Selection.h"
+#include "browser/ui/BrowserForm.h"
 #include "data/ContactStore.h"
 #include "data/FieldCatalogue.h"
 #include "data/PimAccess.h"
@@ -198,22 +199,22 @@ public:
     Prompter &prompter() const { return m_prompter; }
 
     // The form's controls (owned by the view, never null).
-    QTabBar *letterTabs() const { return m_letterTabs; }
-    CContactListBox *contactList() const { return m_contactList; }
+    QTabBar *letterTabs() const { return m_form.letterTabs; }
+    CContactListBox *contactList() const { return m_form.contactList; }
     ContactListModel *contactListModel() const;
-    QLineEdit *findBox() const { return m_findBox; }
-    QPushButton *multiCatButton() const { return m_multiCatButton; }
-    QComboBox *categoryBox() const { return m_categoryBox; }
-    QPushButton *groupButton(FieldGroup group) const { return m_groupButtons[static_cast<int>(group)]; }
-    QPushButton *notesButton() const { return m_notesButton; }
-    QPlainTextEdit *detailBox() const { return m_detailBox; }
-    QTabBar *pageTabs() const { return m_pageTabs; }
+    QLineEdit *findBox() const { return m_form.findBox; }
+    QPushButton *multiCatButton() const { return m_form.multiCatButton; }
+    QComboBox *categoryBox() const { return m_form.categoryBox; }
+    QPushButton *groupButton(FieldGroup group) const { return m_form.groupButtons[static_cast<int>(group)]; }
+    QPushButton *notesButton() const { return m_form.notesButton; }
+    QPlainTextEdit *detailBox() const { return m_form.detailBox; }
+    QTabBar *pageTabs() const { return m_form.pageTabs; }
 
     // Height of one row of the contact list, in pixels.
-    static constexpr int ListRowHeight = 13;
+    static constexpr int ListRowHeight = BrowserForm::ListRowHeight;
     // Size of one letter tab, in pixels.
-    static constexpr int LetterTabWidth = 15;
-    static constexpr int LetterTabHeight = 16;
+    static constexpr int LetterTabWidth = BrowserForm::LetterTabWidth;
+    static constexpr int LetterTabHeight = BrowserForm::LetterTabHeight;
 
 signals:
     // Emitted after the view changed something that the commands' update
@@ -291,14 +292,16 @@ private:
     bool m_settingTabFromCode = false;
     std::function<OleDate()> m_clock;
 
-    QTabBar *m_letterTabs = nullptr;
-    CContactListBox *m_contactList = nullptr;
-    QLabel *m_findLabel = nullptr;
-    QLineEdit *m_findBox = nullptr;
-    QPushButton *m_multiCatButton = nullptr;
-    QComboBox *m_categoryBox = nullptr;
-    std::array<QPushButton *, FieldGroupCount> m_groupButtons{};
-    QPushButton *m_notesButton = nullptr;
-    QPlainTextEdit *m_detailBox = nullptr;
-    QTabBar *m_pageTabs = nullptr;
+    // The form's controls, made by createControls. The names below are the
+    // form's own pointers under the view's member names.
+    BrowserForm m_form;
+    QTabBar *&m_letterTabs = m_form.letterTabs;
+    CContactListBox *&m_contactList = m_form.contactList;
+    QLineEdit *&m_findBox = m_form.findBox;
+    QPushButton *&m_multiCatButton = m_form.multiCatButton;
+    QComboBox *&m_categoryBox = m_form.categoryBox;
+    std::array<QPushButton *, FieldGroupCount> &m_groupButtons = m_form.groupButtons;
+    QPushButton *&m_notesButton = m_form.notesButton;
+    QPlainTextEdit *&m_detailBox = m_form.detailBox;
+    QTabBar *&m_pageTabs = m_form.pageTabs;
 };

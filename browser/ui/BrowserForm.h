@@ -1,0 +1,81 @@
+#pragma once
+
+// The form of template 101 that the contact browser shows: its controls, made
+// on the browser's widget, and their colours and fonts. The upper half holds
+// the letter tabs over the contact list; in the middle sit the "Find" label and
+// box, the "Multi Cat" button and the category box; the lower half holds the
+// six group buttons of the Select View, the "Notes" button, the detail box and
+// the page tabs of the Page View (hidden until that view is chosen).
+//
+// The form only makes and colours the controls; the view wires and paints.
+
+#include "data/FieldCatalogue.h"
+#include "settings/AppSettings.h"
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+
+#include <array>
+
+class CContactListBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTabBar;
+class QWidget;
+
+// The browser's fixed colours and the colour conversion its settings need.
+namespace BrowserLook {
+
+// The form itself and its static texts.
+inline const QColor DialogColour(255, 128, 128);
+// Every push button of the form.
+inline const QColor ButtonColour(146, 214, 239);
+
+// A settings colour (red in the low byte, then green, then blue) as a QColor.
+QColor fromColorRef(ColorRef colour);
+
+// A group button's caption as the button shows it: the two-line address
+// button breaks its caption at the space.
+QString buttonText(FieldGroup group, const QString &caption);
+
+} // namespace BrowserLook
+
+struct BrowserForm
+{
+    // The form's size, in dialog units, down to the bottom of the detail box.
+    static constexpr int WidthUnits = 160;
+    static constexpr int HeightUnits = 166;
+    // Height of one row of the contact list, in pixels.
+    static constexpr int ListRowHeight = 13;
+    // Size of one letter tab, in pixels.
+    static constexpr int LetterTabWidth = 15;
+    static constexpr int LetterTabHeight = 16;
+
+    // Makes every control of the form as a child of `form`, which owns them,
+    // placed, numbered and named, in tab order. `form` must not be null and
+    // must not have the controls yet.
+    static BrowserForm build(QWidget *form);
+
+    // Gives the controls their colours and fonts from `settings`: the list and
+    // letter tabs in the list colours, the detail box in the view colours, the
+    // form's push buttons on the button colour, and the detail font in the
+    // list boxes and the detail box. Returns that font. Call only on a built
+    // form.
+    QFont applyColours(const AppSettings &settings) const;
+
+    // The controls; null until build, then owned by the form widget.
+    QTabBar *letterTabs = nullptr;
+    CContactListBox *contactList = nullptr;
+    QLabel *findLabel = nullptr;
+    QLineEdit *findBox = nullptr;
+    QPushButton *multiCatButton = nullptr;
+    QComboBox *categoryBox = nullptr;
+    std::array<QPushButton *, FieldGroupCount> groupButtons{}; // by FieldGroup
+    QPushButton *notesButton = nullptr;
+    QPlainTextEdit *detailBox = nullptr;
+    QTabBar *pageTabs = nullptr;
+};
