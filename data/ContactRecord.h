@@ -15,6 +15,7 @@
 // header or value does not fit, and everything before it stays readable.
 
 #include "data/FieldCatalogue.h"
+#include "data/RecordView.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -33,21 +34,20 @@ using ObjectId = std::int64_t;
 class ContactRecord
 {
 public:
-    struct PropertyView
-    {
-        std::uint16_t ident;
-        PropType type;
-        QByteArrayView value; // valid while the record is unchanged
-    };
+    // A property; its value is valid while the record is unchanged.
+    using PropertyView = RecordView::Property;
 
     ContactRecord() = default;
-    // A record over stored bytes; `encoded` may be empty (no properties).
-    ContactRecord(ObjectId oid, QByteArray encoded) : m_oid(oid), m_encoded(std::move(encoded)) {}
+    // A record over stored bytes; `encoded` may be empty (no properties). Bytes
+    // in the compact encoding (see RecordView) are widened to the stored one.
+    ContactRecord(ObjectId oid, QByteArray encoded);
 
     ObjectId oid() const { return m_oid; }
     void setOid(ObjectId oid) { m_oid = oid; }
     // The stored form, always a valid encoding of the properties set so far.
     const QByteArray &encoded() const { return m_encoded; }
+    // A view of the properties, valid while the record is unchanged.
+    RecordView view() const { return RecordView(m_encoded); }
 
     // The property of `ident`, or nothing when the record lacks it.
     std::optional<PropertyView> find(std::uint16_t ident) const;

@@ -44,8 +44,15 @@ Status ContactStore::readCurrent()
         m_current.clear();
         return Status::notFound(QStringLiteral("There is no contact at position %1.").arg(m_position));
     }
-    m_current = ContactRecord(m_db->oidAt(m_position), m_db->bytesAt(m_position));
+    m_current = ContactRecord(m_db->oidAt(m_position), m_db->storedAt(m_position));
     return Status::ok();
+}
+
+RecordView ContactStore::recordAt(int position) const
+{
+    if (!m_db || position < 0 || position >= m_db->count())
+        return RecordView();
+    return m_db->recordAt(position);
 }
 
 Status ContactStore::rewrite(const ContactRecord &record)

@@ -45,6 +45,10 @@ public:
     // held. Fails (shared record emptied) when the cursor is on no record.
     Status readCurrent();
     ContactRecord &currentRecord() { return m_current; }
+    // A look at the record at `position` without copying it: the fast way for
+    // code that visits every contact. Valid until the contacts next change
+    // (a write or refresh()); an empty view when out of range or not open.
+    RecordView recordAt(int position) const;
     const ContactRecord &currentRecord() const { return m_current; }
 
     // Replaces the stored record of `record.oid()` with `record`.

@@ -295,13 +295,22 @@ Status ContactsDatabase::loadContacts()
     if (!query.isValid())
         return lastError(QStringLiteral("Reading the contacts failed"));
     std::vector<ObjectId> oids;
-    std::vector<QByteArray> props;
+    RecordArena records;
+    // The file's size bounds the records' bytes: room for all of them is set
+    // aside at once, and only what they fill is ever touched.
+    {
+        Statement pages(m_db, "PRAGMA page_count");
+        Statement pageSize(m_db, "PRAGMA page_size");
+        if (pages.step() == SQLITE_ROW && pageSize.step() == SQLITE_ROW)
+            records.reserve(static_cast<size_t>(std::max<long long>(pages.columnInt(0) * pageSize.columnInt(0), 0)),
+                            0);
+    }
     int rc;
     while ((rc = query.step()) == SQLITE_ROW) {
         oids.push_back(static_cast<ObjectId>(sqlite3_column_int64(query.get(), 0)));
         const void *blob = sqlite3_column_blob(query.get(), 1);
         const int size = sqlite3_column_bytes(query.get(), 1);
-        props.emplace_back(static_cast<const char *>(blob), size);
+        records.append(QByteArrayView(static_cast<const char *>(blob), size));
     }
     if (rc != SQLITE_DONE)
         return lastError(QStringLiteral("Reading the contacts failed"));
@@ -311,7 +320,7 @@ Status ContactsDatabase::loadContacts()
                              QStringLiteral("The contacts file \"%1\" holds more contacts than Telvane can show.")
                                  .arg(m_path));
     m_oids = std::move(oids);
-    m_props = std::move(props);
+    m_records = std::move(records);
     m_seenVersion = dataVersion();
     ++m_revision;
     return Status::ok();
@@ -405,7 +414,7 @@ Status ContactsDatabase::add(const QByteArray &encoded, ObjectId &oid)
             return lastError(QStringLiteral("Adding the contact failed"));
         oid = static_cast<ObjectId>(sqlite3_last_insert_rowid(m_db));
         m_oids.push_back(oid);
-        m_props.push_back(encoded);
+        m_records.append(encoded);
         ++m_revision;
         return Status::ok();
     });
@@ -421,14 +430,13 @@ Status ContactsDatabase::addMany(const std::vector<QByteArray> &encoded)
         if (!insert.isValid())
             return lastError(QStringLiteral("Adding the contacts failed"));
         m_oids.reserve(before + encoded.size());
-        m_props.reserve(before + encoded.size());
         for (const QByteArray &record : encoded) {
             insert.bindBlob(1, record);
             if (insert.step() != SQLITE_DONE)
                 return lastError(QStringLiteral("Adding the contacts failed"));
             sqlite3_reset(insert.get());
             m_oids.push_back(static_cast<ObjectId>(sqlite3_last_insert_rowid(m_db)));
-            m_props.push_back(record);
+            m_records.append(record);
         }
         ++m_revision;
         return Status::ok();
@@ -447,7 +455,7 @@ Status ContactsDatabase::rewrite(ObjectId oid, const QByteArray &encoded)
         update.bindInt(2, oid);
         if (update.step() != SQLITE_DONE)
             return lastError(QStringLiteral("Saving the contact failed"));
-        m_props[static_cast<size_t>(position)] = encoded;
+        m_records.replace(static_cast<size_t>(position), encoded);
         ++m_revision;
         return Status::ok();
     });
@@ -464,7 +472,7 @@ Status ContactsDatabase::remove(ObjectId oid)
         if (erase.step() != SQLITE_DONE)
             return lastError(QStringLiteral("Deleting the contact failed"));
         m_oids.erase(m_oids.begin() + position);
-        m_props.erase(m_props.begin() + position);
+        m_records.erase(static_cast<size_t>(position));
         ++m_revision;
         return Status::ok();
     });

@@ -29,6 +29,8 @@
 #include "data/ContactRecord.h"
 #include "data/Status.h"
 
+#include "data/RecordArena.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
@@ -70,7 +72,11 @@ public:
     int count() const { return static_cast<int>(m_oids.size()); }
     // Precondition for both: 0 <= position < count().
     ObjectId oidAt(int position) const { return m_oids[static_cast<size_t>(position)]; }
-    const QByteArray &bytesAt(int position) const { return m_props[static_cast<size_t>(position)]; }
+    // The record, in the compact encoding of RecordView; the view is valid
+    // until the contacts next change.
+    RecordView recordAt(int position) const { return m_records.at(static_cast<size_t>(position)); }
+    // The record in its stored encoding, a copy of its own.
+    QByteArray storedAt(int position) const { return recordAt(position).storedForm(); }
     // Position of the record with this object id, or -1.
     int positionOf(ObjectId oid) const;
     // Grows with every change of the contacts, made here or read from another
@@ -131,7 +137,7 @@ private:
     long long m_seenVersion = -1;
     std::uint64_t m_revision = 0;
     std::vector<ObjectId> m_oids;
-    std::vector<QByteArray> m_props;
+    RecordArena m_records; // by position, beside m_oids
 };
 
 // Runs one SQL statement with no result rows; for schema and pragmas.

@@ -14,12 +14,12 @@ ObjectId PimService::contactOid(int index) const { return m_db.oidAt(index - 1);
 
 QString PimService::contactCategories(int index) const
 {
-    return ContactRecord(m_db.oidAt(index - 1), m_db.bytesAt(index - 1)).text(CategoriesPropertyIdent);
+    return m_db.recordAt(index - 1).text(CategoriesPropertyIdent);
 }
 
 QString PimService::contactBody(int index) const
 {
-    const auto note = ContactRecord(m_db.oidAt(index - 1), m_db.bytesAt(index - 1)).blob(PropId::Note);
+    const auto note = m_db.recordAt(index - 1).blob(PropId::Note);
     return note ? noteTypedText(*note) : QString();
 }
 
@@ -30,7 +30,7 @@ Status PimService::saveContactCategories(ObjectId oid, const QString &categories
     const int position = m_db.positionOf(oid);
     if (position < 0)
         return Status::notFound(QStringLiteral("The contact was deleted meanwhile."));
-    ContactRecord record(oid, m_db.bytesAt(position));
+    ContactRecord record(oid, m_db.storedAt(position));
     record.setText(CategoriesPropertyIdent, categories);
     return m_db.rewrite(oid, record.encoded());
 }

@@ -5,6 +5,7 @@
 
 #include "bench/SyntheticContacts.h"
 #include "data/ContactStore.h"
+#include "data/RecordArena.h"
 #include "data/FieldCatalogue.h"
 #include "data/OleDate.h"
 #include "device/ContactsDatabase.h"
@@ -100,6 +101,8 @@ private slots:
     void damagedBytes_neverCrashAReader_data();
     void damagedBytes_neverCrashAReader();
     void everyPrefix_keepsTheWholePropertiesBeforeTheCut();
+    void compactForm_readsAsStoredAndGivesTheBytesBack_data();
+    void compactForm_readsAsStoredAndGivesTheBytesBack();
     void damagedStoredRecord_isReadWithoutCrash();
     void bulkAdd_storesEveryRecordInOrder();
 };
@@ -353,6 +356,49 @@ void ContactStoreTest::everyPrefix_keepsTheWholePropertiesBeforeTheCut()
         QCOMPARE(damaged.blob(PropId::Note).has_value(), whole >= 3);
         QCOMPARE(damaged.text(PropId::Company), whole >= 4 ? QStringLiteral("Café") : QString());
     }
+}
+
+void ContactStoreTest::compactForm_readsAsStoredAndGivesTheBytesBack_data()
+{
+    damagedBytes_neverCrashAReader_data();
+    ContactRecord mixed;
+    mixed.setText(PropId::LastName, QStringLiteral("Ødegaard"));         // Latin-1: one byte a unit
+    mixed.setText(PropId::FirstName, QStringLiteral("Łukasz"));          // beyond Latin-1: kept wide
+    mixed.setText(PropId::Company, QString());                            // empty
+    mixed.setText(PropId::Spouse, QStringLiteral("\U0001F600 smile"));   // a surrogate pair
+    mixed.setFileTime(PropId::Birthday, 1234567);
+    mixed.setBlob(PropId::Note, QByteArray("typed\0ink", 9));
+    mixed.setText(PropId::Children, QStringLiteral("Ann, Bob"));
+    QTest::newRow("mixed texts") << mixed.encoded() << QList<int>{-1};
+    QByteArray oddText = mixed.encoded();
+    qToLittleEndian<quint32>(3, oddText.data() + 1 + 3); // "Ø" and half a unit, then garbage
+    QTest::newRow("odd text length") << oddText << QList<int>{-1};
+}
+
+// The in-memory arena's compact form reads exactly as the stored bytes do, and
+// gives back the very bytes it was made from, damaged or not.
+void ContactStoreTest::compactForm_readsAsStoredAndGivesTheBytesBack()
+{
+    QFETCH(QByteArray, bytes);
+    const QByteArray compact = RecordView::compactForm(bytes);
+    QVERIFY(compact.size() <= bytes.size());
+    const RecordView view(compact);
+    QCOMPARE(view.storedForm(), bytes);
+    const ContactRecord stored(1, bytes);
+    for (const PropertyInfo &info : contactProperties()) {
+        QCOMPARE(view.text(info.ident), stored.text(info.ident));
+        QCOMPARE(view.fileTime(info.ident), stored.fileTime(info.ident));
+        QCOMPARE(view.blob(info.ident), stored.blob(info.ident));
+    }
+    QCOMPARE(ContactRecord(1, compact).encoded(), bytes);
+
+    RecordArena arena;
+    arena.append(bytes);
+    arena.append(compact.isEmpty() ? QByteArray(1, '\x01') : bytes);
+    arena.replace(0, stored.encoded());
+    arena.erase(1);
+    QCOMPARE(arena.size(), size_t(1));
+    QCOMPARE(arena.at(0).storedForm(), bytes);
 }
 
 // Bytes written into the file by something else: the store opens and reads

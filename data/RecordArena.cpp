@@ -1,0 +1,103 @@
+#include "data/RecordArena.h"
+
+#include <cstring>
+#include <new>
+#include <utility>
+
+RecordArena::RecordArena(RecordArena &&other) noexcept
+    : m_bytes(std::exchange(other.m_bytes, nullptr)), m_used(std::exchange(other.m_used, 0)),
+      m_capacity(std::exchange(other.m_capacity, 0)), m_dead(std::exchange(other.m_dead, 0)),
+      m_spans(std::move(other.m_spans))
+{
+    other.m_spans.clear();
+}
+
+RecordArena &RecordArena::operator=(RecordArena &&other) noexcept
+{
+    if (this != &other) {
+        std::free(m_bytes);
+        m_bytes = std::exchange(other.m_bytes, nullptr);
+        m_used = std::exchange(other.m_used, 0);
+        m_capacity = std::exchange(other.m_capacity, 0);
+        m_dead = std::exchange(other.m_dead, 0);
+        m_spans = std::move(other.m_spans);
+        other.m_spans.clear();
+    }
+    return *this;
+}
+
+RecordArena::~RecordArena() { std::free(m_bytes); }
+
+void RecordArena::reserve(std::size_t bytes, std::size_t records)
+{
+    if (bytes > m_capacity - m_used)
+        ensureRoom(bytes);
+    m_spans.reserve(records);
+}
+
+void RecordArena::ensureRoom(std::size_t more)
+{
+    if (m_capacity - m_used >= more)
+        return;
+    std::size_t capacity = std::max<std::size_t>(m_capacity + m_capacity / 2, 4096);
+    capacity = std::max(capacity, m_used + more);
+    // realloc moves a large block by remapping its pages, not by copying.
+    void *grown = std::realloc(m_bytes, capacity);
+    if (!grown)
+        throw std::bad_alloc();
+    m_bytes = static_cast<char *>(grown);
+    m_capacity = capacity;
+}
+
+RecordArena::Span RecordArena::put(QByteArrayView stored)
+{
+    // The compact form is never longer than the stored one.
+    ensureRoom(static_cast<std::size_t>(stored.size()));
+    const qsizetype written = RecordView::writeCompactForm(stored, m_bytes + m_used);
+    const Span span{m_used, static_cast<std::uint32_t>(written)};
+    m_used += static_cast<std::size_t>(written);
+    return span;
+}
+
+void RecordArena::append(QByteArrayView stored) { m_spans.push_back(put(stored)); }
+
+void RecordArena::replace(std::size_t index, QByteArrayView stored)
+{
+    m_dead += m_spans[index].length;
+    m_spans[index] = put(stored);
+    compactIfWasteful();
+}
+
+void RecordArena::erase(std::size_t index)
+{
+    m_dead += m_spans[index].length;
+    m_spans.erase(m_spans.begin() + static_cast<std::ptrdiff_t>(index));
+    compactIfWasteful();
+}
+
+void RecordArena::clear()
+{
+    m_used = 0;
+    m_dead = 0;
+    m_spans.clear();
+}
+
+void RecordArena::compactIfWasteful()
+{
+    if (m_dead < 64 * 1024 || m_dead < m_used / 2)
+        return;
+    std::size_t used = 0;
+    char *bytes = static_cast<char *>(std::malloc(std::max<std::size_t>(m_used - m_dead, 1)));
+    if (!bytes)
+        return; // keeps the waste rather than fail a change that is already made
+    for (Span &span : m_spans) {
+        std::memcpy(bytes + used, m_bytes + span.offset, span.length);
+        span.offset = used;
+        used += span.length;
+    }
+    std::free(m_bytes);
+    m_bytes = bytes;
+    m_capacity = std::max<std::size_t>(m_used - m_dead, 1);
+    m_used = used;
+    m_dead = 0;
+}

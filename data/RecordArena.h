@@ -1,0 +1,69 @@
+#pragma once
+
+// Many contact records in one block of memory, in the compact encoding of
+// RecordView: what the contacts database holds in memory. One allocation for
+// all records instead of one per record, records side by side in the order
+// they were added (the order lists are built in), and mostly Western texts at
+// one byte per character.
+//
+// Views given by at() stay valid until the arena is next changed.
+
+#include "data/RecordView.h"
+
+#include <QByteArray>
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+class RecordArena
+{
+public:
+    RecordArena() = default;
+    RecordArena(const RecordArena &) = delete;
+    RecordArena &operator=(const RecordArena &) = delete;
+    RecordArena(RecordArena &&other) noexcept;
+    RecordArena &operator=(RecordArena &&other) noexcept;
+    ~RecordArena();
+
+    // Sets room aside for about `bytes` of stored records and `records`
+    // records, so that loading them moves nothing. Untouched room costs
+    // address space, not memory.
+    void reserve(std::size_t bytes, std::size_t records);
+
+    std::size_t size() const { return m_spans.size(); }
+    // Precondition: index < size().
+    RecordView at(std::size_t index) const
+    {
+        const Span &span = m_spans[index];
+        return RecordView(QByteArrayView(m_bytes + span.offset, span.length));
+    }
+
+    // Adds the record whose stored encoding is `stored` at the end.
+    void append(QByteArrayView stored);
+    // Replaces record `index` with `stored`.
+    void replace(std::size_t index, QByteArrayView stored);
+    // Removes record `index`; the records after it move up one place.
+    void erase(std::size_t index);
+    void clear();
+
+private:
+    struct Span
+    {
+        std::uint64_t offset;
+        std::uint32_t length;
+    };
+
+    // Writes the compact form of `stored` at the end of the bytes.
+    Span put(QByteArrayView stored);
+    void ensureRoom(std::size_t more);
+    // Moves the live records together once more than half the bytes are dead.
+    void compactIfWasteful();
+
+    char *m_bytes = nullptr; // malloc'd, m_capacity bytes
+    std::size_t m_used = 0;
+    std::size_t m_capacity = 0;
+    std::size_t m_dead = 0;  // bytes of replaced and removed records
+    std::vector<Span> m_spans;
+};
