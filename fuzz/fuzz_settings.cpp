@@ -4,7 +4,7 @@
 
 #include "FuzzCheck.h"
 
-#include "browser/BrowserState.h"
+#include "data/FieldCatalogue.h"
 #include "settings/AppSettings.h"
 
 #include <QByteArray>
@@ -55,7 +55,8 @@ AppSettings asSaved(AppSettings settings)
     return settings;
 }
 
-// Saves `settings` to `path` and loads the file into fresh objects.
+// Saves `settings` to `path` and loads the file into fresh settings. A file
+// the program wrote is read whole.
 AppSettings saveAndLoad(const AppSettings &settings, const QString &path)
 {
     const Status saved = settings.save(path, settings.viewMode);
@@ -64,8 +65,7 @@ AppSettings saveAndLoad(const AppSettings &settings, const QString &path)
         FUZZ_CHECK(saved.isOk());
     }
     AppSettings loaded;
-    BrowserState state;
-    loaded.load(path, state);
+    FUZZ_CHECK(loaded.load(path).hasCategories());
     return loaded;
 }
 
@@ -78,11 +78,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     FUZZ_CHECK(writeFile(input, QByteArray(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size))));
 
     AppSettings settings;
-    BrowserState state;
-    settings.load(input, state);
+    const SettingsRead read = settings.load(input);
 
-    // What was loaded is what the program shows: the counts agree and the
-    // working copies hold the loaded values.
+    // What was loaded is what the program shows: the counts agree and every
+    // value is one the program knows.
+    FUZZ_CHECK(read.lines >= 0 && read.lines <= SettingsFixedLines);
     FUZZ_CHECK(settings.multiCategoryCount == settings.multiCategories.size());
     FUZZ_CHECK(settings.pageTab >= 0 && settings.pageTab < FieldGroupCount);
     FUZZ_CHECK(settings.viewMode == 'S' || settings.viewMode == 'P');

@@ -1,6 +1,5 @@
 #include "settings/AppSettings.h"
 
-#include "browser/BrowserState.h"
 #include "data/FieldCatalogue.h"
 
 #include <QFile>
@@ -202,11 +201,12 @@ const QString &AppSettings::defaultField(int group) const
     return defaultMiscField;
 }
 
-void AppSettings::load(const QString &path, BrowserState &state)
+SettingsRead AppSettings::load(const QString &path)
 {
+    SettingsRead read;
     auto file = readRegularFile(path, SettingsFileMaxBytes);
     if (!file)
-        return;
+        return read;
     auto &[bytes, more] = *file;
     // Cut by the bound: only the whole lines before the cut are read.
     if (more)
@@ -219,46 +219,48 @@ void AppSettings::load(const QString &path, BrowserState &state)
     // run no sort command at start and leave the contact list empty.
     const auto sort = in.text();
     if (!sort)
-        return;
+        return read;
     if (isSortMode(*sort))
         sortMode = *sort;
-    state.currentSortMode = sortMode;
+    ++read.lines;
 
     const auto view = in.character();
     if (!view)
-        return;
+        return read;
     if (*view == 'S' || *view == 'P')
         viewMode = *view;
-    state.currentViewMode = viewMode;
+    ++read.lines;
 
     const auto page = in.number();
     if (!page)
-        return;
+        return read;
     // A page tab outside the six pages would select no page at all.
     pageTab = *page >= 0 && *page < FieldGroupCount ? static_cast<int>(*page) : 0;
-    state.currentPageTab = pageTab;
+    ++read.lines;
 
     for (int group = 0; group < FieldGroupCount; ++group) {
         const auto field = in.text();
         if (!field)
-            return;
+            return read;
         if (isValidDefaultField(static_cast<FieldGroup>(group), *field))
             defaultField(group) = *field;
-        state.currentField[static_cast<size_t>(group)] = defaultField(group);
+        ++read.lines;
     }
 
     const auto phone = in.text();
     if (!phone)
-        return;
+        return read;
     if (isListPhoneField(*phone))
         listPhoneField = *phone;
+    ++read.lines;
 
     const auto style = in.text();
     if (!style)
-        return;
+        return read;
+    ++read.lines;
     if (*style != QLatin1String("USA") && *style != QLatin1String("EURO")) {
         dateStyle = QStringLiteral("USA");
-        return;
+        return read;
     }
     dateStyle = *style;
 
@@ -267,25 +269,30 @@ void AppSettings::load(const QString &path, BrowserState &state)
     // of categories actually read.
     const auto count = in.number();
     if (!count)
-        return;
+        return read;
+    ++read.lines;
     int *const shorts[] = {&fontWeight, &listTabStop};
     for (int *field : shorts) {
         const auto value = in.number();
         if (!value)
-            return;
+            return read;
         *field = toShort(*value);
+        ++read.lines;
     }
     const auto order = in.number();
     if (!order)
-        return;
+        return read;
     nameOrder = static_cast<int>(*order);
+    ++read.lines;
     ColorRef *const colours[] = {&listBackColour, &viewBackColour, &listTextColour, &viewTextColour};
     for (ColorRef *colour : colours) {
         const auto value = in.number();
         if (!value)
-            return;
+            return read;
         *colour = static_cast<ColorRef>(*value);
+        ++read.lines;
     }
+    Q_ASSERT(read.hasCategories());
 
     // The count can never exceed the lines that follow it; a negative count
     // reads no categories and no filter line either.
@@ -298,8 +305,6 @@ void AppSettings::load(const QString &path, BrowserState &state)
     }
     multiCategoryCount = static_cast<int>(categories.size());
     multiCategories = categories;
-    state.activeMultiCategoryCount = multiCategoryCount;
-    state.activeMultiCategories = categories;
     if (!categories.isEmpty()) {
         categoryFilter = QStringLiteral("MULTI");
     } else if (*count == 0) {
@@ -310,6 +315,7 @@ void AppSettings::load(const QString &path, BrowserState &state)
     // the browser starts; without categories there is nothing to filter by.
     if (categories.isEmpty() && categoryFilter == QLatin1String("MULTI"))
         categoryFilter = QStringLiteral("ALL");
+    return read;
 }
 
 QString fileErrorReason(int errorNumber)

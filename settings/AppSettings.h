@@ -25,8 +25,6 @@
 
 #include <cstdint>
 
-struct BrowserState;
-
 // A colour as the file stores it: 0x00BBGGRR.
 using ColorRef = std::uint32_t;
 constexpr ColorRef rgb(int red, int green, int blue)
@@ -41,6 +39,34 @@ inline constexpr ColorRef Black = rgb(0, 0, 0);
 // far below it (a few hundred bytes, some thousands of categories); the bound
 // keeps a runaway or hostile file from taking the memory and time of start-up.
 inline constexpr qsizetype SettingsFileMaxBytes = 256 * 1024;
+
+// The number of lines of the file's fixed part, lines 1..19 above; the
+// categories or the filter follow them.
+inline constexpr int SettingsFixedLines = 19;
+
+// What a load took from the file, for whoever keeps working copies of the
+// values it read (see AppSettings::load).
+struct SettingsRead
+{
+    // How many of the fixed lines 1..19 were read, in file order: line n was
+    // read exactly when n <= lines. 0 when no file was read. A line counts as
+    // read when the file holds it and it was taken as its value's line: any
+    // text line (a value the program does not know included, which keeps the
+    // field as it was), the view-mode line when it starts with an ASCII
+    // character, a number line when it starts with a number (after any
+    // blanks). Reading stops at the first line not read, and after a date
+    // style other than "USA" or "EURO" (line 11, which counts as read).
+    int lines = 0;
+
+    // Whether line `line` (1..19) was read.
+    bool hasLine(int line) const { return line <= lines; }
+    // Whether the category part was read: the category lines the count
+    // announced and the file holds, or with a count of 0 the filter line where
+    // the file holds one. Exactly when every fixed line was read.
+    bool hasCategories() const { return lines >= SettingsFixedLines; }
+
+    bool operator==(const SettingsRead &) const = default;
+};
 
 // A file error (an errno value) in plain words fit to end a sentence shown to
 // the user, without the final stop: "The disk is full", "Permission denied", ...
@@ -76,10 +102,8 @@ struct AppSettings
 
     bool operator==(const AppSettings &) const = default;
 
-    // Reads `path` into these settings and the browser's working copies (current
-    // sort mode, view mode, page tab, each group's current field, the active
-    // multi-category filter). Never fails, never blocks and never creates the
-    // file:
+    // Reads `path` into these settings and says which lines were read (see
+    // SettingsRead). Never fails, never blocks and never creates the file:
     // - a missing file leaves everything as it was, and so does anything at
     //   the path that is not a regular file once links are followed (a folder,
     //   a named pipe, a device); such a thing is never read from, nor waited
@@ -105,7 +129,10 @@ struct AppSettings
     //   no category was read (count 0, or a count whose lines are missing)
     //   reads as "ALL", so a damaged file never opens the several-category
     //   dialog at start-up.
-    void load(const QString &path, BrowserState &state);
+    // Only the lines read change settings: a value whose line was not read
+    // keeps what it had, and the category count, categories and filter change
+    // only when the category part was read.
+    SettingsRead load(const QString &path);
     // Writes the whole file anew through a temporary file in the same folder,
     // flushed to disk and renamed over the old one, so a crash leaves either
     // the old file or the new one. A link to a regular file is written

@@ -14,6 +14,7 @@
 #include "browser/LaunchTarget.h"
 #include "browser/ListBuilder.h"
 #include "browser/SortOrder.h"
+#include "browser/StartState.h"
 #include "data/TextOrder.h"
 #include "widgets/TextMeasure.h"
 #include "widgets/WaitCursor.h"
@@ -163,7 +164,7 @@ void CTelvaneView::OnInitialUpdate()
 {
     // 1-4. Defaults, then the settings file over them.
     setDefaults();
-    m_settings.load(m_device.root().settingsFile(), m_state);
+    applyStartState(m_settings, m_settings.load(m_device.root().settingsFile()), m_state);
     m_state.filterText.clear();
 
     // 5-8. The tabs were made with the form; the controls take their colours

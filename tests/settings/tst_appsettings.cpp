@@ -1,8 +1,11 @@
 // The settings record and its file: defaults, loading a file written in the
 // handheld's line format, saving and loading back, damaged or cut files, what
 // stands at the path when it is no regular file or too large, and failed saves.
+// Every load also derives the browser's working copies from the lines it read,
+// as the browser does when it starts.
 
 #include "browser/BrowserState.h"
+#include "browser/StartState.h"
 #include "settings/AppSettings.h"
 #include "support/TempDataRoot.h"
 #include "support/Tmpfs.h"
@@ -55,17 +58,81 @@ QStringList describe(const AppSettings &s)
     };
 }
 
-QStringList currentFields(const BrowserState &state)
+// The browser's working copies of the settings, "name=value" each.
+QStringList describeStart(const BrowserState &state)
 {
-    return QStringList(state.currentField.begin(), state.currentField.end());
+    return {
+        "currentSortMode=" + state.currentSortMode,
+        "currentViewMode=" + QString(QLatin1Char(state.currentViewMode)),
+        "currentPageTab=" + QString::number(state.currentPageTab),
+        "currentField=" + QStringList(state.currentField.begin(), state.currentField.end()).join(u'|'),
+        "activeMultiCategoryCount=" + QString::number(state.activeMultiCategoryCount),
+        "activeMultiCategories=" + state.activeMultiCategories.join(u'|'),
+    };
 }
 
-QStringList groupDefaults(const AppSettings &s)
+// Working copies that no settings file gives, so that a copy a load must leave
+// alone shows whether it was.
+BrowserState untouchedState()
 {
-    QStringList fields;
+    BrowserState state;
+    state.currentSortMode = QStringLiteral("untouched");
+    state.currentViewMode = 'u';
+    state.currentPageTab = -1;
     for (int group = 0; group < FieldGroupCount; ++group)
-        fields << s.defaultField(group);
-    return fields;
+        state.currentField[static_cast<size_t>(group)] = QStringLiteral("untouched %1").arg(group);
+    state.activeMultiCategoryCount = -1;
+    state.activeMultiCategories = {QStringLiteral("untouched")};
+    return state;
+}
+
+// The working copies after a load into `settings` that read the first `lines`
+// lines, starting from untouchedState(): each copy follows its setting where
+// its line was read, the several-category filter once all fixed lines were.
+BrowserState expectedStart(const AppSettings &settings, int lines)
+{
+    BrowserState state = untouchedState();
+    if (lines >= 1)
+        state.currentSortMode = settings.sortMode;
+    if (lines >= 2)
+        state.currentViewMode = settings.viewMode;
+    if (lines >= 3)
+        state.currentPageTab = settings.pageTab;
+    for (int group = 0; group < FieldGroupCount; ++group) {
+        if (lines >= 4 + group)
+            state.currentField[static_cast<size_t>(group)] = settings.defaultField(group);
+    }
+    if (lines >= SettingsFixedLines) {
+        state.activeMultiCategoryCount = settings.multiCategoryCount;
+        state.activeMultiCategories = settings.multiCategories;
+    }
+    return state;
+}
+
+// A load as the browser starts: the file into `settings`, then the working
+// copies from what was read, over untouchedState().
+struct Loaded
+{
+    AppSettings settings;
+    SettingsRead read;
+    BrowserState state = untouchedState();
+};
+
+Loaded load(const QString &path, AppSettings settings = {})
+{
+    Loaded got{std::move(settings), {}};
+    got.read = got.settings.load(path);
+    applyStartState(got.settings, got.read, got.state);
+    return got;
+}
+
+// The one check of a load: the settings are `expected`, the first `lines`
+// fixed lines were read, and the working copies follow exactly those.
+void compareLoaded(const Loaded &got, const AppSettings &expected, int lines = SettingsFixedLines)
+{
+    QCOMPARE(describe(got.settings), describe(expected));
+    QCOMPARE(got.read.lines, lines);
+    QCOMPARE(describeStart(got.state), describeStart(expectedStart(expected, lines)));
 }
 
 QByteArray readAll(const QString &path)
@@ -328,51 +395,35 @@ private slots:
     void fileErrorReasons();
 
 private:
-    // Writes `bytes` as the settings file of `root` and loads it into `settings`.
-    static void loadBytes(const TempDataRoot &root, const QByteArray &bytes, AppSettings &settings,
-                          BrowserState &state);
+    // Writes `bytes` as the settings file of `root` and loads it into `settings`
+    // as the browser starts (see load()).
+    static Loaded loadBytes(const TempDataRoot &root, const QByteArray &bytes, AppSettings settings = {});
     // The file at `path`, saved from `settings`, has one line per value and
     // loads as `expected`.
     static void checkLayout(const QString &path, const AppSettings &settings, const AppSettings &expected);
 };
 
-void TestAppSettings::loadBytes(const TempDataRoot &root, const QByteArray &bytes, AppSettings &settings,
-                                BrowserState &state)
+Loaded TestAppSettings::loadBytes(const TempDataRoot &root, const QByteArray &bytes, AppSettings settings)
 {
     root.writeFile(QStringLiteral("My Documents/Telvane.ini"), bytes);
-    settings.load(root.root().settingsFile(), state);
+    return load(root.root().settingsFile(), std::move(settings));
 }
 
 void TestAppSettings::noFileKeepsDefaults()
 {
     TempDataRoot root;
-    AppSettings s;
-    BrowserState state;
-    s.load(root.root().settingsFile(), state);
+    const Loaded got = load(root.root().settingsFile());
 
-    QCOMPARE(s.sortMode, QStringLiteral("Default"));
-    QCOMPARE(s.viewMode, 'S');
-    QCOMPARE(s.pageTab, 0);
-    QCOMPARE(groupDefaults(s), (QStringList{"Comp", "Bus", "Cell", "Default", "Email1", "Cat"}));
-    QCOMPARE(s.listPhoneField, QStringLiteral("Default"));
-    QCOMPARE(s.dateStyle, QStringLiteral("USA"));
-    QCOMPARE(s.multiCategoryCount, 0);
-    QCOMPARE(s.fontWeight, 700);
-    QCOMPARE(s.listTabStop, 92);
-    QCOMPARE(s.nameOrder, 1);
-    QCOMPARE(s.listBackColour, ColorRef(0xFFFFFF));
-    QCOMPARE(s.viewBackColour, ColorRef(0xFFFFFF));
-    QCOMPARE(s.listTextColour, ColorRef(0));
-    QCOMPARE(s.viewTextColour, ColorRef(0));
-    QVERIFY(s.multiCategories.isEmpty());
-    QCOMPARE(s.categoryFilter, QStringLiteral("ALL"));
-
-    const BrowserState fresh;
-    QCOMPARE(state.currentSortMode, fresh.currentSortMode);
-    QCOMPARE(state.currentViewMode, fresh.currentViewMode);
-    QCOMPARE(state.currentPageTab, fresh.currentPageTab);
-    QCOMPARE(currentFields(state), currentFields(fresh));
-    QCOMPARE(state.activeMultiCategoryCount, 0);
+    // The defaults themselves, value by value.
+    QCOMPARE(describe(got.settings),
+             (QStringList{"sortMode=Default", "viewMode=S", "pageTab=0", "defaultCompNameField=Comp",
+                          "defaultTelField=Bus", "defaultMobileField=Cell", "defaultAddressField=Default",
+                          "defaultWebField=Email1", "defaultMiscField=Cat", "listPhoneField=Default", "dateStyle=USA",
+                          "multiCategoryCount=0", "fontWeight=700", "listTabStop=92", "nameOrder=1",
+                          "listBackColour=16777215", "viewBackColour=16777215", "listTextColour=0", "viewTextColour=0",
+                          "multiCategories=", "categoryFilter=ALL"}));
+    // Nothing was read, so every working copy stays as it was.
+    compareLoaded(got, AppSettings{}, 0);
     // Loading creates nothing.
     QVERIFY(!QFileInfo::exists(root.root().settingsFile()));
     QVERIFY(QDir(root.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
@@ -393,20 +444,9 @@ void TestAppSettings::fullFileLoadsEveryField()
     QFETCH(AppSettings, expected);
 
     TempDataRoot root;
-    AppSettings s;
-    BrowserState state;
-    loadBytes(root, file, s, state);
-
-    QCOMPARE(describe(s), describe(expected));
-    QVERIFY(s == expected);
-    // The working copies follow what was read.
-    QCOMPARE(state.currentSortMode, expected.sortMode);
-    QCOMPARE(state.currentViewMode, expected.viewMode);
-    QCOMPARE(state.currentPageTab, expected.pageTab);
-    QCOMPARE(currentFields(state), groupDefaults(expected));
-    QCOMPARE(state.activeMultiCategoryCount, expected.multiCategoryCount);
-    if (expected.multiCategoryCount > 0)
-        QCOMPARE(state.activeMultiCategories, expected.multiCategories);
+    const Loaded got = loadBytes(root, file);
+    compareLoaded(got, expected);
+    QVERIFY(got.settings == expected);
 }
 
 void TestAppSettings::unknownDateStyleStopsAfterLineTen_data()
@@ -427,12 +467,8 @@ void TestAppSettings::unknownDateStyleStopsAfterLineTen()
     QFETCH(QByteArray, dateStyle);
 
     TempDataRoot root;
-    AppSettings s;
-    BrowserState state;
-    loadBytes(root,
-              "Name\nP\n3\nAsst\nHome2\nCell2\nBus\nEmail2\nAnniv\nBus\n" + dateStyle
-                  + "\n2\n200\n99\n0\n1\n2\n3\n4\nFamily\nWork\n",
-              s, state);
+    const Loaded got = loadBytes(root, "Name\nP\n3\nAsst\nHome2\nCell2\nBus\nEmail2\nAnniv\nBus\n" + dateStyle
+                                           + "\n2\n200\n99\n0\n1\n2\n3\n4\nFamily\nWork\n");
 
     AppSettings expected;
     expected.sortMode = "Name";
@@ -445,12 +481,9 @@ void TestAppSettings::unknownDateStyleStopsAfterLineTen()
     expected.defaultWebField = "Email2";
     expected.defaultMiscField = "Anniv";
     expected.listPhoneField = "Bus";
-    QCOMPARE(describe(s), describe(expected));
-    QCOMPARE(state.currentSortMode, QStringLiteral("Name"));
-    QCOMPARE(state.currentViewMode, 'P');
-    QCOMPARE(state.currentPageTab, 3);
-    QCOMPARE(currentFields(state), groupDefaults(expected));
-    QCOMPARE(state.activeMultiCategoryCount, 0);
+    // Line 11 counts as read; the several-category filter in force is not
+    // touched.
+    compareLoaded(got, expected, 11);
 }
 
 // The count 2 and two category lines give the filter "MULTI" with both; the
@@ -458,15 +491,13 @@ void TestAppSettings::unknownDateStyleStopsAfterLineTen()
 void TestAppSettings::countTwoLoadsMultiFilter()
 {
     TempDataRoot root;
-    AppSettings s;
-    BrowserState state;
-    loadBytes(root, DefaultHead + "2\n" + DefaultNumbersAfterCount + "Family\nWork\nALL\n", s, state);
+    const Loaded got = loadBytes(root, DefaultHead + "2\n" + DefaultNumbersAfterCount + "Family\nWork\nALL\n");
 
-    QCOMPARE(s.categoryFilter, QStringLiteral("MULTI"));
-    QCOMPARE(s.multiCategoryCount, 2);
-    QCOMPARE(s.multiCategories, (QStringList{"Family", "Work"}));
-    QCOMPARE(state.activeMultiCategoryCount, 2);
-    QCOMPARE(state.activeMultiCategories, (QStringList{"Family", "Work"}));
+    AppSettings expected;
+    expected.categoryFilter = "MULTI";
+    expected.multiCategoryCount = 2;
+    expected.multiCategories = {"Family", "Work"};
+    compareLoaded(got, expected);
 }
 
 void TestAppSettings::saveThenLoadRestoresEverything_data()
@@ -546,18 +577,9 @@ void TestAppSettings::saveThenLoadRestoresEverything()
     const Status status = settings.save(path, settings.viewMode);
     QVERIFY2(status.isOk(), qPrintable(status.message()));
 
-    AppSettings loaded;
-    BrowserState state;
-    loaded.load(path, state);
-    QCOMPARE(describe(loaded), describe(settings));
-    QVERIFY(loaded == settings);
-    QCOMPARE(state.currentSortMode, settings.sortMode);
-    QCOMPARE(state.currentViewMode, settings.viewMode);
-    QCOMPARE(state.currentPageTab, settings.pageTab);
-    QCOMPARE(currentFields(state), groupDefaults(settings));
-    QCOMPARE(state.activeMultiCategoryCount, settings.multiCategoryCount);
-    if (settings.multiCategoryCount > 0)
-        QCOMPARE(state.activeMultiCategories, settings.multiCategories);
+    const Loaded got = load(path);
+    compareLoaded(got, settings);
+    QVERIFY(got.settings == settings);
 }
 
 // Line 2 holds the view mode in force, not the stored one.
@@ -569,11 +591,9 @@ void TestAppSettings::saveWritesTheCurrentViewMode()
     QVERIFY(settings.save(path, 'P').isOk());
     QVERIFY(readAll(path).startsWith("Default\nP\n0\n"));
 
-    AppSettings loaded;
-    BrowserState state;
-    loaded.load(path, state);
-    QCOMPARE(loaded.viewMode, 'P');
-    QCOMPARE(state.currentViewMode, 'P');
+    AppSettings expected;
+    expected.viewMode = 'P';
+    compareLoaded(load(path), expected);
 }
 
 void TestAppSettings::saveWritesExactBytes_data()
@@ -632,9 +652,7 @@ void TestAppSettings::unknownTextValuesKeepTheirDefault()
     QList<QByteArray> lines = FullSingleFilter.split('\n');
     lines[line - 1] = value;
     TempDataRoot root;
-    AppSettings s;
-    BrowserState state;
-    loadBytes(root, lines.join('\n'), s, state);
+    const Loaded got = loadBytes(root, lines.join('\n'));
 
     const AppSettings defaults;
     AppSettings expected = fullSingleFilter();
@@ -644,10 +662,8 @@ void TestAppSettings::unknownTextValuesKeepTheirDefault()
     case 10: expected.listPhoneField = defaults.listPhoneField; break;
     default: expected.defaultField(line - 4) = defaults.defaultField(line - 4); break;
     }
-    QCOMPARE(describe(s), describe(expected));
-    QCOMPARE(state.currentSortMode, expected.sortMode);
-    QCOMPARE(state.currentViewMode, expected.viewMode);
-    QCOMPARE(currentFields(state), groupDefaults(expected));
+    // The line is read all the same: its working copy follows the kept value.
+    compareLoaded(got, expected);
 }
 
 void TestAppSettings::longLineStaysOneValue_data()
@@ -696,16 +712,14 @@ void TestAppSettings::longLineStaysOneValue()
     QFETCH(AppSettings, expected);
 
     TempDataRoot root;
-    AppSettings s;
-    BrowserState state;
-    loadBytes(root, file, s, state);
-    QCOMPARE(describe(s), describe(expected));
+    compareLoaded(loadBytes(root, file), expected);
 }
 
 void TestAppSettings::fileEndingEarlyKeepsDefaultsForTheRest_data()
 {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<AppSettings>("expected");
+    QTest::addColumn<int>("linesRead");
 
     const QList<QByteArray> multiLines = FullMulti.split('\n'); // 21 lines, then an empty piece
     const QList<QByteArray> singleLines = FullSingleFilter.split('\n');
@@ -743,33 +757,30 @@ void TestAppSettings::fileEndingEarlyKeepsDefaultsForTheRest_data()
 
     for (int lines = 0; lines <= 21; ++lines) {
         const QByteArray head = multiLines.mid(0, lines).join('\n');
+        const int read = std::min(lines, SettingsFixedLines);
         QTest::addRow("two categories, %d lines", lines) << (lines > 0 ? head + '\n' : QByteArray())
-                                                         << expectedAfter(fullMulti(), lines);
+                                                         << expectedAfter(fullMulti(), lines) << read;
         if (lines > 0)
             QTest::addRow("two categories, %d lines, the last without a break", lines)
-                << head << expectedAfter(fullMulti(), lines);
+                << head << expectedAfter(fullMulti(), lines) << read;
     }
     for (int lines = 0; lines <= 20; ++lines) {
         QTest::addRow("single filter, %d lines", lines) << singleLines.mid(0, lines).join('\n')
-                                                        << expectedAfter(fullSingleFilter(), lines);
+                                                        << expectedAfter(fullSingleFilter(), lines)
+                                                        << std::min(lines, SettingsFixedLines);
     }
 }
 
 // A file cut after any line loads what it holds and keeps the defaults for
-// the rest.
+// the rest; the working copies of the lines it lacks stay as they were.
 void TestAppSettings::fileEndingEarlyKeepsDefaultsForTheRest()
 {
     QFETCH(QByteArray, file);
     QFETCH(AppSettings, expected);
+    QFETCH(int, linesRead);
 
     TempDataRoot root;
-    AppSettings s;
-    BrowserState state;
-    loadBytes(root, file, s, state);
-    QCOMPARE(describe(s), describe(expected));
-    QCOMPARE(state.activeMultiCategoryCount, expected.multiCategoryCount);
-    if (expected.multiCategoryCount > 0)
-        QCOMPARE(state.activeMultiCategories, expected.multiCategories);
+    compareLoaded(loadBytes(root, file), expected, linesRead);
 }
 
 // Where a number belongs and none stands, that value and everything after it
@@ -777,10 +788,8 @@ void TestAppSettings::fileEndingEarlyKeepsDefaultsForTheRest()
 void TestAppSettings::unreadableNumberKeepsDefaultsForTheRest()
 {
     TempDataRoot root;
-    AppSettings s;
-    BrowserState state;
-    loadBytes(root, "Name\nP\n2\nName\nBFax\nPager\nOther\nEmail3\nBirth\nCell\nEURO\n0\n200\nbold\n0\n1\n2\n3\n4\nWork\n",
-              s, state);
+    const Loaded got = loadBytes(
+        root, "Name\nP\n2\nName\nBFax\nPager\nOther\nEmail3\nBirth\nCell\nEURO\n0\n200\nbold\n0\n1\n2\n3\n4\nWork\n");
 
     AppSettings expected = fullSingleFilter();
     expected.sortMode = "Name";
@@ -792,7 +801,7 @@ void TestAppSettings::unreadableNumberKeepsDefaultsForTheRest()
     expected.listTextColour = Black;
     expected.viewTextColour = Black;
     expected.categoryFilter = "ALL";
-    QCOMPARE(describe(s), describe(expected));
+    compareLoaded(got, expected, 13);
 }
 
 void TestAppSettings::negativeCountReadsNothingMore_data()
@@ -811,20 +820,19 @@ void TestAppSettings::negativeCountReadsNothingMore()
     QFETCH(QByteArray, count);
 
     TempDataRoot root;
-    AppSettings s;
-    BrowserState state;
-    loadBytes(root, DefaultHead + count + "\n200\n99\n0\n1\n2\n3\n4\nFamily\nWork\n", s, state);
+    const Loaded got = loadBytes(root, DefaultHead + count + "\n200\n99\n0\n1\n2\n3\n4\nFamily\nWork\n");
 
-    QCOMPARE(s.multiCategoryCount, 0);
-    QVERIFY(s.multiCategories.isEmpty());
-    QCOMPARE(s.categoryFilter, QStringLiteral("ALL"));
-    QCOMPARE(state.activeMultiCategoryCount, 0);
-    QVERIFY(state.activeMultiCategories.isEmpty());
-    // The numbers after the count are read as usual.
-    QCOMPARE(s.fontWeight, 200);
-    QCOMPARE(s.listTabStop, 99);
-    QCOMPARE(s.nameOrder, 0);
-    QCOMPARE(s.viewTextColour, ColorRef(4));
+    // No categories and the filter "ALL"; the numbers after the count are read
+    // as usual.
+    AppSettings expected;
+    expected.fontWeight = 200;
+    expected.listTabStop = 99;
+    expected.nameOrder = 0;
+    expected.listBackColour = 1;
+    expected.viewBackColour = 2;
+    expected.listTextColour = 3;
+    expected.viewTextColour = 4;
+    compareLoaded(got, expected);
 }
 
 void TestAppSettings::hugeCountReadsTheLinesThereAre_data()
@@ -846,15 +854,13 @@ void TestAppSettings::hugeCountReadsTheLinesThereAre()
     QFETCH(QByteArray, count);
 
     TempDataRoot root;
-    AppSettings s;
-    BrowserState state;
-    loadBytes(root, DefaultHead + count + "\n" + DefaultNumbersAfterCount + "One\nTwo\nThree\n", s, state);
+    const Loaded got = loadBytes(root, DefaultHead + count + "\n" + DefaultNumbersAfterCount + "One\nTwo\nThree\n");
 
-    QCOMPARE(s.multiCategoryCount, 3);
-    QCOMPARE(s.multiCategories, (QStringList{"One", "Two", "Three"}));
-    QCOMPARE(s.categoryFilter, QStringLiteral("MULTI"));
-    QCOMPARE(state.activeMultiCategoryCount, 3);
-    QCOMPARE(state.activeMultiCategories, s.multiCategories);
+    AppSettings expected;
+    expected.multiCategoryCount = 3;
+    expected.multiCategories = {"One", "Two", "Three"};
+    expected.categoryFilter = "MULTI";
+    compareLoaded(got, expected);
 }
 
 void TestAppSettings::lineEncodings_data()
@@ -878,14 +884,12 @@ void TestAppSettings::lineEncodings()
     QFETCH(QString, text);
 
     TempDataRoot root;
-    AppSettings s;
-    BrowserState state;
-    loadBytes(root, DefaultHead + "3\n" + DefaultNumbersAfterCount + line + "\nCaf\xc3\xa9\n" + line + "\n", s,
-              state);
-    QCOMPARE(s.multiCategories, (QStringList{text, QStringLiteral("Café"), text}));
+    const Loaded categories =
+        loadBytes(root, DefaultHead + "3\n" + DefaultNumbersAfterCount + line + "\nCaf\xc3\xa9\n" + line + "\n");
+    QCOMPARE(categories.settings.multiCategories, (QStringList{text, QStringLiteral("Café"), text}));
 
-    loadBytes(root, DefaultHead + "0\n" + DefaultNumbersAfterCount + line + "\n", s, state);
-    QCOMPARE(s.categoryFilter, text);
+    const Loaded filter = loadBytes(root, DefaultHead + "0\n" + DefaultNumbersAfterCount + line + "\n");
+    QCOMPARE(filter.settings.categoryFilter, text);
 }
 
 void TestAppSettings::crlfAndByteOrderMarkReadTheSame_data()
@@ -903,18 +907,14 @@ void TestAppSettings::crlfAndByteOrderMarkReadTheSame()
     QFETCH(AppSettings, expected);
 
     TempDataRoot root;
-    AppSettings s;
-    BrowserState state;
     QByteArray crlf = file;
     crlf.replace("\n", "\r\n");
-    loadBytes(root, crlf, s, state);
-    QCOMPARE(describe(s), describe(expected));
-    QCOMPARE(currentFields(state), groupDefaults(expected));
+    compareLoaded(loadBytes(root, crlf), expected);
+    if (QTest::currentTestFailed())
+        return;
 
     // So does a file that an editor saved with a UTF-8 byte order mark.
-    AppSettings withMark;
-    loadBytes(root, "\xef\xbb\xbf" + crlf, withMark, state);
-    QCOMPARE(describe(withMark), describe(expected));
+    compareLoaded(loadBytes(root, "\xef\xbb\xbf" + crlf), expected);
 }
 
 void TestAppSettings::pageTabOutsideThePagesReadsAsZero_data()
@@ -936,15 +936,23 @@ void TestAppSettings::pageTabOutsideThePagesReadsAsZero()
     QFETCH(int, expected);
 
     TempDataRoot root;
-    AppSettings s;
-    BrowserState state;
-    s.pageTab = 3;
-    loadBytes(root, "Name\nP\n" + pageTab + "\nName\nBFax\nPager\nOther\nEmail3\nBirth\nCell\nEURO\n0\n200\n", s, state);
-    QCOMPARE(s.pageTab, expected);
-    QCOMPARE(state.currentPageTab, expected);
-    // The lines after it load as usual.
-    QCOMPARE(s.defaultMiscField, QStringLiteral("Birth"));
-    QCOMPARE(s.fontWeight, 200);
+    AppSettings before;
+    before.pageTab = 3;
+    const Loaded got =
+        loadBytes(root, "Name\nP\n" + pageTab + "\nName\nBFax\nPager\nOther\nEmail3\nBirth\nCell\nEURO\n0\n200\n", before);
+
+    // The lines after it load as usual; the file ends after line 13.
+    AppSettings loaded = fullSingleFilter();
+    loaded.sortMode = "Name";
+    loaded.pageTab = expected;
+    loaded.listTabStop = before.listTabStop;
+    loaded.nameOrder = before.nameOrder;
+    loaded.listBackColour = before.listBackColour;
+    loaded.viewBackColour = before.viewBackColour;
+    loaded.listTextColour = before.listTextColour;
+    loaded.viewTextColour = before.viewTextColour;
+    loaded.categoryFilter = before.categoryFilter;
+    compareLoaded(got, loaded, 13);
 }
 
 // The new file replaces the old one by rename: a second name for the old file
@@ -1080,10 +1088,7 @@ void TestAppSettings::checkLayout(const QString &path, const AppSettings &settin
     QCOMPARE(bytes.count('\n'), 19 + std::max(1, settings.multiCategoryCount));
     QCOMPARE(bytes.count('\r'), 0);
 
-    AppSettings loaded;
-    BrowserState state;
-    loaded.load(path, state);
-    QCOMPARE(describe(loaded), describe(expected));
+    QCOMPARE(describe(load(path).settings), describe(expected));
 }
 
 void TestAppSettings::specialAndOversizedFilesLoadSafely_data()
@@ -1091,6 +1096,7 @@ void TestAppSettings::specialAndOversizedFilesLoadSafely_data()
     QTest::addColumn<AtPath>("at");
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<AppSettings>("expected");
+    // A file is read up to its categories or filter; nothing else is read.
 
     // Nothing that is not a regular file is read or waited on.
     QTest::newRow("named pipe") << AtPath::NamedPipe << QByteArray() << AppSettings{};
@@ -1144,16 +1150,15 @@ void TestAppSettings::specialAndOversizedFilesLoadSafely()
     const QByteArray before = fingerprint(path);
 
     const std::optional<QByteArray> loaded = inChild([&path] {
-        AppSettings s;
-        BrowserState state;
-        s.load(path, state);
-        return describe(s).join(u'\n').toUtf8() + '\n' + QByteArray::number(state.activeMultiCategoryCount);
+        const Loaded got = load(path);
+        return (describe(got.settings) + describeStart(got.state) << QString::number(got.read.lines))
+            .join(u'\n')
+            .toUtf8();
     });
     QVERIFY2(loaded, "the load did not finish");
-    QStringList lines = QString::fromUtf8(*loaded).split(u'\n');
-    const QString activeCount = lines.takeLast();
-    QCOMPARE(lines, describe(expected));
-    QCOMPARE(activeCount, QString::number(expected.multiCategoryCount));
+    const int linesRead = at == AtPath::File ? SettingsFixedLines : 0;
+    QCOMPARE(QString::fromUtf8(*loaded).split(u'\n'),
+             describe(expected) + describeStart(expectedStart(expected, linesRead)) << QString::number(linesRead));
     // Loading changes nothing at the path.
     QCOMPARE(fingerprint(path), before);
 }
@@ -1164,13 +1169,9 @@ void TestAppSettings::specialAndOversizedFilesLoadSafely()
 void TestAppSettings::multiFilterWithoutCategoriesReadsAsAll()
 {
     TempDataRoot root;
-    AppSettings s = fullMulti();
-    BrowserState state;
-    loadBytes(root, DefaultHead + "2\n" + DefaultNumbersAfterCount, s, state);
-    QVERIFY(s.multiCategories.isEmpty());
-    QCOMPARE(s.multiCategoryCount, 0);
-    QCOMPARE(s.categoryFilter, QStringLiteral("ALL"));
-    QCOMPARE(state.activeMultiCategoryCount, 0);
+    const Loaded got = loadBytes(root, DefaultHead + "2\n" + DefaultNumbersAfterCount, fullMulti());
+    // Every other line holds its default too.
+    compareLoaded(got, AppSettings{});
 }
 
 void TestAppSettings::failedSaveSaysWhyAndKeepsTheOld_data()
