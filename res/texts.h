@@ -51,3 +51,26 @@ inline const QString IncludeWeb = QStringLiteral("Web");
 inline const QString IncludeMisc = QStringLiteral("Misc");
 
 } // namespace Texts
+
+// The browser form.
+namespace Texts {
+
+inline const QString LettersName = QStringLiteral("Letters");
+inline const QString ContactsName = QStringLiteral("Contacts");
+inline const QString Find = QStringLiteral("Find");
+inline const QString MultiCat = QStringLiteral("Multi Cat");
+inline const QString CategoryName = QStringLiteral("Category");
+inline const QString Notes = QStringLiteral("Notes");
+inline const QString PagesName = QStringLiteral("Pages");
+// The group buttons' first captions; each button shows its group's field later.
+inline const QString CompButton = QStringLiteral("Comp");
+inline const QString BusButton = QStringLiteral("Bus");
+inline const QString CellButton = QStringLiteral("Cell");
+inline const QString BusAddButton = QStringLiteral("Bus Add");
+inline const QString EmailButton = QStringLiteral("Email");
+inline const QString CatButton = QStringLiteral("Cat");
+// The page tabs, left to right.
+inline const QString PageTabs[] = {QStringLiteral("Com/Name"), QStringLiteral("Tel"), QStringLiteral("Mobile"),
+                                   QStringLiteral("Add"),      QStringLiteral("Web"), QStringLiteral("Misc")};
+
+} // namespace Texts

@@ -8,11 +8,15 @@
 #include "res/ids.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabBar>
 
 namespace {
 
@@ -53,21 +57,44 @@ QWidget *makeWidget(const Templates::Control &row, QWidget *parent)
             button->setDefault(true);
         return button;
     }
+    case Templates::Kind::TabBar:
+        return new QTabBar(parent);
+    case Templates::Kind::ComboBox:
+        return new QComboBox(parent);
+    case Templates::Kind::TextBox:
+        return new QPlainTextEdit(text, parent);
+    case Templates::Kind::ListView:
+        return new QListView(parent);
     }
     return new QWidget(parent);
 }
 
+// The style bits that any kind of control takes.
+void applyCommonStyle(QWidget *widget, unsigned style)
+{
+    if (style & Templates::NoFocus)
+        widget->setFocusPolicy(Qt::NoFocus);
+    if (style & Templates::Disabled)
+        widget->setEnabled(false);
+    if (style & Templates::Hidden)
+        widget->hide();
+}
+
 } // namespace
 
-DialogControls buildControls(QWidget *parent, std::span<const Templates::Control> controls, QPoint origin)
+DialogControls buildControls(QWidget *parent, std::span<const Templates::Control> controls, QPoint origin,
+                             const ControlFactory &makeOwnWidget)
 {
     DialogControls built;
     built.m_widgets.reserve(qsizetype(controls.size()));
     for (const Templates::Control &row : controls) {
-        QWidget *widget = makeWidget(row, parent);
+        QWidget *widget = makeOwnWidget ? makeOwnWidget(row, parent) : nullptr;
+        if (!widget)
+            widget = makeWidget(row, parent);
         const QString name = row.accessibleName ? *row.accessibleName : textOf(row.text);
         placeWidget(widget, row.id, DialogUnits::toPixels(row.x, row.y, row.width, row.height).translated(origin),
                     name);
+        applyCommonStyle(widget, row.style);
         built.m_widgets.append(widget);
         if (row.id != 0 && !built.m_byId.contains(row.id))
             built.m_byId.insert(row.id, widget);
@@ -91,7 +118,7 @@ void setDialogBackground(QDialog *dialog, const QColor &colour)
     dialog->setAutoFillBackground(true);
 }
 
-DialogControls buildDialog(QDialog *dialog, const Templates::Dialog &table)
+DialogControls buildDialog(QDialog *dialog, const Templates::Dialog &table, const ControlFactory &makeWidget)
 {
     setDialogId(dialog, table.id);
     dialog->setWindowTitle(textOf(table.caption));
@@ -106,7 +133,7 @@ DialogControls buildDialog(QDialog *dialog, const Templates::Dialog &table)
     const int top = row ? TitleRow::rowHeight() : 0;
     dialog->setFixedSize(width, top + height);
 
-    DialogControls built = buildControls(dialog, table.controls, QPoint(0, top));
+    DialogControls built = buildControls(dialog, table.controls, QPoint(0, top), makeWidget);
     built.m_titleRow = row;
     if (row) {
         for (QWidget *widget : built.m_widgets) {

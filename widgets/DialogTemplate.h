@@ -11,6 +11,12 @@
 // it. Its push buttons then never take Return for themselves, so that Return
 // always confirms.
 //
+// A dialog whose form needs a widget of its own (a subclass of the kind's
+// widget, or a kind the builder makes only plainly) passes a ControlFactory: it
+// is asked first for every row and returns the widget to place, or null to let
+// the builder make the kind's plain widget. The builder then places, numbers,
+// names and styles the factory's widget like any other.
+//
 // The widgets belong to the dialog (Qt parent); DialogControls only finds them.
 
 #include "res/templates/TemplateTypes.h"
@@ -19,10 +25,16 @@
 #include <QList>
 #include <QPoint>
 
+#include <functional>
+
 class QColor;
 class QDialog;
 class QWidget;
 class TitleRow;
+
+// Makes the widget for one template row as a child of `parent`; null: the
+// builder makes the kind's plain widget.
+using ControlFactory = std::function<QWidget *(const Templates::Control &row, QWidget *parent)>;
 
 class DialogControls
 {
@@ -45,8 +57,9 @@ public:
     TitleRow *titleRow() const { return m_titleRow; }
 
 private:
-    friend DialogControls buildControls(QWidget *, std::span<const Templates::Control>, QPoint);
-    friend DialogControls buildDialog(QDialog *, const Templates::Dialog &);
+    friend DialogControls buildControls(QWidget *, std::span<const Templates::Control>, QPoint,
+                                        const ControlFactory &);
+    friend DialogControls buildDialog(QDialog *, const Templates::Dialog &, const ControlFactory &);
 
     QHash<int, QWidget *> m_byId;
     QList<QWidget *> m_widgets;
@@ -54,10 +67,11 @@ private:
 };
 
 // Makes `controls` as children of `parent`, each placed at its template
-// rectangle moved by `origin` (pixels). `parent` must not be null. Two rows
-// with the same number: the first one is found by DialogControls::control.
+// rectangle moved by `origin` (pixels), `makeWidget` (when given) asked first.
+// `parent` must not be null. Two rows with the same number: the first one is
+// found by DialogControls::control.
 DialogControls buildControls(QWidget *parent, std::span<const Templates::Control> controls,
-                             QPoint origin = QPoint(0, 0));
+                             QPoint origin = QPoint(0, 0), const ControlFactory &makeWidget = {});
 
 // Puts `dialog` and its texts on one background colour with black text. The
 // texts fill no background of their own, so they stand transparent on it. Call
@@ -68,4 +82,4 @@ void setDialogBackground(QDialog *dialog, const QColor &colour);
 // adds the title row when the template has no OK, and builds the controls.
 // Wires nothing: the dialog connects the buttons it gets back. `dialog` must
 // not be null and should have its palette set first, so the controls take it.
-DialogControls buildDialog(QDialog *dialog, const Templates::Dialog &table);
+DialogControls buildDialog(QDialog *dialog, const Templates::Dialog &table, const ControlFactory &makeWidget = {});

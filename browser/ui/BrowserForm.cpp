@@ -2,15 +2,15 @@
 
 #include "browser/ui/CContactListBox.h"
 #include "res/ids.h"
+#include "res/templates/BrowserFormTemplate.h"
 #include "res/texts.h"
-#include "widgets/ControlIds.h"
 #include "widgets/DetailFont.h"
+#include "widgets/DialogTemplate.h"
 #include "widgets/DialogUnits.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QFontMetrics>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
 #include <QPlainTextEdit>
@@ -93,30 +93,30 @@ private:
     MarginStyle *m_style; // owned by the bar
 };
 
-QRect formRect(int x, int y, int width, int height)
+// The group buttons' numbers, by FieldGroup.
+constexpr std::array<int, FieldGroupCount> GroupButtonIds = {
+    Ids::IDC_COMPNAME_BUTTON, Ids::IDC_TEL_BUTTON, Ids::IDC_MOBILE_BUTTON,
+    Ids::IDC_ADDRESS_BUTTON,  Ids::IDC_WEB_BUTTON, Ids::IDC_MISC_BUTTON,
+};
+
+// The category box's list, when open, reaches 87 dialog units down from the
+// box's top, of which the closed box takes 12.
+constexpr int CategoryListUnits = 87 - 12;
+
+// The form's own widgets for the rows the builder would make plainly.
+QWidget *makeFormWidget(const Templates::Control &row, QWidget *parent)
 {
-    return DialogUnits::toPixels(x, y, width, height);
+    switch (row.id) {
+    case Ids::IDC_LETTER_TABS:
+        return new FixedTabBar(QSize(BrowserForm::LetterTabWidth, BrowserForm::LetterTabHeight), parent);
+    case Ids::IDC_CONTACT_LIST:
+        return new CContactListBox(parent);
+    case Ids::IDC_PAGE_TABS:
+        return new PageTabBar(parent);
+    default:
+        return nullptr;
+    }
 }
-
-struct GroupButtonPlace
-{
-    FieldGroup group;
-    int id;
-    const char *caption;
-    int x, y, width, height;
-};
-
-// The group buttons of the Select View, top to bottom.
-constexpr GroupButtonPlace GroupButtons[] = {
-    {FieldGroup::CompName, Ids::IDC_COMPNAME_BUTTON, "Comp", 0, 84, 30, 10},
-    {FieldGroup::Tel, Ids::IDC_TEL_BUTTON, "Bus", 0, 93, 30, 9},
-    {FieldGroup::Mobile, Ids::IDC_MOBILE_BUTTON, "Cell", 0, 101, 30, 10},
-    {FieldGroup::Address, Ids::IDC_ADDRESS_BUTTON, "Bus Add", 0, 110, 30, 20},
-    {FieldGroup::Web, Ids::IDC_WEB_BUTTON, "Email", 0, 129, 30, 10},
-    {FieldGroup::Misc, Ids::IDC_MISC_BUTTON, "Cat", 0, 138, 30, 11},
-};
-
-const char *const PageTabTexts[] = {"Com/Name", "Tel", "Mobile", "Add", "Web", "Misc"};
 
 void setColours(QWidget *widget, const QList<QPalette::ColorRole> &backRoles, const QColor &back,
                 const QList<QPalette::ColorRole> &textRoles, const QColor &text)
@@ -143,57 +143,37 @@ QString BrowserLook::buttonText(FieldGroup group, const QString &caption)
 
 BrowserForm BrowserForm::build(QWidget *form)
 {
+    const DialogControls controls = buildControls(form, Templates::Browser.controls, QPoint(0, 0), makeFormWidget);
     BrowserForm f;
-    f.letterTabs = placeControl(new FixedTabBar(QSize(LetterTabWidth, LetterTabHeight), form), Ids::IDC_LETTER_TABS,
-                                formRect(0, 0, 160, 12), QStringLiteral("Letters"));
+    f.letterTabs = controls.get<QTabBar>(Ids::IDC_LETTER_TABS);
+    f.contactList = controls.get<CContactListBox>(Ids::IDC_CONTACT_LIST);
+    f.findBox = controls.get<QLineEdit>(Ids::IDC_FIND);
+    f.multiCatButton = controls.get<QPushButton>(Ids::IDC_MULTI_CAT);
+    f.categoryBox = controls.get<QComboBox>(Ids::IDC_CATEGORY);
+    for (const FieldGroup group : AllFieldGroups) {
+        QPushButton *button = controls.get<QPushButton>(GroupButtonIds[static_cast<size_t>(group)]);
+        button->setText(BrowserLook::buttonText(group, button->text()));
+        f.groupButtons[static_cast<size_t>(group)] = button;
+    }
+    f.notesButton = controls.get<QPushButton>(Ids::IDC_NOTES_BUTTON);
+    f.detailBox = controls.get<QPlainTextEdit>(Ids::IDC_DETAIL);
+    f.pageTabs = controls.get<QTabBar>(Ids::IDC_PAGE_TABS);
+
     f.letterTabs->setExpanding(false);
     f.letterTabs->setUsesScrollButtons(true);
     f.letterTabs->setElideMode(Qt::ElideNone);
     for (const QChar letter : Texts::Letters)
         f.letterTabs->addTab(QString(letter));
 
-    f.contactList = placeControl(new CContactListBox(form), Ids::IDC_CONTACT_LIST, formRect(0, 12, 160, 57),
-                                 QStringLiteral("Contacts"));
-
-    f.findLabel = placeControl(new QLabel(QStringLiteral("Find"), form), 0, formRect(1, 73, 14, 8),
-                               QStringLiteral("Find"));
-    f.findBox = placeControl(new QLineEdit(form), Ids::IDC_FIND, formRect(17, 71, 50, 12), QStringLiteral("Find"));
-    f.findLabel->setBuddy(f.findBox);
-
-    f.multiCatButton = placeControl(new QPushButton(QStringLiteral("Multi Cat"), form), Ids::IDC_MULTI_CAT,
-                                    formRect(68, 71, 31, 12), QStringLiteral("Multi Cat"));
-
-    // A drop-down list 87 units deep when open; closed, it is as high as the find box.
-    f.categoryBox = placeControl(new QComboBox(form), Ids::IDC_CATEGORY, formRect(98, 71, 63, 12),
-                                 QStringLiteral("Category"));
     f.categoryBox->setEditable(false);
-    f.categoryBox->setMaxVisibleItems((DialogUnits::toPixelsY(87 - 12)) / ListRowHeight);
+    f.categoryBox->setMaxVisibleItems(DialogUnits::toPixelsY(CategoryListUnits) / ListRowHeight);
 
-    for (const GroupButtonPlace &entry : GroupButtons) {
-        const QString caption = QString::fromLatin1(entry.caption);
-        auto *button = placeControl(new QPushButton(form), entry.id,
-                                    formRect(entry.x, entry.y, entry.width, entry.height), caption);
-        button->setText(BrowserLook::buttonText(entry.group, caption));
-        button->setFocusPolicy(Qt::NoFocus);
-        f.groupButtons[static_cast<int>(entry.group)] = button;
-    }
-    f.notesButton = placeControl(new QPushButton(QStringLiteral("Notes"), form), Ids::IDC_NOTES_BUTTON,
-                                 formRect(0, 148, 30, 18), QStringLiteral("Notes"));
-    f.notesButton->setFocusPolicy(Qt::NoFocus);
-    // It opens nothing yet: shown where the notes belong, but not offered.
-    f.notesButton->setEnabled(false);
-
-    f.detailBox = placeControl(new QPlainTextEdit(form), Ids::IDC_DETAIL, formRect(32, 148, 129, 18),
-                               QStringLiteral("Notes"));
     f.detailBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     f.detailBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     f.detailBox->setLineWrapMode(QPlainTextEdit::WidgetWidth);
 
-    f.pageTabs = placeControl(new PageTabBar(form), Ids::IDC_PAGE_TABS, formRect(0, 85, 160, 13),
-                              QStringLiteral("Pages"));
-    for (const char *text : PageTabTexts)
-        f.pageTabs->addTab(QString::fromLatin1(text));
-    f.pageTabs->hide();
+    for (const QString &text : Texts::PageTabs)
+        f.pageTabs->addTab(text);
     return f;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
 // The form of template 101 that the contact browser shows: its controls, made
-// on the browser's widget, and their colours and fonts. The upper half holds
+// on the browser's widget from the form's template table
+// (res/templates/BrowserFormTemplate.h), and their colours and fonts. The upper half holds
 // the letter tabs over the contact list; in the middle sit the "Find" label and
 // box, the "Multi Cat" button and the category box; the lower half holds the
 // six group buttons of the Select View, the "Notes" button, the detail box and
@@ -20,7 +21,6 @@
 
 class CContactListBox;
 class QComboBox;
-class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -46,9 +46,6 @@ QString buttonText(FieldGroup group, const QString &caption);
 
 struct BrowserForm
 {
-    // The form's size, in dialog units, down to the bottom of the detail box.
-    static constexpr int WidthUnits = 160;
-    static constexpr int HeightUnits = 166;
     // Height of one row of the contact list, in pixels.
     static constexpr int ListRowHeight = 13;
     // Size of one letter tab, in pixels.
@@ -56,8 +53,9 @@ struct BrowserForm
     static constexpr int LetterTabHeight = 16;
 
     // Makes every control of the form as a child of `form`, which owns them,
-    // placed, numbered and named, in tab order. `form` must not be null and
-    // must not have the controls yet.
+    // placed, numbered and named, in tab order; the letter and page tabs
+    // hold their tabs. `form` must not be null and must not have the controls
+    // yet.
     static BrowserForm build(QWidget *form);
 
     // Gives the controls their colours and fonts from `settings`: the list and
@@ -70,7 +68,6 @@ struct BrowserForm
     // The controls; null until build, then owned by the form widget.
     QTabBar *letterTabs = nullptr;
     CContactListBox *contactList = nullptr;
-    QLabel *findLabel = nullptr;
     QLineEdit *findBox = nullptr;
     QPushButton *multiCatButton = nullptr;
     QComboBox *categoryBox = nullptr;

@@ -24,6 +24,7 @@
 #include "filters/ui/CSearchDlg.h"
 #include "filters/SearchMatch.h"
 #include "res/ids.h"
+#include "res/templates/BrowserFormTemplate.h"
 #include "res/texts.h"
 #include "settings/AppSettings.h"
 
@@ -52,8 +53,8 @@
 namespace {
 
 // Form template 101, in dialog units.
-constexpr int FormWidthUnits = BrowserForm::WidthUnits;
-constexpr int FormHeightUnits = BrowserForm::HeightUnits;
+constexpr int FormWidthUnits = Templates::Browser.width;
+constexpr int FormHeightUnits = Templates::Browser.height; // down to the bottom of the detail box
 
 using BrowserLook::buttonText;
 using BrowserLook::DialogColour;

@@ -22,6 +22,10 @@ enum class Kind : unsigned char {
     CheckBox, // a check box with its caption
     ListBox,  // a list box; the dialog sets its selection mode
     Button,   // a push button
+    TabBar,   // a row of tabs; the dialog adds the tabs
+    ComboBox, // a drop-down list; the dialog fills it
+    TextBox,  // a multi-line plain text box
+    ListView, // a list view over a model the dialog gives it
 };
 
 // Style bits of a control.
@@ -29,6 +33,9 @@ enum Style : unsigned {
     NoStyle = 0,
     DefaultButton = 1u << 0, // the button that Return presses
     NoAutoDefault = 1u << 1, // a focused button does not take Return for itself
+    NoFocus = 1u << 2,       // never takes the keyboard focus (by click or by Tab)
+    Disabled = 1u << 3,      // made disabled
+    Hidden = 1u << 4,        // made hidden; the dialog shows it when it applies
 };
 
 struct Control

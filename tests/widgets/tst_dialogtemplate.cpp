@@ -1,7 +1,8 @@
 // The dialog template builder through real widgets: a small table becomes the
 // right widgets with their numbers, names and places; a template without OK
 // gets the title row, whose OK and Return confirm and whose close takes the
-// dialog's cancel route.
+// dialog's cancel route; a dialog's own factory makes the rows it answers, and
+// the style bits hold for every kind.
 
 #include "widgets/ControlIds.h"
 #include "widgets/DialogTemplate.h"
@@ -9,11 +10,15 @@
 #include "res/ids.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTest>
 
 namespace {
@@ -49,6 +54,28 @@ constexpr Templates::Control WithoutOk[] = {
 };
 constexpr Templates::Dialog WithoutOkDialog{501, &Caption, 100, 40, WithoutOk};
 
+constexpr int TabsId = 1100;
+constexpr int ComboId = 1101;
+constexpr int TextId = 1102;
+constexpr int ViewId = 1103;
+const QString TabsName = QStringLiteral("Pages");
+
+// Kinds a dialog may make itself, with the style bits any kind takes.
+constexpr Templates::Control OwnKinds[] = {
+    {TabsId, Templates::Kind::TabBar, nullptr, 0, 0, 100, 12, &TabsName},
+    {ComboId, Templates::Kind::ComboBox, nullptr, 0, 14, 60, 12},
+    {TextId, Templates::Kind::TextBox, &BoxText, 0, 28, 100, 20, nullptr, 0, Templates::Hidden},
+    {ViewId, Templates::Kind::ListView, nullptr, 0, 50, 100, 30, &ListName, 0,
+     Templates::NoFocus | Templates::Disabled},
+};
+
+// A tab bar of the dialog's own.
+class OwnTabBar : public QTabBar
+{
+public:
+    using QTabBar::QTabBar;
+};
+
 // Counts the routes a dialog is closed by.
 class RouteDialog : public QDialog
 {
@@ -80,6 +107,7 @@ private slots:
     void titleRowStandsAboveTheTemplate();
     void titleRowRoutes_data();
     void titleRowRoutes();
+    void ownWidgetsAndStyleBits();
 };
 
 void TestDialogTemplate::buildsEachNumberedControl_data()
@@ -232,6 +260,43 @@ void TestDialogTemplate::titleRowRoutes()
     QCOMPARE(dialog.accepts, result == QDialog::Accepted ? 1 : 0);
     QCOMPARE(dialog.rejects, result == QDialog::Rejected ? 1 : 0);
     QCOMPARE(moreClicks, 0);
+}
+
+void TestDialogTemplate::ownWidgetsAndStyleBits()
+{
+    QWidget parent;
+    QList<int> asked;
+    const DialogControls controls =
+        buildControls(&parent, OwnKinds, QPoint(0, 10), [&](const Templates::Control &row, QWidget *owner) {
+            asked.append(row.id);
+            return row.id == TabsId ? new OwnTabBar(owner) : nullptr;
+        });
+    QCOMPARE(asked, (QList<int>{TabsId, ComboId, TextId, ViewId})); // asked first, for every row
+
+    // The factory's widget is placed, numbered and named like a plain one.
+    QWidget *tabs = controls.control(TabsId);
+    QVERIFY(dynamic_cast<OwnTabBar *>(tabs));
+    QCOMPARE(tabs->parentWidget(), &parent);
+    QCOMPARE(findControl(&parent, TabsId), tabs);
+    QCOMPARE(tabs->accessibleName(), TabsName);
+    QCOMPARE(tabs->geometry(), QRect(0, 10, 150, 20));
+
+    // Rows it leaves get the kind's plain widget.
+    QVERIFY(controls.get<QComboBox>(ComboId));
+    auto *text = controls.get<QPlainTextEdit>(TextId);
+    QVERIFY(text);
+    QCOMPARE(text->toPlainText(), BoxText);
+    auto *view = controls.get<QListView>(ViewId);
+    QVERIFY(view);
+    QCOMPARE(view->accessibleName(), ListName);
+
+    // Style bits: hidden, disabled and out of the focus chain; others untouched.
+    QVERIFY(text->isHidden());
+    QVERIFY(!view->isEnabled());
+    QCOMPARE(view->focusPolicy(), Qt::NoFocus);
+    QVERIFY(!tabs->isHidden());
+    QVERIFY(tabs->isEnabled());
+    QVERIFY(controls.control(ComboId)->focusPolicy() != Qt::NoFocus);
 }
 
 QTEST_MAIN(TestDialogTemplate)
