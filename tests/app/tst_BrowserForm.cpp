@@ -41,6 +41,7 @@ private slots:
     void controls_data();
     void controls();
     void findLabel();
+    void tabOrder();
     void letterAndPageTabs();
     void listRowsAreThirteenPixelsHigh();
     void pageView_data();
@@ -121,6 +122,21 @@ void TestBrowserForm::findLabel()
     QCOMPARE(label->buddy(), findControl(view, Ids::IDC_FIND));
 }
 
+void TestBrowserForm::tabOrder()
+{
+    QVERIFY(m_program->start());
+    CTelvaneView *view = m_program->app().view();
+    // The controls that Tab visits, in the order it visits them; the group
+    // buttons and "Notes" are pressed with the stylus only.
+    QList<int> visited;
+    for (QWidget *widget = view->nextInFocusChain(); widget != view; widget = widget->nextInFocusChain()) {
+        if (widget->parentWidget() == view && (widget->focusPolicy() & Qt::TabFocus))
+            visited.append(widget->property(ControlIdProperty).toInt());
+    }
+    QCOMPARE(visited, (QList<int>{Ids::IDC_LETTER_TABS, Ids::IDC_CONTACT_LIST, Ids::IDC_FIND, Ids::IDC_MULTI_CAT,
+                                  Ids::IDC_CATEGORY, Ids::IDC_DETAIL, Ids::IDC_PAGE_TABS}));
+}
+
 void TestBrowserForm::letterAndPageTabs()
 {
     QVERIFY(m_program->start());
@@ -144,7 +160,7 @@ void TestBrowserForm::listRowsAreThirteenPixelsHigh()
 {
     QVERIFY(m_program->start());
     CTelvaneView *view = m_program->app().view();
-    view->contactListModel()->setRows({"Able", "Baker", "Charlie"});
+    view->contactListModel()->setRows(RowList::fromTexts({"Able", "Baker", "Charlie"}));
     auto *list = controlAs<QListView>(view, Ids::IDC_CONTACT_LIST);
     QVERIFY(list);
     for (int row = 0; row < 3; ++row)
