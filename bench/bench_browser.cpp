@@ -1,6 +1,7 @@
 // Browser benchmarks over synthetic stores of 3000, 30000 and 100000 contacts.
 //
-// SortList/N: ordering the list by name (the keys already read).
+// SortList/N: ordering the list by name: the keys read from the records and
+//   the order sorted.
 // FullBuild/N: a full list build: every record read, categories collected, rows
 //   made and fitted with the list's own font, the list model filled.
 // FilterSingle/N: a build limited to the contacts of one category ("Golf").
@@ -53,7 +54,8 @@ struct OpenList
             return status;
         if (Status status = pim.logon(*device); !status)
             return status;
-        scanSortKeys(store, state);
+        state.recordCount = store.recordCount();
+        initSortOrder(state);
         return Status::ok();
     }
 };
@@ -81,7 +83,7 @@ void SortList(benchmark::State &state)
     list.state.currentSortMode = QStringLiteral("Name");
     for (auto _ : state) {
         initSortOrder(list.state);
-        sortList(list.state);
+        sortList(list.store, list.state);
         benchmark::DoNotOptimize(list.state.sortOrder.data());
     }
     state.counters["contacts"] = list.state.recordCount;
@@ -93,12 +95,11 @@ void FullBuild(benchmark::State &state)
     if (!openFor(state, list))
         return;
     list.state.currentSortMode = QStringLiteral("Name");
-    initSortOrder(list.state);
-    sortList(list.state);
+    makeListOrder(list.store, list.state);
     const TextMeasure measure(detailFont(list.settings.fontWeight));
     ContactListModel model;
     ListBuilder builder(list.store, list.pim, list.settings, list.state);
-    builder.setTextWidth([&measure](const QString &text) { return measure.width(text); });
+    builder.setTextWidth([&measure](QStringView text) { return measure.width(text); });
     for (auto _ : state) {
         model.setRows(builder.buildList());
         benchmark::DoNotOptimize(model.rowCount());
@@ -118,11 +119,10 @@ struct BuildBench
         if (!openFor(state, list))
             return false;
         list.state.currentSortMode = QStringLiteral("Name");
-        initSortOrder(list.state);
-        sortList(list.state);
+        makeListOrder(list.store, list.state);
         measure = std::make_unique<TextMeasure>(detailFont(list.settings.fontWeight));
         builder = std::make_unique<ListBuilder>(list.store, list.pim, list.settings, list.state);
-        builder->setTextWidth([m = measure.get()](const QString &text) { return m->width(text); });
+        builder->setTextWidth([m = measure.get()](QStringView text) { return m->width(text); });
         return true;
     }
 };
@@ -145,7 +145,7 @@ void Search(benchmark::State &state)
     if (!bench.open(state))
         return;
     SearchMatcher matcher(SearchCriteria{foldCase(QStringLiteral("phd")), {1, 1, 1, 1, 1, 1}});
-    bench.builder->setSearch([&matcher](const ContactRecord &record) { return matcher.matches(record); });
+    bench.builder->setSearch([&matcher](const RecordView &record) { return matcher.matches(record); });
     bench.list.state.searchActive = 'Y';
     ContactListModel model;
     for (auto _ : state)

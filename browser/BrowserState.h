@@ -29,15 +29,11 @@ struct BrowserState
     // List order and rows.
     int recordCount = 0;
     std::vector<int> sortOrder;          // sortOrder[k]: store position of the k-th contact listed
-    std::vector<QString> lastNameKeys;   // by store position, case-folded
-    std::vector<QString> firstNameKeys;
-    std::vector<QString> companyKeys;
-    std::uint64_t keysRevision = 0;      // the store revision the keys were read at
-    std::vector<int> rowRecord;          // per list row, the store position shown
-    int rowCount = 0;
+    std::uint64_t orderRevision = 0;     // the store revision sortOrder was made at
+    int rowCount = 0;                    // the rows of the last build (each row carries its store position)
     int lastRow = 0;
     int buildPosition = 0;
-    QString phoneTypeLetter = QStringLiteral("H");
+    QChar phoneTypeLetter = u'H';      // the last type letter a build chose, reused by rows without one
 
     // Categories met during builds, in first-met order.
     QStringList categoryList;

@@ -43,7 +43,7 @@ void stepFrom(FieldGroup group, const FieldKey &from, GroupFields &fields)
 
 } // namespace
 
-QChar phoneTypeLetter(const QString &rowText) { return rowText.isEmpty() ? QChar() : rowText.back(); }
+QChar phoneTypeLetter(QStringView rowText) { return rowText.isEmpty() ? QChar() : rowText.back(); }
 
 const QStringList &cycleOrder(FieldGroup group)
 {

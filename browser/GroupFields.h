@@ -33,7 +33,7 @@ struct FieldLine
 
 // The phone-type letter of a list row: its last character ("H", "B" or "C" for
 // a row that shows a telephone number); a null character for an empty row.
-QChar phoneTypeLetter(const QString &rowText);
+QChar phoneTypeLetter(QStringView rowText);
 
 // The group's keys in the order its button steps through them.
 const QStringList &cycleOrder(FieldGroup group);

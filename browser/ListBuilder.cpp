@@ -4,7 +4,34 @@
 #include "browser/SortOrder.h"
 #include "data/ContactStore.h"
 #include "data/PimAccess.h"
+#include "data/RecordView.h"
 #include "settings/AppSettings.h"
+
+#include <QHash>
+
+void CategoryTexts::sync(const ContactStore &store, const PimAccess &pim)
+{
+    const int count = store.recordCount();
+    if (m_read && m_revision == store.revision() && static_cast<int>(m_idOf.size()) == count)
+        return;
+    m_idOf.assign(static_cast<size_t>(count), 0);
+    m_texts.clear();
+    QHash<QString, std::uint32_t> ids;
+    QString text;
+    for (int position = 0; position < count; ++position) {
+        text.resize(0);
+        if (!pim.appendContactCategories(position + 1, text))
+            text.resize(0);
+        auto it = ids.constFind(text);
+        if (it == ids.constEnd()) {
+            it = ids.insert(text, static_cast<std::uint32_t>(m_texts.size()));
+            m_texts.push_back(text);
+        }
+        m_idOf[static_cast<size_t>(position)] = *it;
+    }
+    m_revision = store.revision();
+    m_read = true;
+}
 
 ListBuilder::ListBuilder(ContactStore &store, PimAccess &pim, const AppSettings &settings, BrowserState &state)
     : m_store(store), m_pim(pim), m_settings(settings), m_state(state)
@@ -13,15 +40,13 @@ ListBuilder::ListBuilder(ContactStore &store, PimAccess &pim, const AppSettings 
 
 void ListBuilder::syncOrderWithStore()
 {
-    if (m_state.keysRevision == m_store.revision() && m_state.recordCount == m_store.recordCount()
+    if (m_state.orderRevision == m_store.revision() && m_state.recordCount == m_store.recordCount()
         && static_cast<int>(m_state.sortOrder.size()) == m_state.recordCount)
         return;
-    scanSortKeys(m_store, m_state);
-    initSortOrder(m_state);
-    sortList(m_state);
+    makeListOrder(m_store, m_state);
 }
 
-std::vector<QString> ListBuilder::buildList()
+RowList ListBuilder::buildList()
 {
     m_state.categoryList.clear();
     m_state.editorCategoryList.clear();
@@ -29,42 +54,47 @@ std::vector<QString> ListBuilder::buildList()
     return visitAll({});
 }
 
-std::vector<QString> ListBuilder::buildFiltered(const Filter &accept) { return visitAll(accept); }
+RowList ListBuilder::buildFiltered(const Filter &accept) { return visitAll(accept); }
 
-std::vector<QString> ListBuilder::visitAll(const Filter &accept)
+RowList ListBuilder::visitAll(const Filter &accept)
 {
     syncOrderWithStore();
-    std::vector<QString> rows;
-    m_state.rowRecord.clear();
-    m_state.rowCount = 0;
+    m_categoryTexts.sync(m_store, m_pim);
+    const size_t distinct = m_categoryTexts.distinctCount();
+    // Per distinct categories text: collected in this build yet, and the
+    // filter's answer (asked when first met).
+    std::vector<char> collected(distinct, 0);
+    std::vector<signed char> accepted(distinct, -1);
+
+    RowList rows;
     const int count = static_cast<int>(m_state.sortOrder.size());
     rows.reserve(static_cast<size_t>(count));
-    m_state.rowRecord.reserve(static_cast<size_t>(count));
     for (m_state.buildPosition = 0; m_state.buildPosition < count; ++m_state.buildPosition) {
-        if (!m_store.seekToPosition(m_state.sortOrder[static_cast<size_t>(m_state.buildPosition)])
-            || !m_store.readCurrent())
+        const int position = m_state.sortOrder[static_cast<size_t>(m_state.buildPosition)];
+        const RecordView record = m_store.recordAt(position);
+        if (position < 0 || position >= m_store.recordCount())
             continue;
-        collectCategories();
-        if (!accept || accept(m_state.contactCategories))
-            addRowForCurrentRecord(rows);
+        const std::uint32_t id = m_categoryTexts.idAt(position);
+        const QString &categories = m_categoryTexts.text(id);
+        if (!collected[id]) {
+            collected[id] = 1;
+            m_categories.collect(categories, m_state.categoryList, m_state.editorCategoryList);
+        }
+        if (accept) {
+            if (accepted[id] < 0)
+                accepted[id] = accept(categories) ? 1 : 0;
+            if (!accepted[id])
+                continue;
+        }
+        addRow(position, record, rows);
     }
+    m_state.rowCount = static_cast<int>(rows.size());
     m_state.lastRow = m_state.rowCount - 1;
     return rows;
 }
 
-void ListBuilder::collectCategories()
+void ListBuilder::addRow(int position, const RecordView &record, RowList &rows)
 {
-    const int position = m_state.sortOrder[static_cast<size_t>(m_state.buildPosition)];
-    QString categories;
-    if (!m_pim.contactCategories(position + 1, categories))
-        categories.clear();
-    m_state.contactCategories = categories;
-    m_categories.collect(m_state.contactCategories, m_state.categoryList, m_state.editorCategoryList);
-}
-
-void ListBuilder::addRowForCurrentRecord(std::vector<QString> &rows)
-{
-    const ContactRecord &record = m_store.currentRecord();
     // The search goes first: a contact it refuses costs nothing more. (The
     // telephone letter a refused contact would leave behind never shows: a
     // later row reuses it only when it has no telephone to show.)
@@ -73,22 +103,22 @@ void ListBuilder::addRowForCurrentRecord(std::vector<QString> &rows)
         if (m_state.searchHit != 'Y')
             return;
     }
-    const RowFields fields = RowFields::fromRecord(record);
+    m_fields.read(record);
     const SortMode mode = sortModeFromText(m_state.currentSortMode);
-    const PhoneColumn phone = chooseTelephone(fields, m_settings.listPhoneField, mode);
-    if (!phone.letter.isEmpty())
+    const PhoneColumn phone = chooseTelephone(m_fields, m_settings.listPhoneField, mode);
+    if (!phone.letter.isNull())
         m_state.phoneTypeLetter = phone.letter;
 
-    const QString name = nameColumn(fields, mode);
-    if (!isListed(fields, name, mode))
+    nameColumn(m_fields, mode, m_name);
+    if (!isListed(m_fields, m_name, mode))
         return;
 
-    QString phoneText = formatTelephone(phone.text, m_state.phoneTypeLetter);
-    const QString fitted = m_width ? fitName(name, mode, nameWidthLimit(m_settings.fontWeight), m_width) : name;
+    m_phone.resize(0);
+    appendTelephone(phone.text(), m_state.phoneTypeLetter, m_phone);
+    if (m_width)
+        m_name = fitName(m_name, mode, nameWidthLimit(m_settings.fontWeight), m_width);
     if (mode == SortMode::Company)
-        phoneText.truncate(14);
-
-    m_state.rowRecord.push_back(m_state.sortOrder[static_cast<size_t>(m_state.buildPosition)]);
-    rows.push_back(finishRowText(fitted, phoneText));
-    ++m_state.rowCount;
+        m_phone.truncate(14);
+    finishName(m_name);
+    rows.append(m_name, m_phone, position);
 }

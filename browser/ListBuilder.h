@@ -3,29 +3,58 @@
 // Builds the contact list: visits the contacts in list order, collects their
 // categories, and makes one fitted row per contact that the sort mode, the
 // search and the filter in force let through.
+//
+// Speed: a build reads each record once, in place in the store's arena, into
+// strings it reuses, so it allocates nothing per contact. Each contact's
+// categories text is read once per change of the store and kept as a number
+// into a table of the distinct texts; a filter is asked once per distinct text.
 
 #include "browser/CategoryTokenizer.h"
 #include "browser/RowFormat.h"
 
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
 class ContactStore;
-class ContactRecord;
 class PimAccess;
+class RecordView;
 struct AppSettings;
 struct BrowserState;
+
+// The categories text of every contact, by store position, as numbers into a
+// table of the distinct texts. Read again when the store's revision changes.
+class CategoryTexts
+{
+public:
+    // Brings the table in step with the store; reads every contact's
+    // categories through the personal-information service when the store
+    // changed since the last read. A contact whose categories cannot be read
+    // has none.
+    void sync(const ContactStore &store, const PimAccess &pim);
+
+    // Precondition: 0 <= position < the store's count at the last sync().
+    std::uint32_t idAt(int position) const { return m_idOf[static_cast<size_t>(position)]; }
+    const QString &text(std::uint32_t id) const { return m_texts[id]; }
+    std::size_t distinctCount() const { return m_texts.size(); }
+
+private:
+    std::vector<std::uint32_t> m_idOf;
+    std::vector<QString> m_texts;
+    std::uint64_t m_revision = 0;
+    bool m_read = false;
+};
 
 class ListBuilder
 {
 public:
-    // Whether a visited contact is offered a row; gets the contact's categories
-    // text (already in BrowserState::contactCategories too).
+    // Whether a contact whose categories text is `contactCategories` is offered
+    // a row.
     using Filter = std::function<bool(const QString &contactCategories)>;
     // The search: whether the contact in this record matches.
-    using Search = std::function<bool(const ContactRecord &record)>;
+    using Search = std::function<bool(const RecordView &record)>;
 
     // All references must outlive the builder.
     ListBuilder(ContactStore &store, PimAccess &pim, const AppSettings &settings, BrowserState &state);
@@ -37,27 +66,24 @@ public:
     void setSearch(Search search) { m_search = std::move(search); }
 
     // Brings the list order in step with the store: when the contacts changed
-    // since the keys were read, the keys are read again and the order rebuilt
-    // and re-sorted by the current sort mode.
+    // since the order was made, it is made again (the store's order, sorted by
+    // the current sort mode).
     void syncOrderWithStore();
 
     // The full build: empties the collected categories, then visits every
-    // contact. Returns the rows; BrowserState::rowRecord maps each to its store
-    // position, rowCount and lastRow follow.
-    std::vector<QString> buildList();
+    // contact. Returns the rows, each with its store position; rowCount and
+    // lastRow follow.
+    RowList buildList();
     // A filtered build: visits every contact, collecting categories without
     // emptying them first, and offers a row only to contacts `accept` lets
     // through.
-    std::vector<QString> buildFiltered(const Filter &accept);
-
-    // The per-contact steps, on the record just read into the store's current
-    // record, at list position BrowserState::buildPosition.
-    void collectCategories();
-    // Appends the current record's row to `rows` when the contact is listed.
-    void addRowForCurrentRecord(std::vector<QString> &rows);
+    RowList buildFiltered(const Filter &accept);
 
 private:
-    std::vector<QString> visitAll(const Filter &accept);
+    RowList visitAll(const Filter &accept);
+    // Appends the row of the contact at store position `position` when it is
+    // listed.
+    void addRow(int position, const RecordView &record, RowList &rows);
 
     ContactStore &m_store;
     PimAccess &m_pim;
@@ -66,4 +92,9 @@ private:
     TextWidth m_width;
     Search m_search;
     CategoryCollector m_categories;
+    CategoryTexts m_categoryTexts;
+    // Reused by every row, so that a build allocates nothing per contact.
+    RowFields m_fields;
+    QString m_name;
+    QString m_phone;
 };

@@ -1,29 +1,37 @@
 #include "browser/RowFormat.h"
 
 #include "data/ContactRecord.h"
+#include "data/RecordView.h"
 #include "data/FieldCatalogue.h"
 
 namespace {
 
-QString trimRight(const QString &text)
+qsizetype trimmedRightSize(QStringView text)
 {
     qsizetype end = text.size();
     while (end > 0 && text.at(end - 1).isSpace())
         --end;
-    return text.left(end);
+    return end;
 }
 
-QString composedName(const RowFields &fields)
+void composedName(const RowFields &fields, QString &out)
 {
-    return trimRight(fields.lastName + QStringLiteral(", ") + fields.firstName + u' ' + fields.middleName);
+    out.resize(0);
+    out.append(fields.lastName);
+    out.append(QLatin1StringView(", "));
+    out.append(fields.firstName);
+    out.append(u' ');
+    out.append(fields.middleName);
+    out.truncate(trimmedRightSize(out));
 }
 
-// The first non-empty of up to three numbers, with its letter.
-PhoneColumn firstPresent(std::initializer_list<std::pair<const QString *, const char *>> candidates)
+// The first non-empty of up to three numbers, with its letter; the last when
+// all are empty.
+PhoneColumn firstPresent(std::initializer_list<std::pair<const QString *, char16_t>> candidates)
 {
     PhoneColumn column;
     for (const auto &[number, letter] : candidates) {
-        column = {*number, QString::fromLatin1(letter)};
+        column = {number, QChar(letter)};
         if (!number->isEmpty())
             break;
     }
@@ -32,23 +40,32 @@ PhoneColumn firstPresent(std::initializer_list<std::pair<const QString *, const 
 
 } // namespace
 
-RowFields RowFields::fromRecord(const ContactRecord &record)
+void RowFields::read(const RecordView &record)
 {
     static constexpr std::uint16_t idents[] = {PropId::FileAs,   PropId::HomeTel,   PropId::BusinessTel,
                                                PropId::MobileTel, PropId::Company,  PropId::LastName,
                                                PropId::FirstName, PropId::MiddleName, PropId::ViewPreference};
-    QString values[std::size(idents)];
-    record.texts(idents, values);
+    QString *const values[] = {&fileAs,   &homeTel,   &businessTel, &mobileTel,     &company,
+                               &lastName, &firstName, &middleName,  &viewPreference};
+    static_assert(std::size(idents) == std::size(values));
+    std::uint32_t found = 0;
+    for (QString *value : values)
+        value->resize(0);
+    record.visit([&](const RecordView::Property &property) {
+        for (size_t i = 0; i < std::size(idents); ++i) {
+            if (idents[i] == property.ident && !(found & (1u << i))) {
+                found |= 1u << i;
+                RecordView::appendText(property, *values[i]);
+            }
+        }
+        return true;
+    });
+}
+
+RowFields RowFields::fromRecord(const ContactRecord &record)
+{
     RowFields fields;
-    fields.fileAs = std::move(values[0]);
-    fields.homeTel = std::move(values[1]);
-    fields.businessTel = std::move(values[2]);
-    fields.mobileTel = std::move(values[3]);
-    fields.company = std::move(values[4]);
-    fields.lastName = std::move(values[5]);
-    fields.firstName = std::move(values[6]);
-    fields.middleName = std::move(values[7]);
-    fields.viewPreference = std::move(values[8]);
+    fields.read(record.view());
     return fields;
 }
 
@@ -89,58 +106,87 @@ PhoneColumn chooseTelephone(const RowFields &fields, const QString &listPhoneFie
             && (a == 1 || listPhoneField == QLatin1String("Home") || (listDefault && mode == SortMode::Name)
                 || (listDefault && mode == SortMode::Default && !filed)));
     if (homeFirst)
-        column = firstPresent({{&home, "H"}, {&business, "B"}, {&mobile, "C"}});
+        column = firstPresent({{&home, u'H'}, {&business, u'B'}, {&mobile, u'C'}});
 
     const bool businessFirst = p == 2
         || (p == 0
             && (a == 2 || listPhoneField == QLatin1String("Bus") || (listDefault && mode == SortMode::Company)
                 || (listDefault && mode == SortMode::Default && filed)));
     if (businessFirst)
-        column = firstPresent({{&business, "B"}, {&home, "H"}, {&mobile, "C"}});
+        column = firstPresent({{&business, u'B'}, {&home, u'H'}, {&mobile, u'C'}});
 
     const bool mobileFirst = p == 3 || (p == 0 && listPhoneField == QLatin1String("Cell"));
     if (mobileFirst) {
         if (!mobile.isEmpty())
-            column = {mobile, QStringLiteral("C")};
+            column = {&mobile, QChar(u'C')};
         else if (mode == SortMode::Name || mode == SortMode::Default)
-            column = firstPresent({{&home, "H"}, {&business, "B"}});
+            column = firstPresent({{&home, u'H'}, {&business, u'B'}});
         else if (mode == SortMode::Company)
-            column = firstPresent({{&business, "B"}, {&home, "H"}});
+            column = firstPresent({{&business, u'B'}, {&home, u'H'}});
     }
     return column;
 }
 
-QString formatTelephone(const QString &number, const QString &letter)
+void appendTelephone(QStringView number, QChar letter, QString &out)
 {
-    QString text = number;
-    if (text.contains(u'('))
-        text = text.mid(1, 3) + u'-' + text.mid(6, 10);
-    if (text.isEmpty())
-        return text;
-    if (text.size() > 12)
-        return text.left(12) + u':' + letter;
-    return text + u'-' + letter;
+    const qsizetype start = out.size();
+    if (number.contains(u'(')) {
+        out.append(number.mid(1, 3));
+        out.append(u'-');
+        out.append(number.mid(6, 10));
+    } else {
+        out.append(number);
+    }
+    const qsizetype length = out.size() - start;
+    if (length == 0)
+        return;
+    if (length > 12) {
+        out.truncate(start + 12);
+        out.append(u':');
+    } else {
+        out.append(u'-');
+    }
+    // A null letter (no rule chose a telephone) adds nothing after the mark.
+    if (!letter.isNull())
+        out.append(letter);
+}
+
+QString formatTelephone(QStringView number, QChar letter)
+{
+    QString text;
+    appendTelephone(number, letter, text);
+    return text;
+}
+
+void nameColumn(const RowFields &fields, SortMode mode, QString &out)
+{
+    switch (mode) {
+    case SortMode::Default:
+        out.resize(0);
+        out.append(QStringView(fields.fileAs).left(trimmedRightSize(fields.fileAs)));
+        if (out.isEmpty())
+            composedName(fields, out);
+        if (out == QLatin1StringView(","))
+            out = fields.company;
+        return;
+    case SortMode::Name:
+        composedName(fields, out);
+        return;
+    case SortMode::Company:
+        out.resize(0);
+        out.append(fields.company);
+        return;
+    case SortMode::Other:
+        break;
+    }
+    out.resize(0);
 }
 
 QString nameColumn(const RowFields &fields, SortMode mode)
 {
-    switch (mode) {
-    case SortMode::Default: {
-        QString name = trimRight(fields.fileAs);
-        if (name.isEmpty())
-            name = composedName(fields);
-        if (name == QLatin1String(","))
-            name = fields.company;
-        return name;
-    }
-    case SortMode::Name:
-        return composedName(fields);
-    case SortMode::Company:
-        return fields.company;
-    case SortMode::Other:
-        break;
-    }
-    return QString();
+    QString name;
+    nameColumn(fields, mode, name);
+    return name;
 }
 
 int nameWidthLimit(int fontWeight) { return fontWeight == 200 ? 161 : 139; }
@@ -172,13 +218,13 @@ QString fitName(const QString &name, SortMode mode, int limit, const TextWidth &
     return kept;
 }
 
-bool isListed(const RowFields &fields, const QString &unfittedName, SortMode mode)
+bool isListed(const RowFields &fields, QStringView unfittedName, SortMode mode)
 {
     switch (mode) {
     case SortMode::Company:
         return !fields.company.isEmpty();
     case SortMode::Name:
-        return unfittedName != QLatin1String(",");
+        return unfittedName != QLatin1StringView(",");
     case SortMode::Default:
     case SortMode::Other:
         break;
@@ -186,16 +232,90 @@ bool isListed(const RowFields &fields, const QString &unfittedName, SortMode mod
     return true;
 }
 
+void finishName(QString &name)
+{
+    qsizetype lead = 0;
+    while (lead < name.size() && name.at(lead) == u',')
+        ++lead;
+    while (lead < name.size() && name.at(lead) == u' ')
+        ++lead;
+    if (lead > 0)
+        name.remove(0, lead);
+    if (!name.isEmpty() && name.at(0) >= u'a' && name.at(0) <= u'z')
+        name[0] = QChar(name.at(0).unicode() - 0x20);
+}
+
 QString finishRowText(const QString &name, const QString &phone)
 {
-    QString row = name + u'\t' + phone;
-    qsizetype lead = 0;
-    while (lead < row.size() && row.at(lead) == u',')
-        ++lead;
-    while (lead < row.size() && row.at(lead) == u' ')
-        ++lead;
-    row.remove(0, lead);
-    if (!row.isEmpty() && row.at(0) >= u'a' && row.at(0) <= u'z')
-        row[0] = QChar(row.at(0).unicode() - 0x20);
-    return row;
+    QString finished = name;
+    finishName(finished);
+    return finished + u'\t' + phone;
+}
+
+ListRow RowList::at(std::size_t row) const
+{
+    const Entry &entry = m_rows[row];
+    const QStringView all(m_text);
+    const QStringView name = all.mid(entry.start, entry.nameLength);
+    const QStringView telephone = all.mid(entry.start + entry.nameLength + 1, entry.telephoneLength);
+    return ListRow{name, telephone, telephone.isEmpty() ? QChar() : telephone.back(), entry.record,
+                   all.mid(entry.start, entry.nameLength + 1 + entry.telephoneLength)};
+}
+
+QString RowList::text(std::size_t row) const { return row < m_rows.size() ? at(row).text.toString() : QString(); }
+
+std::vector<QString> RowList::texts() const
+{
+    std::vector<QString> result;
+    result.reserve(m_rows.size());
+    for (std::size_t row = 0; row < m_rows.size(); ++row)
+        result.push_back(at(row).text.toString());
+    return result;
+}
+
+RowList RowList::fromTexts(const QStringList &texts)
+{
+    RowList rows;
+    int record = 0;
+    for (const QString &text : texts) {
+        const qsizetype tab = text.indexOf(u'\t');
+        const QStringView all(text);
+        rows.append(tab < 0 ? all : all.left(tab), tab < 0 ? QStringView() : all.mid(tab + 1), record++);
+    }
+    return rows;
+}
+
+void RowList::clear()
+{
+    m_text.clear();
+    m_rows.clear();
+}
+
+void RowList::reserve(std::size_t rows)
+{
+    m_rows.reserve(rows);
+    // About 40 characters a row; the text grows as needed beyond that.
+    m_text.reserve(static_cast<qsizetype>(rows) * 40);
+}
+
+void RowList::append(QStringView name, QStringView telephone, int record)
+{
+    m_rows.push_back(Entry{m_text.size(), static_cast<std::uint32_t>(name.size()),
+                           static_cast<std::uint32_t>(telephone.size()), record});
+    m_text.append(name);
+    m_text.append(u'\t');
+    m_text.append(telephone);
+}
+
+bool RowList::operator==(const RowList &other) const
+{
+    if (m_rows.size() != other.m_rows.size())
+        return false;
+    for (std::size_t row = 0; row < m_rows.size(); ++row) {
+        const ListRow a = at(row);
+        const ListRow b = other.at(row);
+        if (a.text != b.text || a.name.size() != b.name.size() || a.record != b.record)
+            return false;
+    }
+    return true;
 }

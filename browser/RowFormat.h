@@ -1,15 +1,21 @@
 #pragma once
 
-// The text of one contact list row: a name column, a tab, a telephone column.
-// Pure functions over a contact's values; the list builder feeds them.
+// The contact list's rows: a name column and a telephone column made from a
+// contact's values, and the list of rows a build gives. Pure functions over a
+// contact's values; the list builder feeds them.
 
 #include <QString>
+#include <QStringView>
 
+#include <cstdint>
 #include <functional>
+#include <vector>
 
 class ContactRecord;
+class RecordView;
 
-// The values of one contact that its row is made from.
+// The values of one contact that its row is made from. Reading a record into
+// the same RowFields again reuses its strings' memory.
 struct RowFields
 {
     QString fileAs;
@@ -22,6 +28,7 @@ struct RowFields
     QString middleName;
     QString viewPreference;
 
+    void read(const RecordView &record);
     static RowFields fromRecord(const ContactRecord &record);
 };
 
@@ -29,12 +36,16 @@ enum class SortMode { Default, Company, Name, Other };
 SortMode sortModeFromText(const QString &mode);
 
 // Measures the pixel width of a text in the list's own font.
-using TextWidth = std::function<int(const QString &)>;
+using TextWidth = std::function<int(QStringView)>;
 
+// Which telephone a row shows.
 struct PhoneColumn
 {
-    QString text;   // formatted, e.g. "415-555-0132-H"; empty when the contact has no telephone
-    QString letter; // "H", "B" or "C"; empty when no rule chose a telephone
+    const QString *number = nullptr; // one of the RowFields' telephones; null when no rule chose one
+    QChar letter;                    // 'H', 'B' or 'C'; null when no rule chose a telephone
+
+    // The chosen number; empty when none was chosen or the contact lacks it.
+    QStringView text() const { return number ? QStringView(*number) : QStringView(); }
 };
 
 // True when the contact is filed under its company: its file-as text begins
@@ -44,14 +55,19 @@ bool isFiledUnderCompany(const RowFields &fields);
 // Chooses which telephone the row shows, by the contact's own list telephone
 // preference, else its address choice, the list telephone setting
 // (`listPhoneField`: "Default", "Home", "Bus" or "Cell") and the sort mode.
+// The column points into `fields`.
 PhoneColumn chooseTelephone(const RowFields &fields, const QString &listPhoneField, SortMode mode);
 
 // "(415) 555-0132" becomes "415-555-0132"; then the type letter is added:
 // "-H", or for a text longer than 12 characters its first 12 and ":H".
-QString formatTelephone(const QString &number, const QString &letter);
+QString formatTelephone(QStringView number, QChar letter);
+// The same, appended to `out`.
+void appendTelephone(QStringView number, QChar letter, QString &out);
 
 // The name column before fitting, by sort mode.
 QString nameColumn(const RowFields &fields, SortMode mode);
+// The same, into `out` (its memory reused).
+void nameColumn(const RowFields &fields, SortMode mode, QString &out);
 
 // Shortens `name` until its width fits `limit` pixels; a shortened name is
 // marked with "~": in Default mode in place of its last kept character,
@@ -63,8 +79,60 @@ int nameWidthLimit(int fontWeight);
 
 // Whether the contact gets a row in this mode: Company mode lists contacts with
 // a company, Name mode contacts with some name, Default mode every contact.
-bool isListed(const RowFields &fields, const QString &unfittedName, SortMode mode);
+bool isListed(const RowFields &fields, QStringView unfittedName, SortMode mode);
 
 // The finished row text: leading commas then leading spaces removed, and a
 // first ASCII lower-case letter made upper case.
 QString finishRowText(const QString &name, const QString &phone);
+// The same finishing applied to a fitted name column alone (a row's
+// finishing never reaches past its name into the telephone column).
+void finishName(QString &name);
+
+// One row of the contact list, as values. The views stay valid while the
+// RowList that gave them is unchanged.
+struct ListRow
+{
+    QStringView name;      // the fitted, finished name column
+    QStringView telephone; // the formatted telephone with its type letter; empty when none is shown
+    QChar letter;          // the type letter the row shows ('H', 'B', 'C'); null without a telephone
+    int record = -1;       // the store position of the row's contact
+
+    // The row as one text, the name column and the telephone column joined by
+    // a tab, as the list's letter and find searches compare it.
+    QStringView text;
+};
+
+// The rows of one build, in list order, their texts side by side in one
+// buffer: a long list costs two allocations, not one or more per row.
+class RowList
+{
+public:
+    std::size_t size() const { return m_rows.size(); }
+    bool empty() const { return m_rows.empty(); }
+    // Precondition: row < size().
+    ListRow at(std::size_t row) const;
+    // The row's text (see ListRow::text); empty when out of range.
+    QString text(std::size_t row) const;
+    // Every row's text, in order (for tests and tools).
+    std::vector<QString> texts() const;
+    // Rows made from their texts, each split at its first tab into the name
+    // and telephone columns (no tab: all name); records numbered from 0.
+    static RowList fromTexts(const QStringList &texts);
+
+    void clear();
+    void reserve(std::size_t rows);
+    void append(QStringView name, QStringView telephone, int record);
+
+    bool operator==(const RowList &other) const;
+
+private:
+    struct Entry
+    {
+        qsizetype start;
+        std::uint32_t nameLength;
+        std::uint32_t telephoneLength;
+        int record;
+    };
+    QString m_text; // every row's name, a tab and its telephone, one after another
+    std::vector<Entry> m_rows;
+};

@@ -41,7 +41,7 @@ void applyPreferenceIndexes(const QString &viewPreference, BrowserState &state)
     state.listPhonePreference = decoded.listPhone;
 }
 
-void chooseShownFields(const CurrentContact &contact, const QString &rowText, const AppSettings &settings,
+void chooseShownFields(const CurrentContact &contact, QStringView rowText, const AppSettings &settings,
                        BrowserState &state)
 {
     if (isViewPreferenceUsable(contact.viewPreference)) {
@@ -65,31 +65,31 @@ void chooseShownFields(const CurrentContact &contact, const QString &rowText, co
     }
 }
 
-int letterTabForRow(const QString &rowText)
+int letterTabForRow(QStringView rowText)
 {
     if (rowText.isEmpty() || rowText.at(0) < u'A' || rowText.at(0) > u'Z')
         return -1;
     return rowText.at(0).unicode() - u'A';
 }
 
-int rowForLetter(const std::vector<QString> &rows, int letter)
+int rowForLetter(const RowList &rows, int letter)
 {
     if (rows.empty())
         return -1;
     const QString target(QChar(static_cast<char16_t>(u'A' + letter)));
     for (size_t row = 0; row < rows.size(); ++row) {
-        if (!codeUnitLess(rows[row], target))
+        if (!codeUnitLess(rows.at(row).text, target))
             return static_cast<int>(row);
     }
     return static_cast<int>(rows.size()) - 1;
 }
 
-int rowForFind(const std::vector<QString> &rows, const QString &findText)
+int rowForFind(const RowList &rows, const QString &findText)
 {
     if (rows.empty())
         return -1;
     for (size_t row = 0; row < rows.size(); ++row) {
-        if (!foldedLess(rows[row], findText))
+        if (!foldedLess(rows.at(row).text, findText))
             return static_cast<int>(row);
     }
     return static_cast<int>(rows.size()) - 1;

@@ -5,6 +5,7 @@
 // (letter tabs and the find box).
 
 #include "data/CurrentContact.h"
+#include "browser/RowFormat.h"
 #include "data/Status.h"
 
 #include <QByteArray>
@@ -34,15 +35,15 @@ void applyPreferenceIndexes(const QString &viewPreference, BrowserState &state);
 // selected row: CompName shows "Name" when the row begins with the contact's
 // company (an empty company always does) and "Comp" otherwise; Address shows
 // "Home" when the row's last character is "H" or "C" and "Bus" otherwise.
-void chooseShownFields(const CurrentContact &contact, const QString &rowText, const AppSettings &settings,
+void chooseShownFields(const CurrentContact &contact, QStringView rowText, const AppSettings &settings,
                        BrowserState &state);
 
 // The letter tab (0 = "A") of a row, or -1 when the row does not begin with A..Z.
-int letterTabForRow(const QString &rowText);
+int letterTabForRow(QStringView rowText);
 // The first row not less than the one-letter text of tab `letter`, or the last
 // row when every row is less; -1 for an empty list.
-int rowForLetter(const std::vector<QString> &rows, int letter);
+int rowForLetter(const RowList &rows, int letter);
 // The first row whose folded text is not less than the folded find text, or the
 // last row when every row is less; the first row for an empty find text; -1 for
 // an empty list.
-int rowForFind(const std::vector<QString> &rows, const QString &findText);
+int rowForFind(const RowList &rows, const QString &findText);

@@ -3,35 +3,21 @@
 #include "browser/BrowserState.h"
 #include "data/TextOrder.h"
 #include "data/ContactStore.h"
+#include "data/FieldCatalogue.h"
+#include "data/RecordView.h"
 
 #include <algorithm>
 #include <string>
 #include <string_view>
 #include <numeric>
+#include <optional>
 
-void scanSortKeys(ContactStore &store, BrowserState &state)
+void makeListOrder(const ContactStore &store, BrowserState &state)
 {
-    const int count = store.recordCount();
-    state.recordCount = count;
-    state.lastNameKeys.assign(static_cast<size_t>(count), QString());
-    state.firstNameKeys.assign(static_cast<size_t>(count), QString());
-    state.companyKeys.assign(static_cast<size_t>(count), QString());
-    for (int position = 0; position < count && store.seekToPosition(position); ++position) {
-        if (!store.readCurrent())
-            continue;
-        const ContactRecord &record = store.currentRecord();
-        const auto at = static_cast<size_t>(position);
-        state.lastNameKeys[at] = foldCase(record.text(PropId::LastName));
-        state.firstNameKeys[at] = foldCase(record.text(PropId::FirstName));
-        state.companyKeys[at] = foldCase(record.text(PropId::Company));
-    }
-    state.keysRevision = store.revision();
-}
-
-void refreshSortKeys(ContactStore &store, BrowserState &state)
-{
-    if (state.keysRevision != store.revision() || state.recordCount != store.recordCount())
-        scanSortKeys(store, state);
+    state.recordCount = store.recordCount();
+    initSortOrder(state);
+    sortList(store, state);
+    state.orderRevision = store.revision();
 }
 
 void initSortOrder(BrowserState &state)
@@ -96,45 +82,86 @@ struct KeyLess
 
 } // namespace
 
-void sortList(BrowserState &state)
+namespace {
+
+// Appends the folded code units of a text property to `out`.
+void appendFolded(const RecordView::Property &property, std::u16string &out)
+{
+    if (property.type != PropType::Text)
+        return;
+    const qsizetype count = property.textLength();
+    const auto *bytes = reinterpret_cast<const unsigned char *>(property.value.data());
+    const size_t start = out.size();
+    out.resize(start + static_cast<size_t>(count));
+    char16_t *dest = out.data() + start;
+    if (property.latin1) {
+        for (qsizetype i = 0; i < count; ++i)
+            dest[i] = foldUnit(bytes[i]);
+    } else {
+        for (qsizetype i = 0; i < count; ++i)
+            dest[i] = foldUnit(static_cast<char16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8)));
+    }
+}
+
+} // namespace
+
+void sortList(const ContactStore &store, BrowserState &state)
 {
     const bool byName = state.currentSortMode == QLatin1String("Name");
     if (!byName && state.currentSortMode != QLatin1String("Company"))
         return;
-    const size_t n = std::min(state.sortOrder.size(), state.lastNameKeys.size());
+    const size_t n = state.sortOrder.size();
 
-    // The key of a contact is its three keys joined, by name last + first +
-    // company, by company company + last + first; all keys go into one buffer.
-    const std::vector<QString> &part1 = byName ? state.lastNameKeys : state.companyKeys;
-    const std::vector<QString> &part2 = byName ? state.firstNameKeys : state.lastNameKeys;
-    const std::vector<QString> &part3 = byName ? state.companyKeys : state.firstNameKeys;
-    size_t total = 0;
-    for (size_t r = 0; r < n; ++r)
-        total += static_cast<size_t>(part1[r].size() + part2[r].size() + part3[r].size());
+    // The key of a contact is its three texts joined, by name last + first +
+    // company, by company company + last + first; all keys go into one buffer,
+    // indexed by store position.
+    const std::uint16_t idents[3] = {byName ? PropId::LastName : PropId::Company,
+                                    byName ? PropId::FirstName : PropId::LastName,
+                                    byName ? PropId::Company : PropId::FirstName};
+    const size_t positions = static_cast<size_t>(std::max(store.recordCount(), 0));
     std::u16string buffer;
-    buffer.reserve(total);
-    std::vector<std::pair<size_t, size_t>> spans(n);
-    for (size_t r = 0; r < n; ++r) {
+    buffer.reserve(positions * 24);
+    std::vector<std::pair<size_t, size_t>> spans(positions);
+    for (size_t r = 0; r < positions; ++r) {
+        std::optional<RecordView::Property> parts[3];
+        store.recordAt(static_cast<int>(r)).visit([&](const RecordView::Property &property) {
+            for (int i = 0; i < 3; ++i) {
+                if (property.ident == idents[i] && !parts[i])
+                    parts[i] = property;
+            }
+            return true;
+        });
         const size_t start = buffer.size();
-        for (const QString *part : {&part1[r], &part2[r], &part3[r]})
-            buffer.append(reinterpret_cast<const char16_t *>(part->constData()), static_cast<size_t>(part->size()));
+        for (const auto &part : parts) {
+            if (part)
+                appendFolded(*part, buffer);
+        }
         spans[r] = {start, buffer.size() - start};
     }
-    std::vector<std::u16string_view> keys(n);
-    std::vector<KeyEntry> entries(n);
-    for (size_t r = 0; r < n; ++r) {
+
+    // The entries to sort: one per contact of the order, by its store position
+    // (a position the store no longer holds sorts with an empty key).
+    size_t keySlots = positions;
+    for (const int position : state.sortOrder)
+        keySlots = std::max(keySlots, static_cast<size_t>(position) + 1);
+    std::vector<std::u16string_view> keys(keySlots);
+    for (size_t r = 0; r < positions; ++r)
         keys[r] = std::u16string_view(buffer.data() + spans[r].first, spans[r].second);
+    std::vector<KeyEntry> entries(n);
+    for (size_t k = 0; k < n; ++k) {
+        const auto position = static_cast<std::uint32_t>(state.sortOrder[k]);
+        const std::u16string_view key = keys[position];
         std::uint64_t packs[2] = {0, 0};
         for (size_t i = 0; i < 8; ++i)
-            packs[i / 4] = (packs[i / 4] << 16) | (i < keys[r].size() ? keys[r][i] : 0u);
-        entries[r] = {packs[0], packs[1], static_cast<std::uint32_t>(r)};
+            packs[i / 4] = (packs[i / 4] << 16) | (i < key.size() ? key[i] : 0u);
+        entries[k] = {packs[0], packs[1], position};
     }
     const KeyLess keyLess{keys};
 
     // The Shell sort's moves depend only on how keys compare, so it runs on the
     // keys' ranks, equal keys sharing a rank, which one O(n log n) sort gives.
     std::sort(entries.begin(), entries.end(), keyLess);
-    std::vector<int> rank(n);
+    std::vector<int> rank(keySlots);
     bool ties = false;
     int current = 0;
     for (size_t i = 0; i < n; ++i) {

@@ -10,24 +10,21 @@
 class ContactStore;
 struct BrowserState;
 
-// Reads last name, first name and company of every record into the state's key
-// arrays (case-folded) and sets recordCount to the store's count. Run at
-// start-up and whenever the store has changed since the keys were read.
-void scanSortKeys(ContactStore &store, BrowserState &state);
+// Makes the list order for the contacts the store holds now: sets
+// recordCount, puts the records in the store's order and sorts them by the
+// current sort mode; orderRevision becomes the store's revision.
+void makeListOrder(const ContactStore &store, BrowserState &state);
 
-// Re-reads the keys when the store changed since the last scan, so the sort
-// always covers exactly the records the store holds now.
-void refreshSortKeys(ContactStore &store, BrowserState &state);
-
-// sortOrder[k] = k for every record.
+// sortOrder[k] = k for every record (recordCount of them).
 void initSortOrder(BrowserState &state);
 
 // Sorts sortOrder by the state's current sort mode: "Name" orders by last name,
-// first name, company; "Company" by company, last name, first name (the keys
-// concatenated without separators, compared by code units). Other modes leave
-// the order as it is. Contacts with equal keys end in the order a Shell sort
+// first name, company; "Company" by company, last name, first name (the three
+// texts case-folded and joined without separators, compared by code units).
+// Other modes leave the order as it is, and read nothing. The keys are read
+// from the store's records into one buffer for this sort only. Contacts with equal keys end in the order a Shell sort
 // with halving gaps (first gap (n - 1) / 2, or 1 for two contacts) leaves them.
-void sortList(BrowserState &state);
+void sortList(const ContactStore &store, BrowserState &state);
 
 // The Shell sort itself over ranks: `order` holds indexes into `rank`, and two
 // entries are in order when the lower one's rank is less than or equal to the

@@ -48,6 +48,16 @@ Status PimAccess::contactCategories(int index, QString &out) const
     return Status::ok();
 }
 
+Status PimAccess::appendContactCategories(int index, QString &out) const
+{
+    if (!m_service)
+        return notLoggedOn();
+    if (index < 1 || index > m_service->contactCount())
+        return Status::notFound(QStringLiteral("There is no contact item %1.").arg(index));
+    m_service->appendContactCategories(index, out);
+    return Status::ok();
+}
+
 Status PimAccess::getItemFromOid(ObjectId oid, ContactItem &out) const
 {
     if (!m_service)

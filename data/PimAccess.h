@@ -66,6 +66,9 @@ public:
     Status contactItem(int index, ContactItem &out) const;
     // Only the categories text of contact item `index` (what list builds need).
     Status contactCategories(int index, QString &out) const;
+    // The same, appended to `out` (whose memory is reused): the fast way for
+    // code that reads every contact's categories.
+    Status appendContactCategories(int index, QString &out) const;
     Status getItemFromOid(ObjectId oid, ContactItem &out) const;
     // Stores the item's categories (put_Categories then Save).
     Status saveContact(const ContactItem &item);

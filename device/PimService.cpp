@@ -17,6 +17,11 @@ QString PimService::contactCategories(int index) const
     return m_db.recordAt(index - 1).text(CategoriesPropertyIdent);
 }
 
+void PimService::appendContactCategories(int index, QString &out) const
+{
+    m_db.recordAt(index - 1).appendText(CategoriesPropertyIdent, out);
+}
+
 QString PimService::contactBody(int index) const
 {
     const auto note = m_db.recordAt(index - 1).blob(PropId::Note);

@@ -60,6 +60,8 @@ public:
     int contactCount() const;
     ObjectId contactOid(int index) const;
     QString contactCategories(int index) const;
+    // The same, appended to `out`.
+    void appendContactCategories(int index, QString &out) const;
     QString contactBody(int index) const;
     // 1-based index of the contact item with this object id, or 0.
     int contactIndexOf(ObjectId oid) const;

@@ -58,7 +58,7 @@ void appendNumber(QString &out, int value, int width)
 
 // Appends "MM/DD/YYYY" of a stored date; the no-date value when the record
 // lacks it or it is not a date.
-void appendMonthFirst(const std::optional<ContactRecord::PropertyView> &property, QString &out)
+void appendMonthFirst(const std::optional<RecordView::Property> &property, QString &out)
 {
     CalendarDateTime date = NoDateCalendar;
     if (property && property->type == PropType::FileTime && property->value.size() == 8)
@@ -78,7 +78,7 @@ SearchMatcher::SearchMatcher(SearchCriteria criteria) : m_criteria(std::move(cri
         m_fieldOf[Fields[field]] = static_cast<std::int8_t>(field);
 }
 
-bool SearchMatcher::matches(const ContactRecord &record)
+bool SearchMatcher::matches(const RecordView &record)
 {
     static constexpr SearchGroup order[] = {SearchGroup::CompanyName, SearchGroup::Address, SearchGroup::Web,
                                             SearchGroup::Misc,        SearchGroup::Telephone, SearchGroup::Mobile};
@@ -90,10 +90,11 @@ bool SearchMatcher::matches(const ContactRecord &record)
             // One pass over the record; the first property of an ident counts.
             for (auto &field : m_fields)
                 field.reset();
-            record.forEachProperty([this](const ContactRecord::PropertyView &view) {
-                const int field = m_fieldOf[view.ident];
+            record.visit([this](const RecordView::Property &property) {
+                const int field = m_fieldOf[property.ident];
                 if (field >= 0 && !m_fields[static_cast<size_t>(field)])
-                    m_fields[static_cast<size_t>(field)] = view;
+                    m_fields[static_cast<size_t>(field)] = property;
+                return true;
             });
             read = true;
         }
@@ -108,7 +109,7 @@ bool SearchMatcher::joinedContains(std::initializer_list<int> fields)
     m_joined.resize(0);
     for (int field : fields) {
         if (const auto &view = m_fields[static_cast<size_t>(field)])
-            ContactRecord::appendText(*view, m_joined);
+            RecordView::appendText(*view, m_joined);
     }
     foldInPlace(m_joined, 0);
     return m_joined.contains(m_criteria.foldedText);
@@ -132,7 +133,7 @@ bool SearchMatcher::groupMatches(SearchGroup group)
         m_joined.resize(0);
         for (int field : {40, 41}) {
             if (const auto &view = m_fields[static_cast<size_t>(field)])
-                ContactRecord::appendText(*view, m_joined);
+                RecordView::appendText(*view, m_joined);
         }
         if (const auto &note = m_fields[NoteField]; note && note->type == PropType::Blob) {
             const QByteArrayView bytes = note->value;

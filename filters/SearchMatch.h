@@ -34,7 +34,8 @@ class SearchMatcher
 public:
     explicit SearchMatcher(SearchCriteria criteria);
 
-    bool matches(const ContactRecord &record);
+    bool matches(const ContactRecord &record) { return matches(record.view()); }
+    bool matches(const RecordView &record);
 
     // The properties the search reads, in one table.
     static constexpr int FieldCount = 45;
@@ -45,6 +46,6 @@ private:
 
     SearchCriteria m_criteria;
     QString m_joined;
-    std::array<std::optional<ContactRecord::PropertyView>, FieldCount> m_fields;
+    std::array<std::optional<RecordView::Property>, FieldCount> m_fields;
     std::vector<std::int8_t> m_fieldOf; // by ident: its position in the field table, or -1
 };

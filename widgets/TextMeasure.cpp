@@ -32,13 +32,13 @@ double TextMeasure::advance(char16_t unit) const
     return cached;
 }
 
-int TextMeasure::width(const QString &text) const
+int TextMeasure::width(QStringView text) const
 {
     double total = 0;
     for (const QChar ch : text) {
         const char16_t unit = ch.unicode();
         if (!measuredAlone(unit))
-            return QFontMetrics(m_font).horizontalAdvance(text);
+            return QFontMetrics(m_font).horizontalAdvance(text.toString());
         total += advance(unit);
     }
     // Advances are whole 64ths of a pixel, so the sum is exact; halves round up.

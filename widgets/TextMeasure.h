@@ -20,7 +20,7 @@ public:
     explicit TextMeasure(const QFont &font);
 
     // The pixel width of `text`, equal to QFontMetrics(font).horizontalAdvance(text).
-    int width(const QString &text) const;
+    int width(QStringView text) const;
 
 private:
     double advance(char16_t unit) const;

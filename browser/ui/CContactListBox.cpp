@@ -25,16 +25,13 @@ public:
         painter->fillRect(option.rect, selected ? palette.highlight() : palette.base());
         painter->setPen(selected ? palette.highlightedText().color() : palette.text().color());
         painter->setFont(option.font);
-        const QString text = index.data(Qt::DisplayRole).toString();
-        const qsizetype tab = text.indexOf(u'\t');
-        // A row without a telephone column gives the name the whole row.
-        const QRect name = tab < 0 ? option.rect.adjusted(2, 0, 0, 0)
-                                   : nameColumnRect(option.rect, m_list->tabStopPixels());
         // drawText clips to the rectangle it is given.
-        painter->drawText(name, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, text.left(tab < 0 ? text.size() : tab));
-        if (tab >= 0)
-            painter->drawText(phoneColumnRect(option.rect, m_list->tabStopPixels()),
-                              Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, text.mid(tab + 1));
+        painter->drawText(nameColumnRect(option.rect, m_list->tabStopPixels()),
+                          Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
+                          index.data(ContactListModel::NameRole).toString());
+        painter->drawText(phoneColumnRect(option.rect, m_list->tabStopPixels()),
+                          Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
+                          index.data(ContactListModel::TelephoneRole).toString());
         painter->restore();
     }
 
@@ -63,35 +60,46 @@ QRect phoneColumnRect(const QRect &row, int tabStopPixels)
     return phone;
 }
 
-void ContactListModel::setRows(std::vector<QString> rows)
+void ContactListModel::setRows(const RowList *rows)
 {
     beginResetModel();
-    m_rows = std::move(rows);
+    m_own.clear();
+    m_rows = rows ? rows : &m_own;
     endResetModel();
 }
 
-QString ContactListModel::rowText(int row) const
+void ContactListModel::setRows(RowList rows)
 {
-    return row >= 0 && row < static_cast<int>(m_rows.size()) ? m_rows[static_cast<size_t>(row)] : QString();
+    beginResetModel();
+    m_own = std::move(rows);
+    m_rows = &m_own;
+    endResetModel();
 }
+
+QString ContactListModel::rowText(int row) const { return row >= 0 ? m_rows->text(static_cast<size_t>(row)) : QString(); }
 
 int ContactListModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+    return parent.isValid() ? 0 : static_cast<int>(m_rows->size());
 }
 
 QVariant ContactListModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= static_cast<int>(m_rows.size()))
+    if (!index.isValid() || index.row() >= static_cast<int>(m_rows->size()))
         return {};
-    const QString &text = m_rows[static_cast<size_t>(index.row())];
-    if (role == Qt::DisplayRole)
-        return text;
-    if (role == Qt::AccessibleTextRole) {
-        QString spoken = text;
-        return spoken.replace(u'\t', u' ');
+    const ListRow row = m_rows->at(static_cast<size_t>(index.row()));
+    switch (role) {
+    case Qt::DisplayRole:
+        return row.text.toString();
+    case NameRole:
+        return row.name.toString();
+    case TelephoneRole:
+        return row.telephone.toString();
+    case Qt::AccessibleTextRole:
+        return row.telephone.isEmpty() ? row.name.toString() : row.name.toString() + u' ' + row.telephone.toString();
+    default:
+        return {};
     }
-    return {};
 }
 
 CContactListBox::CContactListBox(QWidget *parent) : QListView(parent), m_model(new ContactListModel(this))

@@ -1,9 +1,12 @@
 #pragma once
 
-// The contact list: a list view over a model of row texts ("name<TAB>telephone"),
-// each row 13 pixels high, the telephone column at the tab stop. The model keeps
-// the texts in one vector, so a list of 100000 contacts costs one string a row.
+// The contact list: a list view over the rows of a build (RowList), each row 13
+// pixels high, the name column at the left and the telephone column at the tab
+// stop. The model reads a row's columns only when the row is shown, so a list of
+// 100000 contacts costs nothing per row beyond the build's own text.
 // A single-selection list box: once a row is selected, one row stays selected.
+
+#include "browser/RowFormat.h"
 
 #include <QAbstractListModel>
 #include <QListView>
@@ -25,10 +28,16 @@ class ContactListModel : public QAbstractListModel
 public:
     using QAbstractListModel::QAbstractListModel;
 
-    // Replaces every row (the list's reset).
-    void setRows(std::vector<QString> rows);
-    void clear() { setRows({}); }
-    const std::vector<QString> &rows() const { return m_rows; }
+    // The roles of a row's two columns; DisplayRole gives the row's text.
+    enum Role { NameRole = Qt::UserRole + 1, TelephoneRole };
+
+    // Shows `rows`, which the caller keeps alive and unchanged until the next
+    // setRows or clear (the list's reset); call again after every change.
+    void setRows(const RowList *rows);
+    // Shows rows of the model's own.
+    void setRows(RowList rows);
+    void clear() { setRows(RowList()); }
+    const RowList &rows() const { return *m_rows; }
     // The text of a row; empty when out of range.
     QString rowText(int row) const;
 
@@ -36,7 +45,8 @@ public:
     QVariant data(const QModelIndex &index, int role) const override;
 
 private:
-    std::vector<QString> m_rows;
+    RowList m_own;
+    const RowList *m_rows = &m_own; // never null
 };
 
 class CContactListBox : public QListView

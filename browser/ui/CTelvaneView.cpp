@@ -64,7 +64,8 @@ using BrowserLook::fromColorRef;
 
 CTelvaneView::CTelvaneView(AppSettings &settings, BrowserState &state, device::Device &device,
                            Prompter &prompter, QWidget *parent)
-    : QWidget(parent), m_settings(settings), m_state(state), m_device(device), m_prompter(prompter)
+    : QWidget(parent), m_settings(settings), m_state(state), m_device(device), m_prompter(prompter),
+      m_session(settings, state, device)
 {
     setDialogId(this, Ids::IDD_TELVANE_FORM);
     QFont formFont(QStringLiteral("Tahoma"));
@@ -74,8 +75,6 @@ CTelvaneView::CTelvaneView(AppSettings &settings, BrowserState &state, device::D
     createControls();
     m_clock = [] { return OleDate::fromQDateTime(QDateTime::currentDateTime()); };
     grabGesture(Qt::TapAndHoldGesture);
-    m_builder = std::make_unique<ListBuilder>(m_store, m_pim, m_settings, m_state);
-    m_builder->setSearch([this](const ContactRecord &record) { return searchMatches(record); });
     auto *outsideCheck = new QTimer(this);
     connect(outsideCheck, &QTimer::timeout, this, &CTelvaneView::checkOutsideChanges);
     outsideCheck->start(1000);
@@ -89,7 +88,7 @@ CTelvaneView::~CTelvaneView() = default;
 
 ContactListModel *CTelvaneView::contactListModel() const { return m_contactList->listModel(); }
 
-const std::vector<QString> &CTelvaneView::rows() const { return m_contactList->listModel()->rows(); }
+const RowList &CTelvaneView::rows() const { return m_session.rows(); }
 
 void CTelvaneView::createControls()
 {
@@ -173,11 +172,10 @@ void CTelvaneView::OnInitialUpdate()
     applyControlColours();
     m_contactList->setTabStop(m_settings.listTabStop);
 
-    // 9-13. Log on, open the contacts and read their sort keys.
-    openStores();
-    m_contactList->listModel()->clear();
-    scanSortKeys(m_store, m_state);
-    initSortOrder(m_state);
+    // 9-13. Log on and open the contacts, in the store's order.
+    for (const QString &sentence : m_session.open())
+        m_prompter.information(sentence);
+    m_contactList->listModel()->setRows(&m_session.rows());
 
     // 14-15. The saved filter and view mode.
     m_state.filterText = m_settings.categoryFilter;
@@ -198,198 +196,94 @@ void CTelvaneView::OnInitialUpdate()
         OnNameSort();
 }
 
-void CTelvaneView::openStores()
-{
-    const Status logon = m_pim.logon(m_device);
-    if (!logon) {
-        m_prompter.information(Texts::LogonError);
-        // Say in plain words what kept the contacts from opening.
-        if (!logon.message().isEmpty())
-            m_prompter.information(logon.message());
-    } else if (!m_pim.getDefaultFolder(static_cast<int>(PimFolderId::Contacts))) {
-        m_prompter.information(Texts::DefaultFolderError);
-    }
-    if (m_pim.isLoggedOn() && m_store.open(m_device) && m_store.isReadOnly())
-        m_prompter.information(m_store.readOnlyNotice());
-}
-
-void CTelvaneView::sortAndRebuild(bool sort)
+void CTelvaneView::sortBy(SortMode mode)
 {
     WaitCursor wait;
-    refreshOrder(sort);
-    RebuildForFilterText();
+    updateData(true);
+    showRebuilt(m_session.sortBy(mode));
+    emit commandStatesChanged();
 }
 
-void CTelvaneView::refreshOrder(bool sort)
+void CTelvaneView::showRebuilt(bool built)
 {
-    refreshSortKeys(m_store, m_state);
-    initSortOrder(m_state);
-    if (sort)
-        sortList();
+    if (built)
+        showBuiltRows();
+    else
+        OnMultiCat();
 }
 
-void CTelvaneView::sortList() { ::sortList(m_state); }
+void CTelvaneView::sortList() { ::sortList(m_session.store(), m_state); }
 
 void CTelvaneView::checkOutsideChanges()
 {
-    if (!m_store.isOpen() || QApplication::activeModalWidget())
-        return;
-    const std::uint64_t before = m_store.revision();
-    // A failed look is tried again on the next tick; the list stays as it is.
-    if (!m_store.refresh() || m_store.revision() == before)
+    if (QApplication::activeModalWidget())
         return;
     // Any 64-bit value may be an id, so "none selected" is kept apart.
-    const std::optional<ObjectId> selected =
-        m_contactList->currentSelection() >= 0 ? std::optional<ObjectId>(m_currentContact.oid) : std::nullopt;
-    refreshOrder(m_state.currentSortMode != QLatin1String("Default"));
-    // "MULTI" left in the category box by a cancelled choice names no filter;
-    // rather than open the dialog unasked, the list then shows every contact.
-    if (m_state.listFilterMode == 'S' && m_categoryBox->currentText() == QLatin1String("MULTI"))
-        m_state.listFilterMode = 'N';
-    RebuildForFilterMode();
-    const int position = selected ? m_store.positionOf(*selected) : -1;
-    const auto found = std::find(m_state.rowRecord.begin(), m_state.rowRecord.end(), position);
-    if (position >= 0 && found != m_state.rowRecord.end())
-        selectRow(static_cast<int>(found - m_state.rowRecord.begin()), false);
+    const std::optional<ObjectId> selected = m_contactList->currentSelection() >= 0
+        ? std::optional<ObjectId>(m_session.currentContact().oid)
+        : std::nullopt;
+    const std::optional<int> row = m_session.takeOutsideChanges(selected, m_categoryBox->currentText());
+    if (!row)
+        return;
+    showBuiltRows();
+    if (*row >= 0)
+        selectRow(*row, false);
     emit commandStatesChanged();
 }
 
-bool CTelvaneView::searchMatches(const ContactRecord &record)
-{
-    if (!m_searchMatcher)
-        m_searchMatcher = std::make_unique<SearchMatcher>(SearchCriteria{m_state.searchText, m_state.searchGroups});
-    m_state.searchHit = m_searchMatcher->matches(record) ? 'Y' : 'N';
-    return m_state.searchHit == 'Y';
-}
+void CTelvaneView::OnCompanySort() { sortBy(SortMode::Company); }
 
-void CTelvaneView::OnCompanySort()
-{
-    m_state.currentSortMode = QStringLiteral("Company");
-    m_state.currentField[static_cast<int>(FieldGroup::CompName)] = QStringLiteral("Comp");
-    sortAndRebuild(true);
-    emit commandStatesChanged();
-}
+void CTelvaneView::OnNameSort() { sortBy(SortMode::Name); }
 
-void CTelvaneView::OnNameSort()
-{
-    m_state.currentSortMode = QStringLiteral("Name");
-    m_state.currentField[static_cast<int>(FieldGroup::CompName)] = QStringLiteral("Name");
-    sortAndRebuild(true);
-    emit commandStatesChanged();
-}
-
-void CTelvaneView::OnDefaultSort()
-{
-    m_state.currentSortMode = QStringLiteral("Default");
-    m_state.currentField[static_cast<int>(FieldGroup::CompName)] = QStringLiteral("Comp");
-    sortAndRebuild(false);
-    emit commandStatesChanged();
-}
+void CTelvaneView::OnDefaultSort() { sortBy(SortMode::Default); }
 
 void CTelvaneView::RebuildForFilterText()
 {
-    if (m_state.activeMultiCategoryCount != 0) {
-        FilterByCategories();
-        return;
-    }
-    if (m_state.filterText == QLatin1String("ALL")
-        || (m_state.filterText.isEmpty() && m_settings.categoryFilter == QLatin1String("ALL"))) {
-        m_state.listFilterMode = 'N';
-        buildList();
-        return;
-    }
-    FilterBySingleCategory();
+    updateData(true);
+    showRebuilt(m_session.rebuildForFilterText());
 }
 
 void CTelvaneView::RebuildForFilterMode()
 {
-    switch (m_state.listFilterMode) {
-    case 'M':
-        FilterByCategories();
-        break;
-    case 'S':
-        FilterBySingleCategory();
-        break;
-    default:
-        buildList();
-        break;
-    }
+    updateData(true);
+    showRebuilt(m_session.rebuildForFilterMode());
 }
 
 void CTelvaneView::buildList()
 {
-    std::vector<QString> rows = m_builder->buildList();
-    m_state.filterText = QStringLiteral("ALL");
-    showBuiltRows(std::move(rows));
+    m_session.buildList();
+    showBuiltRows();
 }
 
 void CTelvaneView::FilterBySingleCategory()
 {
     updateData(true);
-    if (m_state.filterText == QLatin1String("MULTI")) {
-        OnMultiCat();
-        return;
-    }
-    m_state.listFilterMode = 'S';
-    m_state.activeMultiCategoryCount = 0;
-    const QString name = m_state.filterText;
-    const bool all = name == QLatin1String("ALL");
-    // A contact matches when its categories text holds the name anywhere,
-    // case and all: "Work" matches "Homework" too.
-    showBuiltRows(m_builder->buildFiltered(
-        [&name, all](const QString &categories) { return all || categories.contains(name); }));
+    showRebuilt(m_session.filterBySingleCategory());
 }
 
 void CTelvaneView::FilterByCategories()
 {
     updateData(true);
-    m_state.listFilterMode = 'M';
-    const int count = std::clamp(m_state.activeMultiCategoryCount, 0, static_cast<int>(m_state.activeMultiCategories.size()));
-    const QStringList names = m_state.activeMultiCategories.mid(0, count);
-    std::vector<QString> rows = m_builder->buildFiltered([&names](const QString &categories) {
-        for (const QString &name : names) {
-            if (categories.contains(name))
-                return true;
-        }
-        return false;
-    });
-    m_state.filterText = count < 2 ? names.value(0) : QStringLiteral("MULTI");
-    showBuiltRows(std::move(rows));
+    m_session.filterByCategories();
+    showBuiltRows();
 }
 
 void CTelvaneView::OnMultiCat()
 {
     updateData(true);
-    if (m_state.filterText != QLatin1String("ALL") && m_state.filterText != QLatin1String("MULTI")) {
-        m_state.activeMultiCategories = QStringList{m_state.filterText};
-        m_state.activeMultiCategoryCount = 1;
-    }
+    const CategoryChoice choice = m_session.categoryChoice();
     CMultiCatDlg dialog(this);
-    // Every non-empty name collected, however many.
-    for (const QString &name : std::as_const(m_state.categoryList)) {
-        if (!name.isEmpty())
-            dialog.categoryNames.append(name);
-    }
-    dialog.categoryCount = static_cast<int>(dialog.categoryNames.size());
+    dialog.categoryNames = choice.names;
+    dialog.categoryCount = static_cast<int>(choice.names.size());
     dialog.selectionText = QStringLiteral("~");
-    dialog.selectedCount = std::clamp(m_state.activeMultiCategoryCount, 0,
-                                      static_cast<int>(m_state.activeMultiCategories.size()));
-    dialog.selectedNames = m_state.activeMultiCategories.mid(0, dialog.selectedCount);
+    dialog.selectedNames = choice.selected;
+    dialog.selectedCount = static_cast<int>(choice.selected.size());
     if (m_prompter.exec(dialog) != QDialog::Accepted)
         return;
-
     WaitCursor wait;
     const int chosen = std::clamp(dialog.selectedCount, 0, static_cast<int>(dialog.selectedNames.size()));
-    if (chosen >= 2) {
-        m_state.activeMultiCategories = dialog.selectedNames.mid(0, chosen);
-        m_state.activeMultiCategoryCount = chosen;
-        FilterByCategories();
-    } else if (chosen == 1) {
-        m_state.activeMultiCategoryCount = 0;
-        m_state.filterText = dialog.selectedNames.first();
-        updateData(false);
-        FilterBySingleCategory();
-    }
+    if (!dialog.selectedNames.mid(0, chosen).isEmpty())
+        showRebuilt(m_session.chooseCategories(dialog.selectedNames.mid(0, chosen)));
 }
 
 void CTelvaneView::OnSearch()
@@ -398,19 +292,16 @@ void CTelvaneView::OnSearch()
     if (m_prompter.exec(dialog) != QDialog::Accepted)
         return;
     WaitCursor wait;
-    m_state.searchGroups = dialog.includeGroups;
-    m_state.searchText = foldCase(dialog.searchText);
-    m_state.searchActive = 'Y';
-    m_searchMatcher.reset();
-    RebuildForFilterMode();
+    updateData(true);
+    showRebuilt(m_session.startSearch(dialog.searchText, dialog.includeGroups));
     emit commandStatesChanged();
 }
 
 void CTelvaneView::OnSearchReset()
 {
     WaitCursor wait;
-    m_state.searchActive = 'N';
-    RebuildForFilterMode();
+    updateData(true);
+    showRebuilt(m_session.resetSearch());
     emit commandStatesChanged();
 }
 
@@ -426,10 +317,10 @@ void CTelvaneView::OnUpdateSearchReset(CommandUi &ui)
     ui.setCheck(m_state.searchActive == 'N');
 }
 
-void CTelvaneView::showBuiltRows(std::vector<QString> rows)
+void CTelvaneView::showBuiltRows()
 {
     m_contactList->setTabStop(m_settings.listTabStop);
-    m_contactList->listModel()->setRows(std::move(rows));
+    m_contactList->listModel()->setRows(&m_session.rows());
 
     m_categoryBox->clear();
     m_categoryBox->addItems(categoryBoxEntries(m_state.categoryList));
@@ -438,74 +329,42 @@ void CTelvaneView::showBuiltRows(std::vector<QString> rows)
         m_contactList->setCurrentSelection(0);
         LoadSelectedContact();
     } else {
-        m_currentContact = CurrentContact();
+        m_session.clearCurrentContact();
         m_detailText.clear();
     }
     updateData(false);
-    update();
+    refreshDetail();
 }
 
 void CTelvaneView::LoadSelectedContact()
 {
-    // 1-5, 7. The selected row's contact, its note, its item, its dates.
-    const int row = m_contactList->currentSelection();
-    if (row < 0 || row >= static_cast<int>(m_state.rowRecord.size()))
+    // 1-9, 13. The session reads the contact and chooses the shown fields.
+    const std::optional<ContactShown> shown = m_session.selectRow(m_contactList->currentSelection());
+    if (!shown)
         return;
-    // A contact that cannot be read shows as an empty one: the current
-    // contact then holds no values.
-    static_cast<void>(
-        loadCurrentContact(m_store, m_pim, m_state.rowRecord[static_cast<size_t>(row)], m_currentContact));
-    // 6. The stored view preference.
-    applyPreferenceIndexes(m_currentContact.viewPreference, m_state);
-    // 8-9. The shown fields.
-    const QString rowText = m_contactList->listModel()->rowText(row);
-    chooseShownFields(m_currentContact, rowText, m_settings, m_state);
     // 10. The letter tab follows the row.
-    if (const int letter = letterTabForRow(rowText); letter >= 0)
-        selectLetterTab(letter);
+    if (shown->letterTab >= 0)
+        selectLetterTab(shown->letterTab);
     // 11-12. The page tab, the note text and the detail box.
-    m_state.currentPageTab = m_settings.pageTab;
-    m_detailText = m_currentContact.body;
+    m_detailText = shown->detailText;
     m_settingTabFromCode = true;
     m_pageTabs->setCurrentIndex(m_state.currentPageTab);
     m_settingTabFromCode = false;
     followPageTab();
-    // 13. Without a stored preference, groups move off empty fields.
-    if (m_currentContact.viewPreference.isEmpty()) {
-        SkipEmptyCompName();
-        SkipEmptyTel();
-        SkipEmptyMobile();
-        SkipEmptyAddress();
-        SkipEmptyWeb();
-        SkipEmptyMisc();
-    }
     // 14.
     updateData(false);
-    update();
+    refreshDetail();
 }
 
 QChar CTelvaneView::selectedPhoneLetter() const
 {
-    const int row = m_contactList->currentSelection();
-    return row < 0 ? QChar() : phoneTypeLetter(m_contactList->listModel()->rowText(row));
+    return m_session.phoneLetterOf(m_contactList->currentSelection());
 }
-
-void CTelvaneView::skipEmpty(FieldGroup group)
-{
-    skipEmptyFields(group, m_currentContact, selectedPhoneLetter(), m_settings, m_state.currentField);
-}
-
-void CTelvaneView::SkipEmptyCompName() { skipEmpty(FieldGroup::CompName); }
-void CTelvaneView::SkipEmptyTel() { skipEmpty(FieldGroup::Tel); }
-void CTelvaneView::SkipEmptyMobile() { skipEmpty(FieldGroup::Mobile); }
-void CTelvaneView::SkipEmptyAddress() { skipEmpty(FieldGroup::Address); }
-void CTelvaneView::SkipEmptyWeb() { skipEmpty(FieldGroup::Web); }
-void CTelvaneView::SkipEmptyMisc() { skipEmpty(FieldGroup::Misc); }
 
 void CTelvaneView::pressGroupButton(FieldGroup group)
 {
-    advanceGroup(group, m_currentContact, selectedPhoneLetter(), m_settings, m_state.currentField);
-    update();
+    advanceGroup(group, m_session.currentContact(), selectedPhoneLetter(), m_settings, m_state.currentField);
+    refreshDetail();
 }
 
 void CTelvaneView::OnCompButton() { pressGroupButton(FieldGroup::CompName); }
@@ -519,11 +378,11 @@ void CTelvaneView::OnSelChangePageTab()
 {
     m_state.currentPageTab = m_pageTabs->currentIndex();
     if (m_state.currentPageTab == MiscPageTab) {
-        m_detailText = m_currentContact.body;
+        m_detailText = m_session.currentContact().body;
         updateData(false);
     }
     followPageTab();
-    update();
+    refreshDetail();
 }
 
 void CTelvaneView::followPageTab()
@@ -542,7 +401,7 @@ void CTelvaneView::OnTapAndHold(const QPoint &globalPoint)
 {
     const LaunchTarget target =
         launchTargetAt(mapFromGlobal(globalPoint), m_state.currentViewMode, m_state.currentPageTab,
-                       m_state.currentField[static_cast<size_t>(FieldGroup::Web)], m_currentContact);
+                       m_state.currentField[static_cast<size_t>(FieldGroup::Web)], m_session.currentContact());
     const LaunchPrograms programs = LaunchPrograms::fromEnvironment();
     if (const std::optional<LaunchCommand> command = launchCommandFor(target, programs))
         Launcher(programs).start(*command);
@@ -571,10 +430,9 @@ void CTelvaneView::contextMenuEvent(QContextMenuEvent *event)
 void CTelvaneView::applyControlColours()
 {
     const QFont font = m_form.applyColours(m_settings);
-    m_builder->setTextWidth([measure = std::make_shared<TextMeasure>(font)](const QString &text) {
-        return measure->width(text);
-    });
-    update();
+    m_session.setTextWidth(
+        [measure = std::make_shared<TextMeasure>(font)](QStringView text) { return measure->width(text); });
+    refreshDetail();
 }
 
 DetailDrawing CTelvaneView::detailDrawing() const
@@ -582,9 +440,9 @@ DetailDrawing CTelvaneView::detailDrawing() const
     const OleDate today = m_clock();
     const bool hasRows = m_contactList->count() > 0;
     if (m_state.currentViewMode == 'S')
-        return selectViewDrawing(m_currentContact, m_state.currentField, selectedPhoneLetter(), hasRows, m_settings,
+        return selectViewDrawing(m_session.currentContact(), m_state.currentField, selectedPhoneLetter(), hasRows, m_settings,
                                  today);
-    return pageViewDrawing(m_currentContact, m_state.currentPageTab, hasRows, m_settings, today);
+    return pageViewDrawing(m_session.currentContact(), m_state.currentPageTab, hasRows, m_settings, today);
 }
 
 void CTelvaneView::selectLetterTab(int index)
@@ -619,7 +477,7 @@ void CTelvaneView::OnChangeFind()
     if (row < 0)
         return;
     selectRow(row, false);
-    update();
+    refreshDetail();
 }
 
 void CTelvaneView::OnSetFocusFind() { QGuiApplication::inputMethod()->show(); }
@@ -674,27 +532,27 @@ void CTelvaneView::showDetailText()
 
 QString CTelvaneView::ReadTextProperty(std::uint16_t ident) const
 {
-    return m_store.currentRecord().text(ident);
+    return m_session.store().currentRecord().text(ident);
 }
 
 CalendarDateTime CTelvaneView::ReadDateProperty(std::uint16_t ident) const
 {
-    return storedDateOrNoDate(m_store.currentRecord().fileTime(ident));
+    return storedDateOrNoDate(m_session.store().currentRecord().fileTime(ident));
 }
 
 void CTelvaneView::WriteTextProperty(std::uint16_t ident, const QString &value)
 {
-    m_store.currentRecord().setText(ident, value);
+    m_session.store().currentRecord().setText(ident, value);
 }
 
 void CTelvaneView::WriteBlobProperty(std::uint16_t ident, const QByteArray &value)
 {
-    m_store.currentRecord().setBlob(ident, value);
+    m_session.store().currentRecord().setBlob(ident, value);
 }
 
 void CTelvaneView::WriteDateProperty(std::uint16_t ident, const CalendarDateTime &value)
 {
-    m_store.currentRecord().setFileTime(ident, calendarToFileTime(value));
+    m_session.store().currentRecord().setFileTime(ident, calendarToFileTime(value));
 }
 
 void CTelvaneView::OnUpdateCompanySort(CommandUi &ui)
@@ -730,7 +588,7 @@ void CTelvaneView::OnPageView()
     m_pageTabs->setCurrentIndex(page);
     m_settingTabFromCode = false;
     followPageTab();
-    update();
+    refreshDetail();
 }
 
 void CTelvaneView::OnSelectView()
@@ -739,7 +597,7 @@ void CTelvaneView::OnSelectView()
     m_pageTabs->hide();
     showSelectViewControls(true);
     followPageTab();
-    update();
+    refreshDetail();
 }
 
 void CTelvaneView::OnUpdatePageView(CommandUi &ui)
@@ -763,32 +621,32 @@ void CTelvaneView::paintEvent(QPaintEvent *)
         DrawPageView(painter);
 }
 
-void CTelvaneView::DrawSelectView(QPainter &painter)
+void CTelvaneView::refreshDetail()
 {
     const DetailDrawing drawing = detailDrawing();
-    // The buttons name the fields now shown, and the indexes follow for "Set".
-    for (const FieldGroup group : AllFieldGroups) {
-        const std::optional<FieldLine> &line = drawing.groups[static_cast<size_t>(group)];
-        if (!line)
-            continue;
-        m_state.currentFieldIndex[static_cast<size_t>(group)] = line->index;
-        const QString text = buttonText(group, line->caption);
-        if (groupButton(group)->text() != text) {
-            groupButton(group)->setText(text);
-            // A screen reader names the button by what it shows now.
-            groupButton(group)->setAccessibleName(line->caption);
+    if (m_state.currentViewMode == 'S') {
+        // The buttons name the fields now shown, and the indexes follow for "Set".
+        for (const FieldGroup group : AllFieldGroups) {
+            const std::optional<FieldLine> &line = drawing.groups[static_cast<size_t>(group)];
+            if (!line)
+                continue;
+            m_state.currentFieldIndex[static_cast<size_t>(group)] = line->index;
+            const QString text = buttonText(group, line->caption);
+            if (groupButton(group)->text() != text) {
+                groupButton(group)->setText(text);
+                // A screen reader names the button by what it shows now.
+                groupButton(group)->setAccessibleName(line->caption);
+            }
         }
+    } else if (m_notesButton->isVisibleTo(this) != drawing.notesButtonVisible) {
+        m_notesButton->setVisible(drawing.notesButtonVisible);
     }
-    paintDetail(painter, drawing);
+    update();
 }
 
-void CTelvaneView::DrawPageView(QPainter &painter)
-{
-    const DetailDrawing drawing = detailDrawing();
-    if (m_notesButton->isVisibleTo(this) != drawing.notesButtonVisible)
-        m_notesButton->setVisible(drawing.notesButtonVisible);
-    paintDetail(painter, drawing);
-}
+void CTelvaneView::DrawSelectView(QPainter &painter) { paintDetail(painter, detailDrawing()); }
+
+void CTelvaneView::DrawPageView(QPainter &painter) { paintDetail(painter, detailDrawing()); }
 
 void CTelvaneView::paintDetail(QPainter &painter, const DetailDrawing &drawing)
 {

@@ -6,6 +6,7 @@
 // is the detail area, in Select View (six group buttons beside the chosen fields
 // and the detail box) or Page View (six page tabs over one drawn page).
 
+#include "browser/BrowserSession.h"
 #include "browser/DetailDrawing.h"
 #include "browser/Selection.h"
 #include "browser/ui/BrowserForm.h"
@@ -25,8 +26,6 @@ class CContactListBox;
 class CommandMap;
 struct CommandUi;
 class ContactListModel;
-class ListBuilder;
-class SearchMatcher;
 class Prompter;
 class QComboBox;
 class QContextMenuEvent;
@@ -111,8 +110,6 @@ public:
     void OnUpdateSearchReset(CommandUi &ui);
     // Orders the list by the current sort mode (the store's order for "Default").
     void sortList();
-    // Whether a contact matches the search in force, while one is active.
-    bool searchMatches(const ContactRecord &record);
 
     // Makes the selected row's contact the current contact: reads its values,
     // chooses the shown fields, follows with the letter and page tabs and the
@@ -187,11 +184,14 @@ public:
     // contact, also when the box shows only its start (see DetailBoxText).
     const QString &detailText() const { return m_detailText; }
 
-    ContactStore &store() { return m_store; }
-    PimAccess &pim() { return m_pim; }
-    const CurrentContact &currentContact() const { return m_currentContact; }
+    // The browser's work without its widgets: the store, the list, the
+    // current contact.
+    BrowserSession &session() { return m_session; }
+    ContactStore &store() { return m_session.store(); }
+    PimAccess &pim() { return m_session.pim(); }
+    const CurrentContact &currentContact() const { return m_session.currentContact(); }
     // The rows of the contact list, in list order.
-    const std::vector<QString> &rows() const;
+    const RowList &rows() const;
 
     AppSettings &settings() const { return m_settings; }
     BrowserState &state() const { return m_state; }
@@ -239,30 +239,22 @@ private:
     void connectControls();
     // Sets every setting and working value to its start-up default.
     void setDefaults();
-    // Logs on and opens the contacts; tells the user what failed.
-    void openStores();
-    // Puts the rows of a build into the list and the collected categories into
+    // Puts the session's rows into the list and the collected categories into
     // the category box, then selects and loads the first row.
-    void showBuiltRows(std::vector<QString> rows);
-    // Orders the list by the current sort mode and rebuilds it.
-    void sortAndRebuild(bool sort);
-    // Reads the sort keys anew and puts the records in the store's order, then
-    // sorts them when `sort` is set.
-    void refreshOrder(bool sort);
-    // The empty-field skips of the select view, run for a contact without a
-    // stored view preference; each moves its group off an empty field.
-    void SkipEmptyCompName();
-    void SkipEmptyTel();
-    void SkipEmptyMobile();
-    void SkipEmptyAddress();
-    void SkipEmptyWeb();
-    void SkipEmptyMisc();
+    void showBuiltRows();
+    // After a rebuild: shows the rows, or, when the session built nothing
+    // because the categories are to be chosen, opens the several-category
+    // dialog.
+    void showRebuilt(bool built);
+    // A sort command: orders by `mode` and rebuilds through the filter in force.
+    void sortBy(SortMode mode);
+    // Brings the group buttons' captions, the fields' indexes and the "Notes"
+    // button in step with what the detail area shows, and repaints it.
+    void refreshDetail();
     // Paints a computed drawing of the detail area.
     void paintDetail(QPainter &painter, const DetailDrawing &drawing);
     // Steps a group to its next non-empty field and repaints.
     void pressGroupButton(FieldGroup group);
-    // The empty-field skip of one group, for the selected row's telephone letter.
-    void skipEmpty(FieldGroup group);
     // The phone-type letter of the selected row.
     QChar selectedPhoneLetter() const;
     // Shows the detail box and the "Notes" button as the page tab wants them.
@@ -278,12 +270,8 @@ private:
     device::Device &m_device;
     Prompter &m_prompter;
 
-    // The open contacts and the personal-information service, for the whole run.
-    ContactStore m_store;
-    PimAccess m_pim;
-    std::unique_ptr<ListBuilder> m_builder;
-    std::unique_ptr<SearchMatcher> m_searchMatcher; // for the search in force; made on first use
-    CurrentContact m_currentContact;
+    // The open contacts, the list and the current contact, for the whole run.
+    BrowserSession m_session;
     // The view's values exchanged with its controls.
     QString m_findText;
     QString m_detailText;

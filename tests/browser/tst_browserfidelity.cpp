@@ -189,7 +189,7 @@ void TestBrowserFidelity::longNameStopsBeforeTheTelephone()
                                'S', tabStop);
     QVERIFY(view);
     CContactListBox *list = view->contactList();
-    QVERIFY(view->rows().front().contains(u'\t'));
+    QVERIFY(view->rows().text(0).contains(u'\t'));
     list->setCurrentSelection(-1); // paint the row unselected: dark text on the list colour
 
     QImage image(list->viewport()->size(), QImage::Format_RGB32);
@@ -248,7 +248,7 @@ void TestBrowserFidelity::contactsAddedElsewhereAppear()
     } else {
         QTRY_COMPARE(view->rows().size(), size_t(4));
     }
-    QCOMPARE(view->rows().front(), QStringLiteral("Aaron, Ab\t555-0111-H"));
+    QCOMPARE(view->rows().text(0), QStringLiteral("Aaron, Ab\t555-0111-H"));
     // The selection stays on the same contact, now one row down.
     QCOMPARE(list->currentSelection(), 2);
     QCOMPARE(view->currentContact().text(PropId::LastName), QStringLiteral("Miller"));

@@ -44,7 +44,11 @@ QList<ContactBuilder> sampleContacts()
     };
 }
 
-QStringList rowsOf(CTelvaneView *view) { return QStringList(view->rows().begin(), view->rows().end()); }
+QStringList rowsOf(CTelvaneView *view)
+{
+    const std::vector<QString> texts = view->rows().texts();
+    return QStringList(texts.begin(), texts.end());
+}
 
 } // namespace
 
@@ -139,7 +143,7 @@ void TestBrowserView::sortCommandsMoveTheCheckAndRebuild()
     QVERIFY(findCommand(frame, Ids::ID_NAME_SORT)->isChecked());
     QVERIFY(!findCommand(frame, Ids::ID_COMPANY_SORT)->isChecked());
     QVERIFY(!findCommand(frame, Ids::ID_DEFAULT_SORT)->isChecked());
-    QCOMPARE(view->rows().front(), QStringLiteral("Adams, Al\t415-555-0132-B"));
+    QCOMPARE(view->rows().text(0), QStringLiteral("Adams, Al\t415-555-0132-B"));
 
     findCommand(frame, Ids::ID_DEFAULT_SORT)->trigger();
     QCOMPARE(view->rows().size(), size_t(5)); // every contact has a row
@@ -157,7 +161,7 @@ void TestBrowserView::contactsAddedAfterStartAreSortedIntoPlace()
 
     ContactBuilder().last("Aaron").first("Ab").addTo(view->store());
     findCommand(m_program->app().mainFrame(), Ids::ID_NAME_SORT)->trigger();
-    QCOMPARE(view->rows().front(), QStringLiteral("Aaron, Ab\t"));
+    QCOMPARE(view->rows().text(0), QStringLiteral("Aaron, Ab\t"));
     QCOMPARE(view->rows().size(), size_t(5));
 
     // Deleting one shifts the store positions after it; every row still leads
@@ -168,7 +172,7 @@ void TestBrowserView::contactsAddedAfterStartAreSortedIntoPlace()
     for (size_t row = 0; row < view->rows().size(); ++row) {
         view->contactList()->setCurrentSelection(static_cast<int>(row));
         view->LoadSelectedContact();
-        QVERIFY(view->rows()[row].startsWith(view->currentContact().text(PropId::LastName)));
+        QVERIFY(view->rows().text(row).startsWith(view->currentContact().text(PropId::LastName)));
     }
 }
 
@@ -255,7 +259,7 @@ void TestBrowserView::nameTooWideIsFitted()
     QVERIFY(m_program->start());
     CTelvaneView *view = m_program->app().view();
 
-    const QString row = view->rows().front();
+    const QString row = view->rows().text(0);
     const QString name = row.section(u'\t', 0, 0);
     const int limit = fontWeight == 200 ? 161 : 139;
     const QFontMetrics metrics(view->contactList()->font());

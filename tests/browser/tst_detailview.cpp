@@ -168,7 +168,7 @@ void TestDetailView::groupButtonsStepThroughFilledFields()
                                     .text(PropId::BusinessFax, "555-0133").text(PropId::AssistantName, "Bo")
                                     .text(PropId::AssistantTel, "555-0134").text(PropId::Email2, "al@acme.example")});
     QVERIFY(view);
-    QVERIFY(view->rows().front().endsWith(u'B'));
+    QVERIFY(view->rows().text(0).endsWith(u'B'));
     BrowserState &state = m_program->app().state();
     const auto button = [view](FieldGroup group) { return view->groupButton(group); };
 

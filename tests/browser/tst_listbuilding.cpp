@@ -65,17 +65,27 @@ struct ListFixture
     }
 
     // What a sort command does: keys read, order sorted, full build.
-    std::vector<QString> sortAndBuild(const QString &mode)
+    RowList sortAndBuild(const QString &mode)
     {
         state.currentSortMode = mode;
-        refreshSortKeys(store, state);
-        initSortOrder(state);
-        sortList(state);
+        makeListOrder(store, state);
         return builder.buildList();
     }
 };
 
-QStringList toList(const std::vector<QString> &rows) { return QStringList(rows.begin(), rows.end()); }
+QStringList toList(const RowList &rows)
+{
+    const std::vector<QString> texts = rows.texts();
+    return QStringList(texts.begin(), texts.end());
+}
+
+std::vector<int> recordsOf(const RowList &rows)
+{
+    std::vector<int> records;
+    for (size_t row = 0; row < rows.size(); ++row)
+        records.push_back(rows.at(row).record);
+    return records;
+}
 
 } // namespace
 
@@ -201,17 +211,22 @@ void TestListBuilding::sortFollowsContactsAddedAndDeleted()
     // Deleting shifts the store positions of the contacts after it; a rebuild
     // without a sort command still lists each remaining contact once.
     QVERIFY(fixture.store.remove(fixture.oids.front()));
-    QCOMPARE(toList(fixture.builder.buildList()), (QStringList{"Adams,\t", "Young,\t"}));
-    QCOMPARE(fixture.state.rowRecord, (std::vector<int>{1, 0}));
+    const RowList rows = fixture.builder.buildList();
+    QCOMPARE(toList(rows), (QStringList{"Adams,\t", "Young,\t"}));
+    QCOMPARE(recordsOf(rows), (std::vector<int>{1, 0}));
 }
 
 void TestListBuilding::rowRecordLeadsToTheContact()
 {
     ListFixture fixture({"last=Zulu;home=1", "last=Alpha;home=2", "company=NoName"});
-    const std::vector<QString> rows = fixture.sortAndBuild("Name");
+    const RowList rows = fixture.sortAndBuild("Name");
     QCOMPARE(rows.size(), size_t(2));
-    QCOMPARE(fixture.state.rowRecord, (std::vector<int>{1, 0}));
-    QVERIFY(fixture.store.seekToPosition(fixture.state.rowRecord[0]));
+    QCOMPARE(recordsOf(rows), (std::vector<int>{1, 0}));
+    // Each row carries its own letter and columns.
+    QCOMPARE(rows.at(0).name, QStringLiteral("Alpha,"));
+    QCOMPARE(rows.at(0).telephone, QStringLiteral("2-H"));
+    QCOMPARE(rows.at(0).letter, QChar(u'H'));
+    QVERIFY(fixture.store.seekToPosition(rows.at(0).record));
     QVERIFY(fixture.store.readCurrent());
     QCOMPARE(fixture.store.currentRecord().text(PropId::LastName), QStringLiteral("Alpha"));
 }
@@ -254,7 +269,7 @@ void TestListBuilding::tokenizerSplitsLikeTheCategoryText()
 void TestListBuilding::searchLimitsTheRows()
 {
     ListFixture fixture({"last=Keep;home=1", "last=Drop;home=2"});
-    fixture.builder.setSearch([](const ContactRecord &record) {
+    fixture.builder.setSearch([](const RecordView &record) {
         return record.text(PropId::LastName) == QLatin1String("Keep");
     });
     fixture.state.searchActive = 'Y';

@@ -127,8 +127,7 @@ void TestSelection::letterScan()
     QFETCH(QStringList, rows);
     QFETCH(QString, letter);
     QFETCH(int, expected);
-    const std::vector<QString> list(rows.begin(), rows.end());
-    QCOMPARE(rowForLetter(list, letter.at(0).unicode() - u'A'), expected);
+    QCOMPARE(rowForLetter(RowList::fromTexts(rows), letter.at(0).unicode() - u'A'), expected);
 }
 
 void TestSelection::findScan_data()
@@ -148,7 +147,7 @@ void TestSelection::findScan()
 {
     QFETCH(QString, find);
     QFETCH(int, expected);
-    const std::vector<QString> rows{"Adams\t1-H", "Baker\t", "miller\t", "Smith, Jo\t", "Stone\t"};
+    const RowList rows = RowList::fromTexts({"Adams\t1-H", "Baker\t", "miller\t", "Smith, Jo\t", "Stone\t"});
     QCOMPARE(rowForFind(rows, find), expected);
 }
 

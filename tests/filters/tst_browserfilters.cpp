@@ -34,7 +34,7 @@ const QList<std::pair<const char *, const char *>> Contacts = {
 QStringList shownNames(CTelvaneView *view)
 {
     QStringList names;
-    for (const QString &row : view->rows())
+    for (const QString &row : view->rows().texts())
         names << row.section(u',', 0, 0);
     return names;
 }

@@ -1,0 +1,234 @@
+#include "browser/BrowserSession.h"
+
+#include "browser/BrowserState.h"
+#include "browser/GroupFields.h"
+#include "browser/Selection.h"
+#include "browser/SortOrder.h"
+#include "data/TextOrder.h"
+#include "filters/SearchMatch.h"
+#include "res/texts.h"
+#include "settings/AppSettings.h"
+
+#include <algorithm>
+
+BrowserSession::BrowserSession(AppSettings &settings, BrowserState &state, device::Device &device)
+    : m_settings(settings), m_state(state), m_device(device), m_builder(m_store, m_pim, settings, state)
+{
+    m_builder.setSearch([this](const RecordView &record) { return searchMatches(record); });
+}
+
+BrowserSession::~BrowserSession() = default;
+
+QStringList BrowserSession::open()
+{
+    QStringList tell;
+    const Status logon = m_pim.logon(m_device);
+    if (!logon) {
+        tell << Texts::LogonError;
+        // Say in plain words what kept the contacts from opening.
+        if (!logon.message().isEmpty())
+            tell << logon.message();
+    } else if (!m_pim.getDefaultFolder(static_cast<int>(PimFolderId::Contacts))) {
+        tell << Texts::DefaultFolderError;
+    }
+    if (m_pim.isLoggedOn() && m_store.open(m_device) && m_store.isReadOnly())
+        tell << m_store.readOnlyNotice();
+    // The store's own order until the saved sort command runs.
+    m_rows.clear();
+    refreshOrder(false);
+    return tell;
+}
+
+void BrowserSession::refreshOrder(bool sort)
+{
+    m_state.recordCount = m_store.recordCount();
+    initSortOrder(m_state);
+    if (sort)
+        sortList(m_store, m_state);
+    m_state.orderRevision = m_store.revision();
+}
+
+bool BrowserSession::sortBy(SortMode mode)
+{
+    const bool byName = mode == SortMode::Name;
+    m_state.currentSortMode = byName ? QStringLiteral("Name")
+        : mode == SortMode::Company  ? QStringLiteral("Company")
+                                     : QStringLiteral("Default");
+    m_state.currentField[static_cast<size_t>(FieldGroup::CompName)] =
+        byName ? QStringLiteral("Name") : QStringLiteral("Comp");
+    refreshOrder(mode != SortMode::Default);
+    return rebuildForFilterText();
+}
+
+bool BrowserSession::rebuildForFilterText()
+{
+    if (m_state.activeMultiCategoryCount != 0) {
+        filterByCategories();
+        return true;
+    }
+    if (m_state.filterText == QLatin1String("ALL")
+        || (m_state.filterText.isEmpty() && m_settings.categoryFilter == QLatin1String("ALL"))) {
+        m_state.listFilterMode = 'N';
+        buildList();
+        return true;
+    }
+    return filterBySingleCategory();
+}
+
+bool BrowserSession::rebuildForFilterMode()
+{
+    switch (m_state.listFilterMode) {
+    case 'M':
+        filterByCategories();
+        return true;
+    case 'S':
+        return filterBySingleCategory();
+    default:
+        buildList();
+        return true;
+    }
+}
+
+void BrowserSession::buildList()
+{
+    m_rows = m_builder.buildList();
+    m_state.filterText = QStringLiteral("ALL");
+}
+
+bool BrowserSession::filterBySingleCategory()
+{
+    if (m_state.filterText == QLatin1String("MULTI"))
+        return false;
+    m_state.listFilterMode = 'S';
+    m_state.activeMultiCategoryCount = 0;
+    const QString name = m_state.filterText;
+    const bool all = name == QLatin1String("ALL");
+    // A contact matches when its categories text holds the name anywhere,
+    // case and all: "Work" matches "Homework" too.
+    m_rows = m_builder.buildFiltered(
+        [&name, all](const QString &categories) { return all || categories.contains(name); });
+    return true;
+}
+
+void BrowserSession::filterByCategories()
+{
+    m_state.listFilterMode = 'M';
+    const int count =
+        std::clamp(m_state.activeMultiCategoryCount, 0, static_cast<int>(m_state.activeMultiCategories.size()));
+    const QStringList names = m_state.activeMultiCategories.mid(0, count);
+    m_rows = m_builder.buildFiltered([&names](const QString &categories) {
+        return std::any_of(names.begin(), names.end(),
+                           [&categories](const QString &name) { return categories.contains(name); });
+    });
+    m_state.filterText = count < 2 ? names.value(0) : QStringLiteral("MULTI");
+}
+
+CategoryChoice BrowserSession::categoryChoice()
+{
+    if (m_state.filterText != QLatin1String("ALL") && m_state.filterText != QLatin1String("MULTI")) {
+        m_state.activeMultiCategories = QStringList{m_state.filterText};
+        m_state.activeMultiCategoryCount = 1;
+    }
+    CategoryChoice choice;
+    // Every non-empty name collected, however many.
+    for (const QString &name : std::as_const(m_state.categoryList)) {
+        if (!name.isEmpty())
+            choice.names.append(name);
+    }
+    const int selected =
+        std::clamp(m_state.activeMultiCategoryCount, 0, static_cast<int>(m_state.activeMultiCategories.size()));
+    choice.selected = m_state.activeMultiCategories.mid(0, selected);
+    return choice;
+}
+
+bool BrowserSession::chooseCategories(const QStringList &names)
+{
+    if (names.size() >= 2) {
+        m_state.activeMultiCategories = names;
+        m_state.activeMultiCategoryCount = static_cast<int>(names.size());
+        filterByCategories();
+        return true;
+    }
+    if (names.size() == 1) {
+        m_state.activeMultiCategoryCount = 0;
+        m_state.filterText = names.first();
+        return filterBySingleCategory();
+    }
+    return false;
+}
+
+bool BrowserSession::startSearch(const QString &text, const std::array<int, 6> &groups)
+{
+    m_state.searchGroups = groups;
+    m_state.searchText = foldCase(text);
+    m_state.searchActive = 'Y';
+    m_searchMatcher.reset();
+    return rebuildForFilterMode();
+}
+
+bool BrowserSession::resetSearch()
+{
+    m_state.searchActive = 'N';
+    return rebuildForFilterMode();
+}
+
+bool BrowserSession::searchMatches(const RecordView &record)
+{
+    if (!m_searchMatcher)
+        m_searchMatcher = std::make_unique<SearchMatcher>(SearchCriteria{m_state.searchText, m_state.searchGroups});
+    return m_searchMatcher->matches(record);
+}
+
+std::optional<int> BrowserSession::takeOutsideChanges(std::optional<ObjectId> selected,
+                                                      const QString &categoryBoxText)
+{
+    if (!m_store.isOpen())
+        return std::nullopt;
+    const std::uint64_t before = m_store.revision();
+    if (!m_store.refresh() || m_store.revision() == before)
+        return std::nullopt;
+    refreshOrder(m_state.currentSortMode != QLatin1String("Default"));
+    // Rather than ask for categories unasked, the list then shows every contact.
+    if (m_state.listFilterMode == 'S' && categoryBoxText == QLatin1String("MULTI"))
+        m_state.listFilterMode = 'N';
+    if (!rebuildForFilterMode())
+        buildList();
+    const int position = selected ? m_store.positionOf(*selected) : -1;
+    if (position < 0)
+        return -1;
+    for (size_t row = 0; row < m_rows.size(); ++row) {
+        if (m_rows.at(row).record == position)
+            return static_cast<int>(row);
+    }
+    return -1;
+}
+
+QChar BrowserSession::phoneLetterOf(int row) const
+{
+    return row < 0 || static_cast<size_t>(row) >= m_rows.size() ? QChar()
+                                                                 : phoneTypeLetter(m_rows.at(static_cast<size_t>(row)).text);
+}
+
+std::optional<ContactShown> BrowserSession::selectRow(int row)
+{
+    if (row < 0 || static_cast<size_t>(row) >= m_rows.size())
+        return std::nullopt;
+    const ListRow listRow = m_rows.at(static_cast<size_t>(row));
+    // 1-5, 7. The row's contact, its note, its item, its dates. A contact that
+    // cannot be read shows as an empty one.
+    static_cast<void>(loadCurrentContact(m_store, m_pim, listRow.record, m_current));
+    // 6. The stored view preference.
+    applyPreferenceIndexes(m_current.viewPreference, m_state);
+    // 8-9. The shown fields.
+    chooseShownFields(m_current, listRow.text, m_settings, m_state);
+    // 13. Without a stored preference, groups move off empty fields.
+    if (m_current.viewPreference.isEmpty()) {
+        const QChar letter = phoneTypeLetter(listRow.text);
+        for (const FieldGroup group : AllFieldGroups)
+            skipEmptyFields(group, m_current, letter, m_settings, m_state.currentField);
+    }
+    // 10-12. The letter tab follows the row; the page tab and the note text
+    // are the view's to show.
+    m_state.currentPageTab = m_settings.pageTab;
+    return ContactShown{letterTabForRow(listRow.text), m_current.body};
+}

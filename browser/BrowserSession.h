@@ -1,0 +1,149 @@
+#pragma once
+
+// The browser's work without its widgets: the open contacts and the
+// personal-information service, the list builder, the rows of the list and the
+// current contact. It sorts, filters, searches, rebuilds and reselects, and
+// makes a row's contact the current one; every answer is plain data (the rows,
+// the row to select, what the detail area shows), so the view only shows it
+// and tests drive it without a window.
+//
+// The settings and the working state are the program's own (one object each,
+// owned by the application) and must outlive the session, as must the device.
+
+#include "browser/ListBuilder.h"
+#include "browser/RowFormat.h"
+#include "data/ContactStore.h"
+#include "data/CurrentContact.h"
+#include "data/PimAccess.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+class SearchMatcher;
+struct AppSettings;
+struct BrowserState;
+
+namespace device {
+class Device;
+}
+
+// What the view does after a row's contact became the current one.
+struct ContactShown
+{
+    int letterTab = -1;  // the letter tab to select; -1 leaves the tabs as they are
+    QString detailText;  // the note text the detail box stands for
+};
+
+// What the several-category dialog offers.
+struct CategoryChoice
+{
+    QStringList names;    // every non-empty category name the builds met, in first-met order
+    QStringList selected; // the names to preselect
+};
+
+class BrowserSession
+{
+public:
+    BrowserSession(AppSettings &settings, BrowserState &state, device::Device &device);
+    ~BrowserSession();
+    BrowserSession(const BrowserSession &) = delete;
+    BrowserSession &operator=(const BrowserSession &) = delete;
+
+    // Logs on to the personal-information service and opens the contacts,
+    // then puts them in the store's order. Returns the sentences to tell the
+    // user, in order (none when all went well): a failed logon, its reason, a
+    // missing contacts folder, or that the contacts are read-only. After a
+    // failure the session holds no contacts and every build is empty.
+    QStringList open();
+
+    // The measure of the list font, used to fit names; without one every name fits.
+    void setTextWidth(TextWidth width) { m_builder.setTextWidth(std::move(width)); }
+
+    // The rebuilds below return false, having built nothing, where the filter
+    // in force is the filter text "MULTI" with no several-category choice
+    // active: the user is then to choose the categories.
+
+    // The sort commands: sets the sort mode and the field the CompName group
+    // shows ("Name" for the name sort, "Comp" otherwise), orders the list and
+    // rebuilds it through the filter in force. The saved sort mode in the
+    // settings stays as it is.
+    [[nodiscard]] bool sortBy(SortMode mode);
+
+    // Rebuilds through the category filter in force: the several-category
+    // filter while one is active, else every contact for "ALL" (or no filter
+    // text while the saved filter is "ALL"), else the single category of the
+    // filter text.
+    [[nodiscard]] bool rebuildForFilterText();
+    // Rebuilds by the filter mode of the last build.
+    [[nodiscard]] bool rebuildForFilterMode();
+    // The full build: every contact, categories collected anew; the filter
+    // text becomes "ALL".
+    void buildList();
+    // Lists the contacts whose categories text holds the filter text anywhere
+    // (case and all; "ALL" lists every contact).
+    [[nodiscard]] bool filterBySingleCategory();
+    // Lists the contacts holding any of the active several-category names; the
+    // filter text becomes the one name, or "MULTI" for two or more.
+    void filterByCategories();
+    // The several-category dialog's offer. A single category in force becomes
+    // the active choice first, so the dialog opens with it selected.
+    CategoryChoice categoryChoice();
+    // Takes the several-category dialog's choice: two or more names filter by
+    // all of them, one name filters by it alone, none changes nothing. False
+    // when nothing was rebuilt.
+    bool chooseCategories(const QStringList &names);
+
+    // Starts a search for `text` (compared case-folded) in the groups marked
+    // 1, by Company/Name, Telephone, Mobile, Address, Web, Misc, and rebuilds;
+    // resetSearch lists every contact of the filter in force again.
+    [[nodiscard]] bool startSearch(const QString &text, const std::array<int, 6> &groups);
+    [[nodiscard]] bool resetSearch();
+
+    // Looks for contacts another program changed in the file (one query of its
+    // data version when nothing changed). When there are some, rebuilds by the
+    // sort, filter and search in force and returns the row that now shows the
+    // contact of `selected` (-1 when it is gone or none was selected); nothing
+    // when nothing changed or the look failed (tried again on the next call).
+    // `categoryBoxText` is the category box's text: "MULTI" left there by a
+    // cancelled choice names no filter, and the list then shows every contact.
+    std::optional<int> takeOutsideChanges(std::optional<ObjectId> selected, const QString &categoryBoxText);
+
+    // Makes the contact of list row `row` the current contact: reads its
+    // values, decodes its view preference, chooses the fields the groups show
+    // (moving them off empty fields when the contact keeps no preference of its
+    // own) and gives what the view shows with it. Nothing for a row outside
+    // the list (the current contact then stays as it was).
+    std::optional<ContactShown> selectRow(int row);
+    // Forgets the current contact (an empty list).
+    void clearCurrentContact() { m_current = CurrentContact(); }
+
+    // The phone type letter of list row `row`; null outside the list.
+    QChar phoneLetterOf(int row) const;
+
+    const RowList &rows() const { return m_rows; }
+    const CurrentContact &currentContact() const { return m_current; }
+    ContactStore &store() { return m_store; }
+    const ContactStore &store() const { return m_store; }
+    PimAccess &pim() { return m_pim; }
+    AppSettings &settings() const { return m_settings; }
+    BrowserState &state() const { return m_state; }
+
+private:
+    // Reads the store's order anew when the contacts changed, and sorts by the
+    // current sort mode when `sort` is set.
+    void refreshOrder(bool sort);
+    bool searchMatches(const RecordView &record);
+
+    AppSettings &m_settings;
+    BrowserState &m_state;
+    device::Device &m_device;
+    ContactStore m_store;
+    PimAccess m_pim;
+    ListBuilder m_builder;
+    std::unique_ptr<SearchMatcher> m_searchMatcher; // for the search in force; made on first use
+    RowList m_rows;
+    CurrentContact m_current;
+};
