@@ -65,14 +65,37 @@ RowList ListBuilder::visitAll(const Filter &accept)
     // filter's answer (asked when first met).
     std::vector<char> collected(distinct, 0);
     std::vector<signed char> accepted(distinct, -1);
+    const auto accepts = [&](std::uint32_t id) {
+        if (accepted[id] < 0)
+            accepted[id] = accept(m_categoryTexts.text(id)) ? 1 : 0;
+        return accepted[id] == 1;
+    };
+
+    // The search reads every field of a contact: it runs first, over the
+    // contacts the filter lets through, in the order they lie in memory; the
+    // rows then take its answers in list order.
+    m_searchHits.clear();
+    const int stored = m_store.recordCount();
+    if (m_state.searchActive == 'Y' && m_search) {
+        m_searchHits.assign(static_cast<size_t>(stored), 0);
+        for (int position = 0; position < stored; ++position) {
+            if (!accept || accepts(m_categoryTexts.idAt(position)))
+                m_searchHits[static_cast<size_t>(position)] = m_search(m_store.recordAt(position)) ? 1 : 0;
+        }
+    }
 
     RowList rows;
     const int count = static_cast<int>(m_state.sortOrder.size());
     rows.reserve(static_cast<size_t>(count));
+    // Records far apart in memory (a sorted list) are fetched a few rows ahead;
+    // while a search is in force only the few it lets through are read.
+    constexpr int Ahead = 8;
+    const bool searching = m_state.searchActive == 'Y';
     for (m_state.buildPosition = 0; m_state.buildPosition < count; ++m_state.buildPosition) {
+        if (!searching && m_state.buildPosition + Ahead < count)
+            m_store.prefetch(m_state.sortOrder[static_cast<size_t>(m_state.buildPosition + Ahead)]);
         const int position = m_state.sortOrder[static_cast<size_t>(m_state.buildPosition)];
-        const RecordView record = m_store.recordAt(position);
-        if (position < 0 || position >= m_store.recordCount())
+        if (position < 0 || position >= stored)
             continue;
         const std::uint32_t id = m_categoryTexts.idAt(position);
         const QString &categories = m_categoryTexts.text(id);
@@ -80,13 +103,17 @@ RowList ListBuilder::visitAll(const Filter &accept)
             collected[id] = 1;
             m_categories.collect(categories, m_state.categoryList, m_state.editorCategoryList);
         }
-        if (accept) {
-            if (accepted[id] < 0)
-                accepted[id] = accept(categories) ? 1 : 0;
-            if (!accepted[id])
+        if (accept && !accepts(id))
+            continue;
+        // The search goes first: a contact it refuses costs nothing more. (The
+        // telephone letter a refused contact would leave behind never shows:
+        // a later row reuses it only when it has no telephone to show.)
+        if (searching) {
+            m_state.searchHit = !m_search || m_searchHits[static_cast<size_t>(position)] ? 'Y' : 'N';
+            if (m_state.searchHit != 'Y')
                 continue;
         }
-        addRow(position, record, rows);
+        addRow(position, m_store.recordAt(position), rows);
     }
     m_state.rowCount = static_cast<int>(rows.size());
     m_state.lastRow = m_state.rowCount - 1;
@@ -95,14 +122,6 @@ RowList ListBuilder::visitAll(const Filter &accept)
 
 void ListBuilder::addRow(int position, const RecordView &record, RowList &rows)
 {
-    // The search goes first: a contact it refuses costs nothing more. (The
-    // telephone letter a refused contact would leave behind never shows: a
-    // later row reuses it only when it has no telephone to show.)
-    if (m_state.searchActive == 'Y') {
-        m_state.searchHit = !m_search || m_search(record) ? 'Y' : 'N';
-        if (m_state.searchHit != 'Y')
-            return;
-    }
     m_fields.read(record);
     const SortMode mode = sortModeFromText(m_state.currentSortMode);
     const PhoneColumn phone = chooseTelephone(m_fields, m_settings.listPhoneField, mode);

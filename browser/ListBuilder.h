@@ -81,8 +81,8 @@ public:
 
 private:
     RowList visitAll(const Filter &accept);
-    // Appends the row of the contact at store position `position` when it is
-    // listed.
+    // Appends the row of the contact at store position `position` when the
+    // sort mode lists it.
     void addRow(int position, const RecordView &record, RowList &rows);
 
     ContactStore &m_store;
@@ -97,4 +97,5 @@ private:
     RowFields m_fields;
     QString m_name;
     QString m_phone;
+    std::vector<char> m_searchHits; // by store position, while a search is in force
 };

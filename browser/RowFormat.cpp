@@ -45,20 +45,27 @@ void RowFields::read(const RecordView &record)
     static constexpr std::uint16_t idents[] = {PropId::FileAs,   PropId::HomeTel,   PropId::BusinessTel,
                                                PropId::MobileTel, PropId::Company,  PropId::LastName,
                                                PropId::FirstName, PropId::MiddleName, PropId::ViewPreference};
+    // By ident: the field it fills, or -1; one look per property.
+    static const std::vector<std::int8_t> slotOf = [] {
+        std::vector<std::int8_t> table(0x10000, -1);
+        for (size_t i = 0; i < std::size(idents); ++i)
+            table[idents[i]] = static_cast<std::int8_t>(i);
+        return table;
+    }();
     QString *const values[] = {&fileAs,   &homeTel,   &businessTel, &mobileTel,     &company,
                                &lastName, &firstName, &middleName,  &viewPreference};
     static_assert(std::size(idents) == std::size(values));
+    constexpr std::uint32_t all = (1u << std::size(idents)) - 1;
     std::uint32_t found = 0;
     for (QString *value : values)
         value->resize(0);
     record.visit([&](const RecordView::Property &property) {
-        for (size_t i = 0; i < std::size(idents); ++i) {
-            if (idents[i] == property.ident && !(found & (1u << i))) {
-                found |= 1u << i;
-                RecordView::appendText(property, *values[i]);
-            }
+        const int slot = slotOf[property.ident];
+        if (slot >= 0 && !(found & (1u << slot))) {
+            found |= 1u << slot;
+            RecordView::appendText(property, *values[slot]);
         }
-        return true;
+        return found != all;
     });
 }
 

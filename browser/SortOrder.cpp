@@ -7,6 +7,7 @@
 #include "data/RecordView.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <string_view>
 #include <numeric>
@@ -55,13 +56,14 @@ void shellSortByRank(std::vector<int> &order, const std::vector<int> &rank)
 
 namespace {
 
-// One sort key: its first eight code units packed into two numbers that order
-// as the units do (a missing unit counts as 0), and the store position whose
-// whole key decides where the packs are equal.
+// One sort key: its first sixteen code units packed into four numbers that
+// order as the units do (a missing unit counts as 0), and the store position
+// whose whole key decides where the packs are equal. Sixteen units settle
+// nearly every comparison of names without reading the keys themselves.
+constexpr size_t PackCount = 4;
 struct KeyEntry
 {
-    std::uint64_t high;
-    std::uint64_t low;
+    std::array<std::uint64_t, PackCount> packs;
     std::uint32_t position;
 };
 
@@ -72,10 +74,8 @@ struct KeyLess
 
     bool operator()(const KeyEntry &a, const KeyEntry &b) const
     {
-        if (a.high != b.high)
-            return a.high < b.high;
-        if (a.low != b.low)
-            return a.low < b.low;
+        if (a.packs != b.packs)
+            return a.packs < b.packs;
         return keys[a.position] < keys[b.position];
     }
 };
@@ -124,12 +124,15 @@ void sortList(const ContactStore &store, BrowserState &state)
     std::vector<std::pair<size_t, size_t>> spans(positions);
     for (size_t r = 0; r < positions; ++r) {
         std::optional<RecordView::Property> parts[3];
+        int missing = 3;
         store.recordAt(static_cast<int>(r)).visit([&](const RecordView::Property &property) {
             for (int i = 0; i < 3; ++i) {
-                if (property.ident == idents[i] && !parts[i])
+                if (property.ident == idents[i] && !parts[i]) {
                     parts[i] = property;
+                    --missing;
+                }
             }
-            return true;
+            return missing > 0;
         });
         const size_t start = buffer.size();
         for (const auto &part : parts) {
@@ -151,10 +154,10 @@ void sortList(const ContactStore &store, BrowserState &state)
     for (size_t k = 0; k < n; ++k) {
         const auto position = static_cast<std::uint32_t>(state.sortOrder[k]);
         const std::u16string_view key = keys[position];
-        std::uint64_t packs[2] = {0, 0};
-        for (size_t i = 0; i < 8; ++i)
+        std::array<std::uint64_t, PackCount> packs{};
+        for (size_t i = 0; i < 4 * PackCount; ++i)
             packs[i / 4] = (packs[i / 4] << 16) | (i < key.size() ? key[i] : 0u);
-        entries[k] = {packs[0], packs[1], position};
+        entries[k] = {packs, position};
     }
     const KeyLess keyLess{keys};
 

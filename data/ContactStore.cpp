@@ -55,6 +55,12 @@ RecordView ContactStore::recordAt(int position) const
     return m_db->recordAt(position);
 }
 
+void ContactStore::prefetch(int position) const
+{
+    if (m_db && position >= 0)
+        m_db->prefetch(position);
+}
+
 Status ContactStore::rewrite(const ContactRecord &record)
 {
     return m_db ? m_db->rewrite(record.oid(), record.encoded()) : notOpen();

@@ -49,6 +49,9 @@ public:
     // code that visits every contact. Valid until the contacts next change
     // (a write or refresh()); an empty view when out of range or not open.
     RecordView recordAt(int position) const;
+    // Starts loading the record at `position` into the processor's cache, for
+    // a loop that will look at it soon; changes nothing.
+    void prefetch(int position) const;
     const ContactRecord &currentRecord() const { return m_current; }
 
     // Replaces the stored record of `record.oid()` with `record`.

@@ -40,6 +40,14 @@ public:
         return RecordView(QByteArrayView(m_bytes + span.offset, span.length));
     }
 
+    // Asks the processor to start loading record `index` (no effect on the
+    // values): for loops that visit records out of memory order.
+    void prefetch(std::size_t index) const
+    {
+        if (index < m_spans.size())
+            __builtin_prefetch(m_bytes + m_spans[index].offset);
+    }
+
     // Adds the record whose stored encoding is `stored` at the end.
     void append(QByteArrayView stored);
     // Replaces record `index` with `stored`.

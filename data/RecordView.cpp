@@ -131,35 +131,55 @@ QByteArray RecordView::storedForm() const
     return stored;
 }
 
+namespace {
+
+// Writes the low bytes of `count` UTF-16LE code units at `units` to `out` and
+// tells whether every high byte was zero (so the bytes are the same text in
+// Latin-1). Four units a step.
+bool narrowUnits(const uchar *units, qsizetype count, char *out)
+{
+    std::uint64_t high = 0;
+    qsizetype i = 0;
+    for (; i + 4 <= count; i += 4) {
+        std::uint64_t v;
+        std::memcpy(&v, units + 2 * i, 8);
+        v = qFromLittleEndian(v);
+        high |= v & 0xFF00FF00FF00FF00ull;
+        const std::uint32_t packed = static_cast<std::uint32_t>((v & 0xFF) | ((v >> 8) & 0xFF00)
+                                                                | ((v >> 16) & 0xFF0000) | ((v >> 24) & 0xFF000000));
+        qToLittleEndian(packed, out + i);
+    }
+    for (; i < count; ++i) {
+        high |= units[2 * i + 1];
+        out[i] = static_cast<char>(units[2 * i]);
+    }
+    return high == 0;
+}
+
+} // namespace
+
 qsizetype RecordView::writeCompactForm(QByteArrayView stored, char *out)
 {
-    const RecordView view(stored);
     // Only a whole, valid stored record is made compact: its properties must
-    // account for every byte.
-    qsizetype walked = stored.isEmpty() || stored.front() != StoredVersion ? -1 : 1;
-    if (walked > 0) {
-        view.visit([&](const Property &property) {
-            walked += HeaderSize + property.value.size();
-            return true;
-        });
-    }
-    if (walked != stored.size()) {
-        std::memcpy(out, stored.data(), static_cast<size_t>(stored.size()));
+    // account for every byte. The compact form is written as the record is
+    // walked; when the walk ends short, the stored bytes replace it.
+    const auto verbatim = [&] {
+        std::memmove(out, stored.data(), static_cast<size_t>(stored.size()));
         return stored.size();
-    }
+    };
+    if (stored.isEmpty() || stored.front() != StoredVersion)
+        return verbatim();
     char *const start = out;
     *out++ = CompactVersion;
-    view.visit([&](const Property &property) {
+    qsizetype walked = 1;
+    RecordView(stored).visit([&](const Property &property) {
+        walked += HeaderSize + property.value.size();
         const auto *units = reinterpret_cast<const uchar *>(property.value.data());
         const qsizetype count = property.value.size() / 2;
-        bool narrow = property.type == PropType::Text && property.value.size() % 2 == 0;
-        for (qsizetype i = 0; narrow && i < count; ++i)
-            narrow = units[2 * i + 1] == 0;
-        if (narrow) {
+        if (property.type == PropType::Text && property.value.size() % 2 == 0
+            && narrowUnits(units, count, out + HeaderSize)) {
             writeHeader(out, property.ident, 4, static_cast<std::uint32_t>(count));
-            out += HeaderSize;
-            for (qsizetype i = 0; i < count; ++i)
-                *out++ = static_cast<char>(units[2 * i]);
+            out += HeaderSize + count;
         } else {
             writeHeader(out, property.ident, static_cast<int>(property.type),
                         static_cast<std::uint32_t>(property.value.size()));
@@ -169,6 +189,10 @@ qsizetype RecordView::writeCompactForm(QByteArrayView stored, char *out)
         }
         return true;
     });
+    if (walked != stored.size()) {
+        out = start;
+        return verbatim();
+    }
     return out - start;
 }
 

@@ -6,7 +6,10 @@
 #include "data/OleDate.h"
 #include <QtEndian>
 
-#include <initializer_list>
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <string_view>
 
 namespace {
 
@@ -39,8 +42,11 @@ void foldInPlace(QString &text, qsizetype from)
         units[i] = foldUnit(units[i]);
 }
 
-void appendNumber(QString &out, int value, int width)
+// Appends to a QString or, one byte a character, to a std::string.
+template<typename Out>
+void appendNumber(Out &out, int value, int width)
 {
+    using Unit = typename Out::value_type;
     char16_t digits[12];
     int count = 0;
     unsigned magnitude = value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
@@ -51,23 +57,69 @@ void appendNumber(QString &out, int value, int width)
     if (value < 0)
         digits[count++] = u'-';
     for (int pad = count; pad < width; ++pad)
-        out += u'0';
+        out.push_back(Unit(u'0'));
     while (count > 0)
-        out += QChar(digits[--count]);
+        out.push_back(static_cast<Unit>(digits[--count]));
 }
 
 // Appends "MM/DD/YYYY" of a stored date; the no-date value when the record
 // lacks it or it is not a date.
-void appendMonthFirst(const std::optional<RecordView::Property> &property, QString &out)
+template<typename Out>
+void appendMonthFirst(const std::optional<RecordView::Property> &property, Out &out)
 {
+    using Unit = typename Out::value_type;
     CalendarDateTime date = NoDateCalendar;
     if (property && property->type == PropType::FileTime && property->value.size() == 8)
         date = fileTimeToCalendar(qFromLittleEndian<qint64>(property->value.data()));
     appendNumber(out, date.month, 2);
-    out += u'/';
+    out.push_back(Unit(u'/'));
     appendNumber(out, date.day, 2);
-    out += u'/';
+    out.push_back(Unit(u'/'));
     appendNumber(out, date.year, 4);
+}
+
+// The case fold of each Latin-1 character, where it stays in Latin-1; 0 for
+// the few whose fold lies beyond (and for the character 0 itself), which a
+// byte needle never holds.
+const std::array<unsigned char, 256> &foldedBytes()
+{
+    static const std::array<unsigned char, 256> table = [] {
+        std::array<unsigned char, 256> folded{};
+        for (int unit = 1; unit < 256; ++unit) {
+            const char16_t fold = foldUnit(static_cast<char16_t>(unit));
+            folded[static_cast<size_t>(unit)] = fold < 0x100 ? static_cast<unsigned char>(fold) : 0;
+        }
+        return folded;
+    }();
+    return table;
+}
+
+// Appends the folded bytes of a text whose every unit lies in 1..0xFF;
+// false (part of it appended) for a text holding any other unit: it must be
+// folded as UTF-16. `out` has room for the text.
+bool appendFoldedBytes(const RecordView::Property &property, const unsigned char *fold, ByteJoin &out)
+{
+    if (property.type != PropType::Text)
+        return true;
+    const auto *bytes = reinterpret_cast<const unsigned char *>(property.value.data());
+    const qsizetype count = property.textLength();
+    char *dest = out.tail();
+    out.grow(static_cast<size_t>(count));
+    unsigned char zero = 1; // stays nonzero while no character 0 was met
+    if (property.latin1) {
+        for (qsizetype i = 0; i < count; ++i) {
+            zero &= bytes[i] != 0;
+            dest[i] = static_cast<char>(fold[bytes[i]]);
+        }
+        return zero;
+    }
+    unsigned char high = 0;
+    for (qsizetype i = 0; i < count; ++i) {
+        high |= bytes[2 * i + 1];
+        zero &= bytes[2 * i] != 0;
+        dest[i] = static_cast<char>(fold[bytes[2 * i]]);
+    }
+    return zero && high == 0;
 }
 
 } // namespace
@@ -76,42 +128,159 @@ SearchMatcher::SearchMatcher(SearchCriteria criteria) : m_criteria(std::move(cri
 {
     for (size_t field = 0; field < Fields.size(); ++field)
         m_fieldOf[Fields[field]] = static_cast<std::int8_t>(field);
+    // A text of Latin-1 characters is searched for byte by byte, which is
+    // what nearly every address book holds; anything else as UTF-16.
+    m_byteNeedle = std::all_of(m_criteria.foldedText.begin(), m_criteria.foldedText.end(),
+                               [](QChar unit) { return unit.unicode() >= 1 && unit.unicode() < 0x100; });
+    if (m_byteNeedle)
+        m_needle = m_criteria.foldedText.toLatin1().toStdString();
+    m_fold = foldedBytes().data();
+    const QChar last = m_criteria.foldedText.isEmpty() ? QChar() : m_criteria.foldedText.back();
+    m_needleMayEndInDate = last.isNull() || last == u'/' || (last >= u'0' && last <= u'9');
 }
+
+namespace {
+
+// The joins of each group, as the fields' positions in the field table; the
+// Address group joins each of its three addresses apart. The Misc join is
+// made by hand (miscJoin).
+constexpr int CompanyNameFields[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+constexpr int HomeAddressFields[] = {10, 11, 12, 13, 14};
+constexpr int BusinessAddressFields[] = {15, 16, 17, 18, 19};
+constexpr int OtherAddressFields[] = {20, 21, 22, 23, 24};
+constexpr int WebFields[] = {25, 26, 27, 28};
+constexpr int TelephoneFields[] = {29, 30, 31, 32, 33, 34, 35};
+constexpr int MobileFields[] = {36, 37, 38, 39};
+constexpr int MiscTextFields[] = {40, 41};
+constexpr SearchMatcher::Join CompanyNameJoin = CompanyNameFields;
+constexpr SearchMatcher::Join AddressJoins[] = {HomeAddressFields, BusinessAddressFields, OtherAddressFields};
+constexpr SearchMatcher::Join WebJoin = WebFields;
+constexpr SearchMatcher::Join TelephoneJoin = TelephoneFields;
+constexpr SearchMatcher::Join MobileJoin = MobileFields;
+
+} // namespace
 
 bool SearchMatcher::matches(const RecordView &record)
 {
     static constexpr SearchGroup order[] = {SearchGroup::CompanyName, SearchGroup::Address, SearchGroup::Web,
                                             SearchGroup::Misc,        SearchGroup::Telephone, SearchGroup::Mobile};
-    bool read = false;
-    for (SearchGroup group : order) {
-        if (m_criteria.groups[static_cast<size_t>(group)] != 1)
-            continue;
-        if (!read) {
-            // One pass over the record; the first property of an ident counts.
-            for (auto &field : m_fields)
-                field.reset();
-            record.visit([this](const RecordView::Property &property) {
-                const int field = m_fieldOf[property.ident];
-                if (field >= 0 && !m_fields[static_cast<size_t>(field)])
-                    m_fields[static_cast<size_t>(field)] = property;
-                return true;
-            });
-            read = true;
+    const auto included = [this](SearchGroup group) { return m_criteria.groups[static_cast<size_t>(group)] == 1; };
+    if (std::none_of(std::begin(order), std::end(order), included))
+        return false;
+
+    // One pass over the record; the first property of an ident counts.
+    m_present = 0;
+    record.visit([this](const RecordView::Property &property) {
+        const int field = m_fieldOf[property.ident];
+        if (field >= 0 && !(m_present & (std::uint64_t(1) << field))) {
+            m_present |= std::uint64_t(1) << field;
+            m_fields[static_cast<size_t>(field)] = property;
         }
-        if (groupMatches(group))
-            return true;
+        return true;
+    });
+
+    if (!m_byteNeedle) {
+        return std::any_of(std::begin(order), std::end(order),
+                           [&](SearchGroup group) { return included(group) && groupMatches(group); });
     }
-    return false;
+    // Every included join as folded bytes, one after another, each ended by a
+    // 0 byte that the text never holds, so one look answers them all. A join
+    // holding characters beyond Latin-1 is looked at as UTF-16 instead.
+    // Room for every text of the record, the dates and the join ends.
+    m_bytes.start(static_cast<size_t>(record.bytes().size()) + 64);
+    m_wideJoins.clear();
+    const auto addJoin = [this](const Join *fields) {
+        const size_t mark = m_bytes.size();
+        bool narrow = true;
+        if (fields) {
+            for (int field : *fields) {
+                if (narrow && has(field))
+                    narrow = appendFoldedBytes(m_fields[static_cast<size_t>(field)], m_fold, m_bytes);
+            }
+        } else {
+            narrow = appendMiscBytes();
+        }
+        if (narrow) {
+            m_bytes.push_back('\0');
+        } else {
+            m_bytes.resize(mark);
+            m_wideJoins.push_back(fields);
+        }
+    };
+    for (SearchGroup group : order) {
+        if (!included(group))
+            continue;
+        switch (group) {
+        case SearchGroup::CompanyName: addJoin(&CompanyNameJoin); break;
+        case SearchGroup::Address:
+            for (const auto &join : AddressJoins)
+                addJoin(&join);
+            break;
+        case SearchGroup::Web: addJoin(&WebJoin); break;
+        case SearchGroup::Misc: addJoin(nullptr); break;
+        case SearchGroup::Telephone: addJoin(&TelephoneJoin); break;
+        case SearchGroup::Mobile: addJoin(&MobileJoin); break;
+        }
+    }
+    if (m_bytes.view().find(m_needle) != std::string_view::npos)
+        return true;
+    return std::any_of(m_wideJoins.begin(), m_wideJoins.end(), [this](const Join *fields) {
+        return fields ? joinedContains(*fields) : miscContains();
+    });
 }
 
-bool SearchMatcher::joinedContains(std::initializer_list<int> fields)
+bool SearchMatcher::joinedContains(Join fields)
 {
     m_joined.resize(0);
     for (int field : fields) {
-        if (const auto &view = m_fields[static_cast<size_t>(field)])
-            RecordView::appendText(*view, m_joined);
+        if (has(field))
+            RecordView::appendText(m_fields[static_cast<size_t>(field)], m_joined);
     }
     foldInPlace(m_joined, 0);
+    return m_joined.contains(m_criteria.foldedText);
+}
+
+bool SearchMatcher::appendMiscBytes()
+{
+    // Spouse and children, the note's typed text (when it is ASCII), then the
+    // two dates, as miscContains joins them.
+    for (int field : MiscTextFields) {
+        if (has(field) && !appendFoldedBytes(m_fields[static_cast<size_t>(field)], m_fold, m_bytes))
+            return false;
+    }
+    if (has(NoteField) && m_fields[NoteField].type == PropType::Blob) {
+        const QByteArrayView bytes = m_fields[NoteField].value;
+        const qsizetype end = bytes.indexOf('\0');
+        for (const char byte : end < 0 ? bytes : bytes.first(end)) {
+            if (static_cast<unsigned char>(byte) >= 0x80)
+                return false;
+            m_bytes.push_back(static_cast<char>(m_fold[static_cast<unsigned char>(byte)]));
+        }
+    }
+    // The dates end the join and hold only digits and "/": a text that ends
+    // in anything else can match no part of them.
+    if (m_needleMayEndInDate) {
+        appendMonthFirst(field(AnniversaryField), m_bytes);
+        appendMonthFirst(field(BirthdayField), m_bytes);
+    }
+    return true;
+}
+
+bool SearchMatcher::miscContains()
+{
+    m_joined.resize(0);
+    for (int field : MiscTextFields) {
+        if (has(field))
+            RecordView::appendText(m_fields[static_cast<size_t>(field)], m_joined);
+    }
+    if (has(NoteField) && m_fields[NoteField].type == PropType::Blob) {
+        const QByteArrayView bytes = m_fields[NoteField].value;
+        const qsizetype end = bytes.indexOf('\0');
+        m_joined += QString::fromUtf8(end < 0 ? bytes : bytes.first(end));
+    }
+    foldInPlace(m_joined, 0);
+    appendMonthFirst(field(AnniversaryField), m_joined);
+    appendMonthFirst(field(BirthdayField), m_joined);
     return m_joined.contains(m_criteria.foldedText);
 }
 
@@ -119,32 +288,18 @@ bool SearchMatcher::groupMatches(SearchGroup group)
 {
     switch (group) {
     case SearchGroup::CompanyName:
-        return joinedContains({0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
+        return joinedContains(CompanyNameJoin);
     case SearchGroup::Address:
-        return joinedContains({10, 11, 12, 13, 14}) || joinedContains({15, 16, 17, 18, 19})
-            || joinedContains({20, 21, 22, 23, 24});
+        return std::any_of(std::begin(AddressJoins), std::end(AddressJoins),
+                           [this](Join join) { return joinedContains(join); });
     case SearchGroup::Web:
-        return joinedContains({25, 26, 27, 28});
+        return joinedContains(WebJoin);
     case SearchGroup::Telephone:
-        return joinedContains({29, 30, 31, 32, 33, 34, 35});
+        return joinedContains(TelephoneJoin);
     case SearchGroup::Mobile:
-        return joinedContains({36, 37, 38, 39});
-    case SearchGroup::Misc: {
-        m_joined.resize(0);
-        for (int field : {40, 41}) {
-            if (const auto &view = m_fields[static_cast<size_t>(field)])
-                RecordView::appendText(*view, m_joined);
-        }
-        if (const auto &note = m_fields[NoteField]; note && note->type == PropType::Blob) {
-            const QByteArrayView bytes = note->value;
-            const qsizetype end = bytes.indexOf('\0');
-            m_joined += QString::fromUtf8(end < 0 ? bytes : bytes.first(end));
-        }
-        foldInPlace(m_joined, 0);
-        appendMonthFirst(m_fields[AnniversaryField], m_joined);
-        appendMonthFirst(m_fields[BirthdayField], m_joined);
-        return m_joined.contains(m_criteria.foldedText);
-    }
+        return joinedContains(MobileJoin);
+    case SearchGroup::Misc:
+        return miscContains();
     }
     return false;
 }

@@ -9,6 +9,9 @@
 
 #include <array>
 #include <optional>
+#include <span>
+#include <string>
+#include <string_view>
 #include <vector>
 
 // The six groups a search can include, in the order of the search dialog's
@@ -29,6 +32,31 @@ struct SearchCriteria
 //
 // Reusable: keeps one buffer between calls, so testing many contacts does not
 // allocate per contact. Not for use from two threads at once.
+// Folded bytes written in place: room for a whole record's texts is set
+// aside once per record, so appending needs no checks.
+class ByteJoin
+{
+public:
+    using value_type = char;
+    // Empties the join and makes room for `room` bytes.
+    void start(size_t room)
+    {
+        if (m_bytes.size() < room)
+            m_bytes.resize(room);
+        m_used = 0;
+    }
+    void push_back(char byte) { m_bytes[m_used++] = byte; }
+    char *tail() { return m_bytes.data() + m_used; }
+    void grow(size_t count) { m_used += count; }
+    size_t size() const { return m_used; }
+    void resize(size_t size) { m_used = size; }
+    std::string_view view() const { return std::string_view(m_bytes.data(), m_used); }
+
+private:
+    std::vector<char> m_bytes;
+    size_t m_used = 0;
+};
+
 class SearchMatcher
 {
 public:
@@ -39,13 +67,33 @@ public:
 
     // The properties the search reads, in one table.
     static constexpr int FieldCount = 45;
+    // A join: the positions in that table of the fields joined, in order.
+    using Join = std::span<const int>;
 
 private:
+    bool has(int field) const { return m_present & (std::uint64_t(1) << field); }
+    std::optional<RecordView::Property> field(int field) const
+    {
+        return has(field) ? std::optional(m_fields[static_cast<size_t>(field)]) : std::nullopt;
+    }
+    // The UTF-16 tests of one group or join: the fields joined, folded, and
+    // searched.
     bool groupMatches(SearchGroup group);
-    bool joinedContains(std::initializer_list<int> fields);
+    bool joinedContains(Join fields);
+    bool miscContains();
+    // Appends the Misc group's join as folded bytes; false (part of it
+    // appended) when a part of it is not Latin-1.
+    bool appendMiscBytes();
 
     SearchCriteria m_criteria;
     QString m_joined;
-    std::array<std::optional<RecordView::Property>, FieldCount> m_fields;
+    bool m_byteNeedle = false; // the folded text is all Latin-1 (units 1..0xFF)
+    std::string m_needle;      // the folded text as Latin-1 bytes
+    ByteJoin m_bytes;          // the joins as folded Latin-1 bytes
+    const unsigned char *m_fold; // the case fold of each Latin-1 byte
+    bool m_needleMayEndInDate = true; // the text ends in a digit or "/" (or is empty)
+    std::vector<const Join *> m_wideJoins; // joins to test as UTF-16 (null: Misc)
+    std::array<RecordView::Property, FieldCount> m_fields{};
+    std::uint64_t m_present = 0; // bit i: m_fields[i] holds the record's property
     std::vector<std::int8_t> m_fieldOf; // by ident: its position in the field table, or -1
 };
