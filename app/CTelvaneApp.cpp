@@ -30,6 +30,9 @@ CTelvaneApp::CTelvaneApp(std::unique_ptr<Prompter> prompter)
       m_device(DataRoot::fromEnvironment()),
       m_recentFiles(4)
 {
+    // The contacts show before the file's every page is checked; writes wait
+    // for the check (see ContactsDatabase::open).
+    m_device.checkIntegrityAfterOpen(true);
 }
 
 CTelvaneApp::~CTelvaneApp()

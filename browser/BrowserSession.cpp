@@ -203,6 +203,23 @@ std::optional<int> BrowserSession::takeOutsideChanges(std::optional<ObjectId> se
     return -1;
 }
 
+std::optional<QStringList> BrowserSession::takeIntegrityVerdict()
+{
+    if (m_integrityTold || !m_store.isOpen())
+        return std::nullopt;
+    const std::optional<Status> verdict = m_store.integrity();
+    if (!verdict)
+        return std::nullopt;
+    m_integrityTold = true;
+    if (*verdict)
+        return QStringList();
+    m_store.close();
+    m_rows.clear();
+    m_current = CurrentContact();
+    refreshOrder(false);
+    return QStringList{verdict->message()};
+}
+
 QChar BrowserSession::phoneLetterOf(int row) const
 {
     return row < 0 || static_cast<size_t>(row) >= m_rows.size() ? QChar()

@@ -111,6 +111,12 @@ public:
     // cancelled choice names no filter, and the list then shows every contact.
     std::optional<int> takeOutsideChanges(std::optional<ObjectId> selected, const QString &categoryBoxText);
 
+    // The verdict of the file's integrity check when it ran after the open:
+    // nothing while it runs (or once told); then the sentences to tell the
+    // user, none when the file is sound. A damaged file is closed: the list
+    // is emptied and nothing is ever written to it.
+    std::optional<QStringList> takeIntegrityVerdict();
+
     // Makes the contact of list row `row` the current contact: reads its
     // values, decodes its view preference, chooses the fields the groups show
     // (moving them off empty fields when the contact keeps no preference of its
@@ -146,4 +152,5 @@ private:
     std::unique_ptr<SearchMatcher> m_searchMatcher; // for the search in force; made on first use
     RowList m_rows;
     CurrentContact m_current;
+    bool m_integrityTold = false;
 };

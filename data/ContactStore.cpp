@@ -75,6 +75,8 @@ Status ContactStore::remove(ObjectId oid) { return m_db ? m_db->remove(oid) : no
 
 int ContactStore::positionOf(ObjectId oid) const { return m_db ? m_db->positionOf(oid) : -1; }
 
+std::optional<Status> ContactStore::integrity() const { return m_db ? m_db->integrity() : Status::ok(); }
+
 std::uint64_t ContactStore::revision() const { return m_db ? m_db->revision() : 0; }
 
 Status ContactStore::refresh() { return m_db ? m_db->refresh() : notOpen(); }

@@ -62,6 +62,10 @@ public:
     Status remove(ObjectId oid);
     // Position of a record, or -1 when no record has this object id.
     int positionOf(ObjectId oid) const;
+    // The outcome of the check of every page of the file, which may run after
+    // the open (see device::ContactsDatabase::open): nothing while it runs,
+    // then ok or the damage in words fit to show. Ok when not open.
+    std::optional<Status> integrity() const;
     // Changes whenever the stored contacts change (see the database's revision).
     std::uint64_t revision() const;
     // Re-reads the contacts when another program changed the file since they

@@ -102,7 +102,7 @@ double Statement::columnDouble(int column) const { return sqlite3_column_double(
 
 long long Statement::columnInt(int column) const { return sqlite3_column_int64(m_stmt, column); }
 
-Status ContactsDatabase::open(const QString &path, std::unique_ptr<ContactsDatabase> &out)
+Status ContactsDatabase::open(const QString &path, std::unique_ptr<ContactsDatabase> &out, IntegrityCheck when)
 {
     out.reset();
     FileFacts facts;
@@ -117,17 +117,38 @@ Status ContactsDatabase::open(const QString &path, std::unique_ptr<ContactsDatab
     // through the connection instead, still before anything is written.
     bool checked = isNew || !facts.logInUse;
     std::unique_ptr<QTemporaryDir> copy;
+    bool deferred = false;
     if (!isNew && checked) {
-        const Status status = facts.hotLog ? checkLogInCopy(path, copy, isNew) : checkFileAlone(path, isNew);
+        Status status;
+        if (facts.hotLog) {
+            status = checkLogInCopy(path, copy, isNew);
+        } else if (when == IntegrityCheck::AfterOpen && facts.logMode && facts.writable) {
+            // Only a store the open will not write to may wait for its check:
+            // an older one gets its identity at open, so it is checked first.
+            bool hasIdentity = false;
+            status = checkFileAlone(path, isNew, CheckDepth::SchemaOnly, &hasIdentity);
+            deferred = status && !isNew && hasIdentity;
+            if (status && !deferred)
+                status = checkFileAlone(path, isNew);
+        } else {
+            status = checkFileAlone(path, isNew);
+        }
         if (!status)
             return status;
     }
     QString readOnlyReason = facts.readOnlyReason;
     if (facts.writable) {
         const Status status = openWritable(path, checked, isNew, out);
+        if (status && deferred)
+            out->startIntegrityCheck();
         if (status || status.code() != Status::Code::ReadOnly)
             return status;
         readOnlyReason = QStringLiteral("it could not be written");
+    }
+    // Opened read-only after all: the check the open skipped runs now.
+    if (deferred) {
+        if (Status status = checkIntegrity(path, nullptr); !status)
+            return status;
     }
     if (!facts.exists)
         return Status::error(Status::Code::ReadOnly,
@@ -210,8 +231,40 @@ QString ContactsDatabase::readOnlyNotice() const
                           "cannot be saved.").arg(m_path, m_readOnlyReason);
 }
 
+void ContactsDatabase::startIntegrityCheck()
+{
+    m_checkInterrupt = std::make_shared<CheckInterrupt>();
+    m_integrityCheck = std::async(std::launch::async, [path = m_path, interrupt = m_checkInterrupt] {
+        return checkIntegrity(path, interrupt.get());
+    });
+}
+
+std::optional<Status> ContactsDatabase::integrity()
+{
+    if (!m_integrity && m_integrityCheck.valid()
+        && m_integrityCheck.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+        m_integrity = m_integrityCheck.get();
+    if (!m_integrity && !m_integrityCheck.valid())
+        m_integrity = Status::ok(); // checked before the open
+    return m_integrity;
+}
+
+Status ContactsDatabase::awaitIntegrity()
+{
+    if (!m_integrity && m_integrityCheck.valid())
+        m_integrity = m_integrityCheck.get();
+    return integrity().value_or(Status::ok());
+}
+
 ContactsDatabase::~ContactsDatabase()
 {
+    // A check still running is cut short; it reads only, so nothing is lost.
+    if (m_integrityCheck.valid()) {
+        while (m_integrityCheck.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready)
+            m_checkInterrupt->interrupt();
+    }
+    if (m_integrity && !*m_integrity)
+        m_opened = false; // a damaged store is never written, not even by a checkpoint
     // Only a store that opened for writing checkpoints: a connection that
     // failed or was refused half-way closes without writing. A store that
     // emptied its log lets the close remove the log and index.
@@ -349,6 +402,9 @@ Status ContactsDatabase::refresh()
 
 Status ContactsDatabase::transaction(const std::function<Status()> &work)
 {
+    // Writes wait for the integrity check; a damaged store is never written.
+    if (Status status = awaitIntegrity(); !status)
+        return status;
     if (m_readOnly)
         return Status::error(Status::Code::ReadOnly,
                              StoreText::readOnly(m_path, m_readOnlyReason, QStringLiteral("the change was not saved")));

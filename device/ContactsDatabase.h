@@ -32,6 +32,9 @@
 #include "data/RecordArena.h"
 
 #include <QByteArray>
+
+#include <future>
+#include <optional>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -45,6 +48,8 @@ struct sqlite3_stmt;
 
 namespace device {
 
+class CheckInterrupt;
+
 class ContactsDatabase
 {
 public:
@@ -57,13 +62,29 @@ public:
     // file, its folder or its disk is read-only) opens read-only: isReadOnly()
     // is then true and every write fails with a ReadOnly status saying why. On
     // success `out` owns the open database.
-    static Status open(const QString &path, std::unique_ptr<ContactsDatabase> &out);
+    //
+    // With `when` AfterOpen, a store of ours that needs no change to open
+    // (it keeps a log, holds its identity and has no leftover log) is opened
+    // after a check of its schema alone; the check of every page then runs on
+    // a second connection that only reads, in a thread of its own, while the
+    // caller shows the contacts. Every write waits until that check has passed;
+    // a store that fails it is never written (every write then fails with the
+    // damage, see integrity()). Any other file is checked whole first.
+    enum class IntegrityCheck { BeforeOpen, AfterOpen };
+    static Status open(const QString &path, std::unique_ptr<ContactsDatabase> &out,
+                       IntegrityCheck when = IntegrityCheck::BeforeOpen);
     ~ContactsDatabase();
 
     ContactsDatabase(const ContactsDatabase &) = delete;
     ContactsDatabase &operator=(const ContactsDatabase &) = delete;
 
     const QString &path() const { return m_path; }
+    // The outcome of the integrity check: nothing while it still runs, then ok
+    // or the damage in words fit to show (a check done before the open gives
+    // ok at once). Does not wait.
+    std::optional<Status> integrity();
+    // The same, waiting for a check that still runs.
+    Status awaitIntegrity();
     bool isReadOnly() const { return m_readOnly; }
     // For a read-only store, the sentence that tells the user so; else empty.
     QString readOnlyNotice() const;
@@ -111,6 +132,8 @@ public:
 private:
     ContactsDatabase(QString path, sqlite3 *db) : m_path(std::move(path)), m_db(db) {}
     static Status openWritable(const QString &path, bool checked, bool isNew, std::unique_ptr<ContactsDatabase> &out);
+    // Starts the integrity check on a connection of its own (see open()).
+    void startIntegrityCheck();
     // Both check the file through their own connection when it was not checked
     // before (another connection holds it open, so its log is live and is not
     // checked in a copy); `isNew` is what the earlier check found.
@@ -140,6 +163,11 @@ private:
     std::uint64_t m_revision = 0;
     std::vector<ObjectId> m_oids;
     RecordArena m_records; // by position, beside m_oids
+    // The integrity check running after the open, and its connection while it
+    // runs (for cutting it short when the store closes first).
+    std::future<Status> m_integrityCheck;
+    std::optional<Status> m_integrity; // set once the check's outcome is known
+    std::shared_ptr<CheckInterrupt> m_checkInterrupt; // made with the check; shared with its thread
 };
 
 // Runs one SQL statement with no result rows; for schema and pragmas.

@@ -20,7 +20,9 @@ Status Device::open()
         m_openStatus = Status::ioError(QStringLiteral("The data folder \"%1\" could not be created.").arg(m_root.path()));
         return m_openStatus;
     }
-    m_openStatus = ContactsDatabase::open(m_root.databaseFile(), m_database);
+    m_openStatus = ContactsDatabase::open(m_root.databaseFile(), m_database,
+                                          m_checkAfterOpen ? ContactsDatabase::IntegrityCheck::AfterOpen
+                                                           : ContactsDatabase::IntegrityCheck::BeforeOpen);
     if (m_openStatus)
         m_pim = std::make_unique<PimService>(*m_database);
     return m_openStatus;

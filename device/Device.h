@@ -27,6 +27,11 @@ public:
     // Opens the database file, creating the data root and the file when they are
     // missing. Idempotent: a second call returns the first call's outcome.
     Status open();
+    // Lets open() leave the integrity check of the contacts file to a second
+    // connection that runs it while the program starts (see
+    // ContactsDatabase::open); the program asks for this, tools and tests
+    // keep the check before the open. Set before open().
+    void checkIntegrityAfterOpen(bool after) { m_checkAfterOpen = after; }
     bool isOpen() const { return m_database != nullptr; }
     // Null until open() has succeeded. Owned by the Device.
     ContactsDatabase *database() const { return m_database.get(); }
@@ -35,6 +40,7 @@ public:
 private:
     DataRoot m_root;
     bool m_tried = false;
+    bool m_checkAfterOpen = false;
     Status m_openStatus;
     std::unique_ptr<ContactsDatabase> m_database;
     std::unique_ptr<PimService> m_pim;

@@ -160,8 +160,9 @@ bool sharedIndexInUse(const QString &indexPath)
 // through SQLite's own file layer, which keeps a descriptor open while a
 // connection of this process holds locks on the file (closing one would drop
 // those locks).
-bool beginsAsDatabase(const QByteArray &nativePath)
+bool beginsAsDatabase(const QByteArray &nativePath, bool &logMode)
 {
+    logMode = false;
     sqlite3_vfs *vfs = sqlite3_vfs_find(nullptr);
     if (!vfs)
         return false;
@@ -174,11 +175,16 @@ bool beginsAsDatabase(const QByteArray &nativePath)
             file->pMethods->xClose(file);
         return false;
     }
-    QByteArray header(DatabaseMagic.size(), '\0');
+    // The magic, then at bytes 18 and 19 the read and write versions: 2 for
+    // a file that keeps a write-ahead log.
+    QByteArray header(20, '\0');
     // A short read fills the rest with zero bytes, which never match.
     const int rc = file->pMethods->xRead(file, header.data(), static_cast<int>(header.size()), 0);
     file->pMethods->xClose(file);
-    return (rc == SQLITE_OK || rc == SQLITE_IOERR_SHORT_READ) && header == DatabaseMagic;
+    if ((rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ) || !header.startsWith(DatabaseMagic))
+        return false;
+    logMode = header.at(18) == 2 && header.at(19) == 2;
+    return true;
 }
 
 // The status for a schema: ok for a new or our own store (setting `isNew`),
@@ -362,7 +368,7 @@ Status examineFile(const QString &path, FileFacts &facts)
     facts.empty = info.st_size == 0;
     // SQLite takes a file shorter than a page for an empty database and would
     // write one over it, so the first bytes are checked here.
-    if (!facts.empty && !beginsAsDatabase(native))
+    if (!facts.empty && !beginsAsDatabase(native, facts.logMode))
         return Status::error(Status::Code::NotADatabase, StoreText::notOurs(path));
 
     if (::access(native.constData(), W_OK) != 0) {
@@ -380,23 +386,68 @@ Status examineFile(const QString &path, FileFacts &facts)
     return Status::ok();
 }
 
-Status checkFileAlone(const QString &path, bool &isNew)
+Status checkFileAlone(const QString &path, bool &isNew, CheckDepth depth, bool *hasIdentity)
 {
     Connection file(immutableUri(path), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
     if (!file.isOpen())
         return sqliteFailure(file.get(), file.openResult(), path, QStringLiteral("it was not opened"));
-    return checkContents(file.get(), path, isNew);
+    Status status = checkContents(file.get(), path, isNew, depth);
+    if (status && hasIdentity)
+        *hasIdentity = hasIdentityTable(file.get());
+    return status;
 }
 
-Status checkContents(sqlite3 *db, const QString &path, bool &isNew)
+namespace {
+
+// The integrity check of `db`: ok, or the damage (or the failure to read) in
+// words that name `path`.
+Status integrityVerdict(sqlite3 *db, const QString &path)
 {
     int rc = SQLITE_OK;
-    if (!quickCheckPasses(db, rc)) {
-        if (rc == SQLITE_OK || (rc & 0xff) == SQLITE_CORRUPT)
-            return Status::error(Status::Code::Corrupt, StoreText::damaged(path));
-        return sqliteFailure(db, rc, path, QStringLiteral("it was not opened"));
+    if (quickCheckPasses(db, rc))
+        return Status::ok();
+    if (rc == SQLITE_OK || (rc & 0xff) == SQLITE_CORRUPT)
+        return Status::error(Status::Code::Corrupt, StoreText::damaged(path));
+    return sqliteFailure(db, rc, path, QStringLiteral("it was not opened"));
+}
+
+} // namespace
+
+Status checkContents(sqlite3 *db, const QString &path, bool &isNew, CheckDepth depth)
+{
+    if (depth == CheckDepth::Whole) {
+        if (Status status = integrityVerdict(db, path); !status)
+            return status;
     }
     return schemaVerdict(examineSchema(db), path, isNew);
+}
+
+void CheckInterrupt::interrupt()
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_db)
+        sqlite3_interrupt(m_db);
+}
+
+void CheckInterrupt::setConnection(sqlite3 *db)
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    m_db = db;
+}
+
+Status checkIntegrity(const QString &path, CheckInterrupt *interrupt)
+{
+    Connection file(QFile::encodeName(path), SQLITE_OPEN_READONLY);
+    if (!file.isOpen())
+        return sqliteFailure(file.get(), file.openResult(), path, QStringLiteral("it was not checked"));
+    if (interrupt)
+        interrupt->setConnection(file.get());
+    Status status = integrityVerdict(file.get(), path);
+    // Forgotten before the connection closes, so an interrupt never reaches
+    // a closed connection.
+    if (interrupt)
+        interrupt->setConnection(nullptr);
+    return status;
 }
 
 Status checkLogInCopy(const QString &path, std::unique_ptr<QTemporaryDir> &copy, bool &isNew)

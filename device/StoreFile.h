@@ -17,6 +17,7 @@
 
 #include <QString>
 
+#include <mutex>
 #include <cstdint>
 #include <memory>
 
@@ -81,6 +82,7 @@ struct FileFacts
     QString readOnlyReason;  // why not, in words fit for a sentence ("the file is read-only")
     bool hotLog = false;     // a log with content lies beside the file
     bool logInUse = false;   // another connection, in any program, has the file open
+    bool logMode = false;    // the file's header says it keeps a log (write-ahead logging)
 };
 
 // Looks at `path` without changing anything. Fails (with the sentence to show)
@@ -88,13 +90,38 @@ struct FileFacts
 // SQLite database does.
 Status examineFile(const QString &path, FileFacts &facts);
 
-// Checks the file alone (no log is read): integrity and schema. `isNew` is set
-// when the file holds no tables yet.
-Status checkFileAlone(const QString &path, bool &isNew);
+// Whether a check reads every page (the integrity check) or only the schema.
+enum class CheckDepth { Whole, SchemaOnly };
+
+// Checks the file alone (no log is read): integrity (unless `depth` is
+// SchemaOnly) and schema. `isNew` is set when the file holds no tables yet,
+// `hasIdentity` when it holds the store's identity table.
+Status checkFileAlone(const QString &path, bool &isNew, CheckDepth depth = CheckDepth::Whole,
+                      bool *hasIdentity = nullptr);
 // Checks what the open connection `db` reads of the file at `path`: integrity
-// and schema, refusing in words that name `path`. `isNew` is set when it holds
-// no tables yet. Reads only.
-Status checkContents(sqlite3 *db, const QString &path, bool &isNew);
+// (unless `depth` is SchemaOnly) and schema, refusing in words that name
+// `path`. `isNew` is set when it holds no tables yet. Reads only.
+Status checkContents(sqlite3 *db, const QString &path, bool &isNew, CheckDepth depth = CheckDepth::Whole);
+// Lets one thread cut short a check that runs in another.
+class CheckInterrupt
+{
+public:
+    // Cuts the running check short (it then fails); nothing when none runs.
+    void interrupt();
+    // For the checking thread: the connection the check runs on, or null
+    // once it is done (before the connection closes).
+    void setConnection(sqlite3 *db);
+
+private:
+    std::mutex m_mutex;
+    sqlite3 *m_db = nullptr;
+};
+
+// The integrity check alone, through a connection of its own that only
+// reads: what a store opened without it runs afterwards. `interrupt` (may be
+// null) can cut it short from another thread. Ok, or the damage in words that
+// name `path`.
+Status checkIntegrity(const QString &path, CheckInterrupt *interrupt);
 
 // Replays the leftover log into a temporary copy of the file and checks the
 // result: integrity, schema, and that the log belongs to this file (its store

@@ -185,6 +185,10 @@ void CTelvaneView::OnInitialUpdate()
     else
         OnSelectView();
 
+    // The check of the file's every page may still run: its verdict is told
+    // as soon as it is known.
+    watchIntegrity();
+
     // 16-17. The saved sort command builds the list.
     if (m_state.recordCount < 1)
         return;
@@ -210,6 +214,23 @@ void CTelvaneView::showRebuilt(bool built)
         showBuiltRows();
     else
         OnMultiCat();
+}
+
+void CTelvaneView::watchIntegrity()
+{
+    auto *watch = new QTimer(this);
+    connect(watch, &QTimer::timeout, this, [this, watch] {
+        const std::optional<QStringList> verdict = m_session.takeIntegrityVerdict();
+        if (!verdict)
+            return;
+        watch->deleteLater();
+        watch->stop();
+        for (const QString &sentence : *verdict)
+            m_prompter.information(sentence);
+        if (!verdict->isEmpty())
+            showBuiltRows();
+    });
+    watch->start(20);
 }
 
 void CTelvaneView::sortList() { ::sortList(m_session.store(), m_state); }

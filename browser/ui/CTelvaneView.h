@@ -246,6 +246,9 @@ private:
     // because the categories are to be chosen, opens the several-category
     // dialog.
     void showRebuilt(bool built);
+    // Tells the verdict of the file's integrity check once it is known; a
+    // damaged file leaves the list empty.
+    void watchIntegrity();
     // A sort command: orders by `mode` and rebuilds through the filter in force.
     void sortBy(SortMode mode);
     // Brings the group buttons' captions, the fields' indexes and the "Notes"

@@ -1,8 +1,11 @@
 // The program on contacts that can only be read: it says so once at start,
-// in words that name the file, and shows every contact.
+// in words that name the file, and shows every contact. On a file that fails
+// the check of its every page, which runs once the list is shown: it says so
+// and empties the list.
 
 #include "support/UiSupport.h"
 
+#include "browser/ui/CContactListBox.h"
 #include "browser/ui/CTelvaneView.h"
 #include "support/ContactBuilder.h"
 #include "support/Tmpfs.h"
@@ -21,6 +24,7 @@ public:
 
 private slots:
     void readOnlyContacts_areShownAndTheUserIsTold();
+    void damagedContacts_areToldAndTakenAway();
 
 private:
     bool m_canMount;
@@ -52,6 +56,29 @@ void TestReadOnlyView::readOnlyContacts_areShownAndTheUserIsTold()
     QVERIFY2(asked.at(0).text.contains(QLatin1String("opened it read-only"))
                  && asked.at(0).text.contains(disk.root().databaseFile()),
              qPrintable(asked.at(0).text));
+}
+
+void TestReadOnlyView::damagedContacts_areToldAndTakenAway()
+{
+    TestProgram program;
+    {
+        device::Device device(program.dataRoot().root());
+        ContactStore store;
+        QVERIFY(store.open(device));
+        ContactBuilder().last(QStringLiteral("Abel")).homeTel(QStringLiteral("555-0101")).addTo(store);
+    }
+    QVERIFY(program.dataRoot().damageBeyondTheContacts());
+
+    QVERIFY(program.start());
+    CTelvaneView *view = program.app().view();
+    const auto &asked = program.prompter().asked;
+    QTRY_COMPARE(asked.size(), 1);
+    QVERIFY2(asked.at(0).text.contains(QLatin1String("is damaged"))
+                 && asked.at(0).text.contains(program.dataRoot().root().databaseFile()),
+             qPrintable(asked.at(0).text));
+    QCOMPARE(view->rows().size(), size_t(0));
+    QCOMPARE(view->contactList()->count(), 0);
+    QVERIFY(!view->store().isOpen());
 }
 
 int main(int argc, char **argv)

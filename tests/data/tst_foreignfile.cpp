@@ -128,6 +128,8 @@ private slots:
     void foreignFileInUse_isLeftAsItWas();
     void folderAtThePath_isReported();
     void emptyFile_becomesADatabase();
+    void checkAfterOpen_holdsWritesUntilItPasses_data();
+    void checkAfterOpen_holdsWritesUntilItPasses();
 };
 
 void ForeignFileTest::foreignFile_isReportedAndLeftAsItWas_data()
@@ -366,6 +368,55 @@ void ForeignFileTest::folderAtThePath_isReported()
 }
 
 // An empty file holds nothing to lose: it becomes a new, empty store.
+void ForeignFileTest::checkAfterOpen_holdsWritesUntilItPasses_data()
+{
+    QTest::addColumn<bool>("damaged");
+    QTest::newRow("sound file: writes go through once it passes") << false;
+    QTest::newRow("damaged file: no write ever reaches it") << true;
+}
+
+// A store opened before its every page is checked shows its contacts at
+// once; a write waits for the check, and a file that fails it is never
+// written, not even at close.
+void ForeignFileTest::checkAfterOpen_holdsWritesUntilItPasses()
+{
+    QFETCH(bool, damaged);
+    TempDataRoot root;
+    {
+        device::Device device(root.root());
+        ContactStore store;
+        QVERIFY(store.open(device));
+        ContactBuilder().last(QStringLiteral("Abel")).addTo(store);
+        ContactBuilder().last(QStringLiteral("Baker")).addTo(store);
+    }
+    if (damaged)
+        QVERIFY(root.damageBeyondTheContacts());
+    const QString path = root.root().databaseFile();
+    const QByteArray before = readAll(path);
+    {
+        device::Device device(root.root());
+        device.checkIntegrityAfterOpen(true);
+        ContactStore store;
+        QVERIFY(store.open(device));
+        QCOMPARE(store.recordCount(), 2);
+        ObjectId oid = 0;
+        const Status added = store.add(ContactBuilder().last(QStringLiteral("Cole")).record(), oid);
+        QTRY_VERIFY(store.integrity().has_value());
+        if (damaged) {
+            QCOMPARE(added.code(), Status::Code::Corrupt);
+            QCOMPARE(store.integrity()->code(), Status::Code::Corrupt);
+            QVERIFY2(store.integrity()->message().contains(path), qPrintable(store.integrity()->message()));
+            QCOMPARE(store.recordCount(), 2);
+        } else {
+            QVERIFY2(added, qPrintable(added.message()));
+            QVERIFY(*store.integrity());
+            QCOMPARE(store.recordCount(), 3);
+        }
+    }
+    if (damaged)
+        QCOMPARE(readAll(path), before);
+}
+
 void ForeignFileTest::emptyFile_becomesADatabase()
 {
     TempDataRoot root;

@@ -22,6 +22,12 @@ public:
     // Writes `content` to a file below the root (folders made as needed).
     void writeFile(const QString &relativePath, const QByteArray &content) const;
 
+    // Damages the contacts file below the root where only the integrity check
+    // looks: fills its appointments with a few pages of rows, then overwrites
+    // that table's first page. The contacts stay readable; the file fails the
+    // check of every page. False when the file could not be changed so.
+    bool damageBeyondTheContacts() const;
+
 private:
     QTemporaryDir m_dir;
     QByteArray m_previous;
