@@ -3,6 +3,7 @@
 #include "data/ContactRecord.h"
 #include "data/RecordView.h"
 #include "data/FieldCatalogue.h"
+#include "data/HugePages.h"
 
 namespace {
 
@@ -303,6 +304,7 @@ void RowList::reserve(std::size_t rows)
     m_rows.reserve(rows);
     // About 40 characters a row; the text grows as needed beyond that.
     m_text.reserve(static_cast<qsizetype>(rows) * 40);
+    preferHugePages(m_text.data(), static_cast<size_t>(m_text.capacity()) * sizeof(QChar));
 }
 
 void RowList::append(QStringView name, QStringView telephone, int record)

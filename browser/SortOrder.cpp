@@ -4,10 +4,12 @@
 #include "data/TextOrder.h"
 #include "data/ContactStore.h"
 #include "data/FieldCatalogue.h"
+#include "data/HugePages.h"
 #include "data/RecordView.h"
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <numeric>
@@ -67,6 +69,21 @@ struct KeyEntry
     std::uint32_t position;
 };
 
+// Compares two keys whose first `from` units are equal, unit by unit as
+// numbers; a proper prefix is the lesser. Equal runs are passed over with
+// memcmp, which names with many namesakes meet most.
+int compareKeysFrom(std::u16string_view a, std::u16string_view b, size_t from)
+{
+    const size_t common = std::min(a.size(), b.size());
+    if (from < common && std::memcmp(a.data() + from, b.data() + from, (common - from) * sizeof(char16_t)) != 0) {
+        for (size_t i = from;; ++i) {
+            if (a[i] != b[i])
+                return a[i] < b[i] ? -1 : 1;
+        }
+    }
+    return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+}
+
 // Orders entries by their whole keys, `keys` indexed by position.
 struct KeyLess
 {
@@ -76,7 +93,7 @@ struct KeyLess
     {
         if (a.packs != b.packs)
             return a.packs < b.packs;
-        return keys[a.position] < keys[b.position];
+        return compareKeysFrom(keys[a.position], keys[b.position], 4 * PackCount) < 0;
     }
 };
 
@@ -121,6 +138,7 @@ void sortList(const ContactStore &store, BrowserState &state)
     const size_t positions = static_cast<size_t>(std::max(store.recordCount(), 0));
     std::u16string buffer;
     buffer.reserve(positions * 24);
+    preferHugePages(buffer.data(), buffer.capacity() * sizeof(char16_t));
     std::vector<std::pair<size_t, size_t>> spans(positions);
     for (size_t r = 0; r < positions; ++r) {
         std::optional<RecordView::Property> parts[3];
@@ -150,7 +168,10 @@ void sortList(const ContactStore &store, BrowserState &state)
     std::vector<std::u16string_view> keys(keySlots);
     for (size_t r = 0; r < positions; ++r)
         keys[r] = std::u16string_view(buffer.data() + spans[r].first, spans[r].second);
-    std::vector<KeyEntry> entries(n);
+    std::vector<KeyEntry> entries;
+    entries.reserve(n);
+    preferHugePages(entries.data(), n * sizeof(KeyEntry));
+    entries.resize(n);
     for (size_t k = 0; k < n; ++k) {
         const auto position = static_cast<std::uint32_t>(state.sortOrder[k]);
         const std::u16string_view key = keys[position];

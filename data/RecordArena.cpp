@@ -1,5 +1,8 @@
 #include "data/RecordArena.h"
 
+#include "data/HugePages.h"
+
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -47,6 +50,7 @@ void RecordArena::ensureRoom(std::size_t more)
         throw std::bad_alloc();
     m_bytes = static_cast<char *>(grown);
     m_capacity = capacity;
+    preferHugePages(m_bytes, m_capacity);
 }
 
 RecordArena::Span RecordArena::put(QByteArrayView stored)
