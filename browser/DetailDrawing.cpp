@@ -175,3 +175,14 @@ DetailDrawing selectViewDrawing(const CurrentContact &contact, const GroupFields
     }
     return drawing;
 }
+
+std::array<int, FieldGroupCount> shownFieldIndexes(const DetailDrawing &drawing,
+                                                   const std::array<int, FieldGroupCount> &current)
+{
+    std::array<int, FieldGroupCount> indexes = current;
+    for (size_t group = 0; group < indexes.size(); ++group) {
+        if (const std::optional<FieldLine> &line = drawing.groups[group])
+            indexes[group] = line->index;
+    }
+    return indexes;
+}

@@ -58,3 +58,8 @@ DetailDrawing pageViewDrawing(const CurrentContact &contact, int pageTab, bool h
 // its field names no member; the other groups then draw an empty line.
 DetailDrawing selectViewDrawing(const CurrentContact &contact, const GroupFields &fields, QChar phoneLetter,
                                 bool hasRows, const AppSettings &settings, OleDate today);
+
+// The field indexes of a Select View drawing: each group that draws a line
+// takes that line's index; the others keep theirs from `current`.
+std::array<int, FieldGroupCount> shownFieldIndexes(const DetailDrawing &drawing,
+                                                   const std::array<int, FieldGroupCount> &current);

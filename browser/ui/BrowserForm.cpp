@@ -1,5 +1,6 @@
 #include "browser/ui/BrowserForm.h"
 
+#include "browser/DetailBoxText.h"
 #include "browser/ui/CContactListBox.h"
 #include "res/ids.h"
 #include "res/templates/BrowserFormTemplate.h"
@@ -17,6 +18,8 @@
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTextDocument>
+#include <QTextOption>
 
 #include <algorithm>
 
@@ -199,4 +202,49 @@ QFont BrowserForm::applyColours(const AppSettings &settings) const
     categoryBox->view()->setFont(font);
     detailBox->setFont(font);
     return font;
+}
+
+void BrowserForm::showDrawing(const DetailDrawing &drawing, bool selectView) const
+{
+    if (!selectView) {
+        if (notesButton->isVisibleTo(notesButton->parentWidget()) != drawing.notesButtonVisible)
+            notesButton->setVisible(drawing.notesButtonVisible);
+        return;
+    }
+    for (const FieldGroup group : AllFieldGroups) {
+        const std::optional<FieldLine> &line = drawing.groups[static_cast<size_t>(group)];
+        QPushButton *button = groupButtons[static_cast<size_t>(group)];
+        if (!line || button->text() == BrowserLook::buttonText(group, line->caption))
+            continue;
+        button->setText(BrowserLook::buttonText(group, line->caption));
+        // A screen reader names the button by what it shows now.
+        button->setAccessibleName(line->caption);
+    }
+}
+
+void BrowserForm::followPageTab(bool selectView, int pageTab) const
+{
+    const bool shown = selectView || pageTab == MiscPageTab;
+    detailBox->setVisible(shown);
+    notesButton->setVisible(shown);
+}
+
+void BrowserForm::showDetailText(const QString &note)
+{
+    const DetailBoxText shown = detailBoxText(note);
+    detailShortened = shown.shortened;
+    const bool boxHoldsIt =
+        detailBox->document()->isModified() ? detailBox->toPlainText() == shown.text : detailShown == shown.text;
+    if (boxHoldsIt)
+        return;
+    // Wrapping at word boundaries costs time in the square of an unbroken
+    // run's length, so the box never lays out such a run that way: it wraps
+    // anywhere before it takes a text with one, and goes back to word
+    // boundaries only after the text without one is in.
+    if (shown.wrapAnywhere)
+        detailBox->setWordWrapMode(QTextOption::WrapAnywhere);
+    detailBox->setPlainText(shown.text);
+    if (!shown.wrapAnywhere)
+        detailBox->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    detailShown = shown.text;
 }

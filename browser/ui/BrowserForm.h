@@ -10,6 +10,7 @@
 //
 // The form only makes and colours the controls; the view wires and paints.
 
+#include "browser/DetailDrawing.h"
 #include "data/FieldCatalogue.h"
 #include "settings/AppSettings.h"
 
@@ -65,6 +66,17 @@ struct BrowserForm
     // form.
     QFont applyColours(const AppSettings &settings) const;
 
+    // Shows what the detail area draws: in the Select View each group
+    // button names the field its group shows (on the accessibility bus too);
+    // in the Page View the "Notes" button shows where the drawing wants it.
+    void showDrawing(const DetailDrawing &drawing, bool selectView) const;
+    // Shows the detail box and the "Notes" button as the page tab wants them:
+    // always in the Select View, on the "Misc" page only in the Page View.
+    void followPageTab(bool selectView, int pageTab) const;
+    // Puts the shown form of a note text (DetailBoxText) into the detail box,
+    // unless the box already holds it.
+    void showDetailText(const QString &note);
+
     // The controls; null until build, then owned by the form widget.
     QTabBar *letterTabs = nullptr;
     CContactListBox *contactList = nullptr;
@@ -75,4 +87,9 @@ struct BrowserForm
     QPushButton *notesButton = nullptr;
     QPlainTextEdit *detailBox = nullptr;
     QTabBar *pageTabs = nullptr;
+
+    // What the detail box was last given, and whether that is only the start
+    // of the note it stands for.
+    QString detailShown;
+    bool detailShortened = false;
 };

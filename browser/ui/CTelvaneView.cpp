@@ -7,44 +7,34 @@
 #include "browser/BrowserState.h"
 #include "browser/ui/BrowserForm.h"
 #include "browser/ui/CContactListBox.h"
-#include "browser/CategoryTokenizer.h"
-#include "browser/DetailBoxText.h"
-#include "widgets/DetailFont.h"
+#include "browser/ui/DetailPainter.h"
 #include "browser/GroupFields.h"
 #include "browser/LaunchTarget.h"
-#include "browser/ListBuilder.h"
 #include "browser/SortOrder.h"
 #include "browser/StartState.h"
-#include "data/TextOrder.h"
 #include "widgets/TextMeasure.h"
 #include "widgets/WaitCursor.h"
 #include "device/Device.h"
 #include "device/Launcher.h"
 #include "filters/ui/CMultiCatDlg.h"
 #include "filters/ui/CSearchDlg.h"
-#include "filters/SearchMatch.h"
 #include "res/ids.h"
 #include "res/templates/BrowserFormTemplate.h"
-#include "res/texts.h"
 #include "settings/AppSettings.h"
 
-#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QEvent>
-#include <QFontMetrics>
 #include <QGesture>
 #include <QGuiApplication>
 #include <QInputMethod>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTextDocument>
-#include <QTextOption>
 #include <QTimer>
 
 #include <algorithm>
@@ -86,7 +76,7 @@ CTelvaneView::CTelvaneView(AppSettings &settings, BrowserState &state, device::D
 
 CTelvaneView::~CTelvaneView() = default;
 
-ContactListModel *CTelvaneView::contactListModel() const { return m_contactList->listModel(); }
+ContactListModel *CTelvaneView::contactListModel() const { return m_form.contactList->listModel(); }
 
 const RowList &CTelvaneView::rows() const { return m_session.rows(); }
 
@@ -115,18 +105,18 @@ void CTelvaneView::messageMap(CommandMap &map)
 
 void CTelvaneView::connectControls()
 {
-    connect(m_contactList, &CContactListBox::selectionChangedByUser, this, &CTelvaneView::LoadSelectedContact);
-    connect(m_letterTabs, &QTabBar::currentChanged, this, [this] {
+    connect(m_form.contactList, &CContactListBox::selectionChangedByUser, this, &CTelvaneView::LoadSelectedContact);
+    connect(m_form.letterTabs, &QTabBar::currentChanged, this, [this] {
         if (!m_settingTabFromCode)
             OnSelChangeLetterTab();
     });
-    connect(m_findBox, &QLineEdit::textChanged, this, &CTelvaneView::OnChangeFind);
-    connect(m_categoryBox, &QComboBox::activated, this, [this] {
+    connect(m_form.findBox, &QLineEdit::textChanged, this, &CTelvaneView::OnChangeFind);
+    connect(m_form.categoryBox, &QComboBox::activated, this, [this] {
         WaitCursor wait;
         FilterBySingleCategory();
     });
-    connect(m_multiCatButton, &QPushButton::clicked, this, &CTelvaneView::OnMultiCat);
-    connect(m_pageTabs, &QTabBar::currentChanged, this, [this] {
+    connect(m_form.multiCatButton, &QPushButton::clicked, this, &CTelvaneView::OnMultiCat);
+    connect(m_form.pageTabs, &QTabBar::currentChanged, this, [this] {
         if (!m_settingTabFromCode)
             OnSelChangePageTab();
     });
@@ -137,12 +127,12 @@ void CTelvaneView::connectControls()
     };
     for (const auto &[group, handler] : groupHandlers)
         connect(groupButton(group), &QPushButton::clicked, this, handler);
-    m_findBox->installEventFilter(this);
+    m_form.findBox->installEventFilter(this);
 }
 
 bool CTelvaneView::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_findBox) {
+    if (watched == m_form.findBox) {
         if (event->type() == QEvent::FocusIn)
             OnSetFocusFind();
         else if (event->type() == QEvent::FocusOut)
@@ -170,12 +160,12 @@ void CTelvaneView::OnInitialUpdate()
     // 5-8. The tabs were made with the form; the controls take their colours
     // and the browser font, the list its tab stop.
     applyControlColours();
-    m_contactList->setTabStop(m_settings.listTabStop);
+    m_form.contactList->setTabStop(m_settings.listTabStop);
 
     // 9-13. Log on and open the contacts, in the store's order.
     for (const QString &sentence : m_session.open())
         m_prompter.information(sentence);
-    m_contactList->listModel()->setRows(&m_session.rows());
+    m_form.contactList->listModel()->setRows(&m_session.rows());
 
     // 14-15. The saved filter and view mode.
     m_state.filterText = m_settings.categoryFilter;
@@ -240,10 +230,10 @@ void CTelvaneView::checkOutsideChanges()
     if (QApplication::activeModalWidget())
         return;
     // Any 64-bit value may be an id, so "none selected" is kept apart.
-    const std::optional<ObjectId> selected = m_contactList->currentSelection() >= 0
+    const std::optional<ObjectId> selected = m_form.contactList->currentSelection() >= 0
         ? std::optional<ObjectId>(m_session.currentContact().oid)
         : std::nullopt;
-    const std::optional<int> row = m_session.takeOutsideChanges(selected, m_categoryBox->currentText());
+    const std::optional<int> row = m_session.takeOutsideChanges(selected, m_form.categoryBox->currentText());
     if (!row)
         return;
     showBuiltRows();
@@ -253,7 +243,6 @@ void CTelvaneView::checkOutsideChanges()
 }
 
 void CTelvaneView::OnCompanySort() { sortBy(SortMode::Company); }
-
 void CTelvaneView::OnNameSort() { sortBy(SortMode::Name); }
 
 void CTelvaneView::OnDefaultSort() { sortBy(SortMode::Default); }
@@ -340,14 +329,14 @@ void CTelvaneView::OnUpdateSearchReset(CommandUi &ui)
 
 void CTelvaneView::showBuiltRows()
 {
-    m_contactList->setTabStop(m_settings.listTabStop);
-    m_contactList->listModel()->setRows(&m_session.rows());
+    m_form.contactList->setTabStop(m_settings.listTabStop);
+    m_form.contactList->listModel()->setRows(&m_session.rows());
 
-    m_categoryBox->clear();
-    m_categoryBox->addItems(categoryBoxEntries(m_state.categoryList));
+    m_form.categoryBox->clear();
+    m_form.categoryBox->addItems(categoryBoxEntries(m_state.categoryList));
 
-    if (m_contactList->count() > 0) {
-        m_contactList->setCurrentSelection(0);
+    if (m_form.contactList->count() > 0) {
+        m_form.contactList->setCurrentSelection(0);
         LoadSelectedContact();
     } else {
         m_session.clearCurrentContact();
@@ -360,7 +349,7 @@ void CTelvaneView::showBuiltRows()
 void CTelvaneView::LoadSelectedContact()
 {
     // 1-9, 13. The session reads the contact and chooses the shown fields.
-    const std::optional<ContactShown> shown = m_session.selectRow(m_contactList->currentSelection());
+    const std::optional<ContactShown> shown = m_session.selectRow(m_form.contactList->currentSelection());
     if (!shown)
         return;
     // 10. The letter tab follows the row.
@@ -369,7 +358,7 @@ void CTelvaneView::LoadSelectedContact()
     // 11-12. The page tab, the note text and the detail box.
     m_detailText = shown->detailText;
     m_settingTabFromCode = true;
-    m_pageTabs->setCurrentIndex(m_state.currentPageTab);
+    m_form.pageTabs->setCurrentIndex(m_state.currentPageTab);
     m_settingTabFromCode = false;
     followPageTab();
     // 14.
@@ -379,7 +368,7 @@ void CTelvaneView::LoadSelectedContact()
 
 QChar CTelvaneView::selectedPhoneLetter() const
 {
-    return m_session.phoneLetterOf(m_contactList->currentSelection());
+    return m_session.phoneLetterOf(m_form.contactList->currentSelection());
 }
 
 void CTelvaneView::pressGroupButton(FieldGroup group)
@@ -397,7 +386,7 @@ void CTelvaneView::OnCatButton() { pressGroupButton(FieldGroup::Misc); }
 
 void CTelvaneView::OnSelChangePageTab()
 {
-    m_state.currentPageTab = m_pageTabs->currentIndex();
+    m_state.currentPageTab = m_form.pageTabs->currentIndex();
     if (m_state.currentPageTab == MiscPageTab) {
         m_detailText = m_session.currentContact().body;
         updateData(false);
@@ -408,14 +397,7 @@ void CTelvaneView::OnSelChangePageTab()
 
 void CTelvaneView::followPageTab()
 {
-    if (m_state.currentViewMode == 'S') {
-        m_detailBox->show();
-        m_notesButton->show();
-        return;
-    }
-    const bool miscPage = m_state.currentPageTab == MiscPageTab;
-    m_detailBox->setVisible(miscPage);
-    m_notesButton->setVisible(miscPage);
+    m_form.followPageTab(m_state.currentViewMode == 'S', m_state.currentPageTab);
 }
 
 void CTelvaneView::OnTapAndHold(const QPoint &globalPoint)
@@ -459,7 +441,7 @@ void CTelvaneView::applyControlColours()
 DetailDrawing CTelvaneView::detailDrawing() const
 {
     const OleDate today = m_clock();
-    const bool hasRows = m_contactList->count() > 0;
+    const bool hasRows = m_form.contactList->count() > 0;
     if (m_state.currentViewMode == 'S')
         return selectViewDrawing(m_session.currentContact(), m_state.currentField, selectedPhoneLetter(), hasRows, m_settings,
                                  today);
@@ -469,23 +451,23 @@ DetailDrawing CTelvaneView::detailDrawing() const
 void CTelvaneView::selectLetterTab(int index)
 {
     m_settingTabFromCode = true;
-    m_letterTabs->setCurrentIndex(index);
+    m_form.letterTabs->setCurrentIndex(index);
     m_settingTabFromCode = false;
 }
 
 void CTelvaneView::selectRow(int row, bool makeTop)
 {
-    m_contactList->setCurrentSelection(row);
+    m_form.contactList->setCurrentSelection(row);
     if (makeTop)
-        m_contactList->setTopIndex(row);
+        m_form.contactList->setTopIndex(row);
     else
-        m_contactList->scrollTo(m_contactList->listModel()->index(row));
+        m_form.contactList->scrollTo(m_form.contactList->listModel()->index(row));
     LoadSelectedContact();
 }
 
 void CTelvaneView::OnSelChangeLetterTab()
 {
-    const int row = rowForLetter(rows(), m_letterTabs->currentIndex());
+    const int row = rowForLetter(rows(), m_form.letterTabs->currentIndex());
     if (row < 0)
         return;
     selectRow(row, true);
@@ -502,78 +484,32 @@ void CTelvaneView::OnChangeFind()
 }
 
 void CTelvaneView::OnSetFocusFind() { QGuiApplication::inputMethod()->show(); }
-
 void CTelvaneView::OnKillFocusFind() { QGuiApplication::inputMethod()->hide(); }
 
 void CTelvaneView::updateData(bool fromControls)
 {
     if (fromControls) {
-        m_findText = m_findBox->text();
+        m_findText = m_form.findBox->text();
         // The box stands for the note: its text replaces the note text only
         // where the user changed it, and never while it shows just the start
         // of a long note.
-        if (m_detailBox->document()->isModified() && !m_detailShortened)
-            m_detailText = m_detailBox->toPlainText();
-        m_state.filterText = m_categoryBox->currentText();
+        if (m_form.detailBox->document()->isModified() && !m_form.detailShortened)
+            m_detailText = m_form.detailBox->toPlainText();
+        m_state.filterText = m_form.categoryBox->currentText();
         return;
     }
-    if (m_findBox->text() != m_findText)
-        m_findBox->setText(m_findText);
-    showDetailText();
-    int filterIndex = m_categoryBox->findText(m_state.filterText, Qt::MatchFixedString | Qt::MatchCaseSensitive);
+    if (m_form.findBox->text() != m_findText)
+        m_form.findBox->setText(m_findText);
+    m_form.showDetailText(m_detailText);
+    int filterIndex = m_form.categoryBox->findText(m_state.filterText, Qt::MatchFixedString | Qt::MatchCaseSensitive);
     if (filterIndex < 0 && !m_state.filterText.isEmpty()) {
         // A filter the box does not list yet (the saved one, before the first
         // build fills the box) is added, so reading the box back keeps it.
-        m_categoryBox->addItem(m_state.filterText);
-        filterIndex = m_categoryBox->count() - 1;
+        m_form.categoryBox->addItem(m_state.filterText);
+        filterIndex = m_form.categoryBox->count() - 1;
     }
-    if (filterIndex >= 0 && m_categoryBox->currentIndex() != filterIndex)
-        m_categoryBox->setCurrentIndex(filterIndex);
-}
-
-void CTelvaneView::showDetailText()
-{
-    const DetailBoxText shown = detailBoxText(m_detailText);
-    m_detailShortened = shown.shortened;
-    const bool boxHoldsIt = m_detailBox->document()->isModified() ? m_detailBox->toPlainText() == shown.text
-                                                                  : m_detailShown == shown.text;
-    if (boxHoldsIt)
-        return;
-    // Wrapping at word boundaries costs time in the square of an unbroken
-    // run's length, so the box never lays out such a run that way: it wraps
-    // anywhere before it takes a text with one, and goes back to word
-    // boundaries only after the text without one is in.
-    if (shown.wrapAnywhere)
-        m_detailBox->setWordWrapMode(QTextOption::WrapAnywhere);
-    m_detailBox->setPlainText(shown.text);
-    if (!shown.wrapAnywhere)
-        m_detailBox->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    m_detailShown = shown.text;
-}
-
-QString CTelvaneView::ReadTextProperty(std::uint16_t ident) const
-{
-    return m_session.store().currentRecord().text(ident);
-}
-
-CalendarDateTime CTelvaneView::ReadDateProperty(std::uint16_t ident) const
-{
-    return storedDateOrNoDate(m_session.store().currentRecord().fileTime(ident));
-}
-
-void CTelvaneView::WriteTextProperty(std::uint16_t ident, const QString &value)
-{
-    m_session.store().currentRecord().setText(ident, value);
-}
-
-void CTelvaneView::WriteBlobProperty(std::uint16_t ident, const QByteArray &value)
-{
-    m_session.store().currentRecord().setBlob(ident, value);
-}
-
-void CTelvaneView::WriteDateProperty(std::uint16_t ident, const CalendarDateTime &value)
-{
-    m_session.store().currentRecord().setFileTime(ident, calendarToFileTime(value));
+    if (filterIndex >= 0 && m_form.categoryBox->currentIndex() != filterIndex)
+        m_form.categoryBox->setCurrentIndex(filterIndex);
 }
 
 void CTelvaneView::OnUpdateCompanySort(CommandUi &ui)
@@ -581,10 +517,7 @@ void CTelvaneView::OnUpdateCompanySort(CommandUi &ui)
     ui.setCheck(m_state.currentSortMode == QLatin1String("Company"));
 }
 
-void CTelvaneView::OnUpdateNameSort(CommandUi &ui)
-{
-    ui.setCheck(m_state.currentSortMode == QLatin1String("Name"));
-}
+void CTelvaneView::OnUpdateNameSort(CommandUi &ui) { ui.setCheck(m_state.currentSortMode == QLatin1String("Name")); }
 
 void CTelvaneView::OnUpdateDefaultSort(CommandUi &ui)
 {
@@ -593,7 +526,7 @@ void CTelvaneView::OnUpdateDefaultSort(CommandUi &ui)
 
 void CTelvaneView::showSelectViewControls(bool visible)
 {
-    for (QPushButton *button : m_groupButtons)
+    for (QPushButton *button : m_form.groupButtons)
         button->setVisible(visible);
 }
 
@@ -603,10 +536,10 @@ void CTelvaneView::OnPageView()
     const int page = m_settings.pageTab >= 0 && m_settings.pageTab < FieldGroupCount ? m_settings.pageTab : 0;
     m_state.currentViewMode = 'P';
     m_state.currentPageTab = page;
-    m_pageTabs->show();
+    m_form.pageTabs->show();
     showSelectViewControls(false);
     m_settingTabFromCode = true;
-    m_pageTabs->setCurrentIndex(page);
+    m_form.pageTabs->setCurrentIndex(page);
     m_settingTabFromCode = false;
     followPageTab();
     refreshDetail();
@@ -615,21 +548,14 @@ void CTelvaneView::OnPageView()
 void CTelvaneView::OnSelectView()
 {
     m_state.currentViewMode = 'S';
-    m_pageTabs->hide();
+    m_form.pageTabs->hide();
     showSelectViewControls(true);
     followPageTab();
     refreshDetail();
 }
 
-void CTelvaneView::OnUpdatePageView(CommandUi &ui)
-{
-    ui.setCheck(m_state.currentViewMode == 'P');
-}
-
-void CTelvaneView::OnUpdateSelectView(CommandUi &ui)
-{
-    ui.setCheck(m_state.currentViewMode == 'S');
-}
+void CTelvaneView::OnUpdatePageView(CommandUi &ui) { ui.setCheck(m_state.currentViewMode == 'P'); }
+void CTelvaneView::OnUpdateSelectView(CommandUi &ui) { ui.setCheck(m_state.currentViewMode == 'S'); }
 
 void CTelvaneView::paintEvent(QPaintEvent *)
 {
@@ -645,51 +571,13 @@ void CTelvaneView::paintEvent(QPaintEvent *)
 void CTelvaneView::refreshDetail()
 {
     const DetailDrawing drawing = detailDrawing();
-    if (m_state.currentViewMode == 'S') {
-        // The buttons name the fields now shown, and the indexes follow for "Set".
-        for (const FieldGroup group : AllFieldGroups) {
-            const std::optional<FieldLine> &line = drawing.groups[static_cast<size_t>(group)];
-            if (!line)
-                continue;
-            m_state.currentFieldIndex[static_cast<size_t>(group)] = line->index;
-            const QString text = buttonText(group, line->caption);
-            if (groupButton(group)->text() != text) {
-                groupButton(group)->setText(text);
-                // A screen reader names the button by what it shows now.
-                groupButton(group)->setAccessibleName(line->caption);
-            }
-        }
-    } else if (m_notesButton->isVisibleTo(this) != drawing.notesButtonVisible) {
-        m_notesButton->setVisible(drawing.notesButtonVisible);
-    }
+    // The indexes follow the fields shown, for "Set".
+    if (m_state.currentViewMode == 'S')
+        m_state.currentFieldIndex = shownFieldIndexes(drawing, m_state.currentFieldIndex);
+    m_form.showDrawing(drawing, m_state.currentViewMode == 'S');
     update();
 }
 
-void CTelvaneView::DrawSelectView(QPainter &painter) { paintDetail(painter, detailDrawing()); }
+void CTelvaneView::DrawSelectView(QPainter &painter) { paintDetail(painter, detailDrawing(), m_settings); }
+void CTelvaneView::DrawPageView(QPainter &painter) { paintDetail(painter, detailDrawing(), m_settings); }
 
-void CTelvaneView::DrawPageView(QPainter &painter) { paintDetail(painter, detailDrawing()); }
-
-void CTelvaneView::paintDetail(QPainter &painter, const DetailDrawing &drawing)
-{
-    const QPen browserPen(Qt::black, 0); // one pixel at any scale
-    painter.setPen(browserPen);
-    for (const QLine &line : drawing.lines)
-        painter.drawLine(line);
-    if (!drawing.box.isNull()) {
-        painter.setBrush(fromColorRef(m_settings.viewBackColour));
-        painter.drawRect(drawing.box.adjusted(0, 0, -1, -1));
-    }
-
-    const QFont font = detailFont(m_settings.fontWeight);
-    painter.setFont(font);
-    painter.setPen(fromColorRef(m_settings.viewTextColour));
-    const int ascent = QFontMetrics(font).ascent();
-    for (const DrawnText &text : drawing.texts) {
-        if (!text.text.isEmpty())
-            painter.drawText(text.at.x(), text.at.y() + ascent, text.text);
-    }
-
-    painter.setPen(browserPen);
-    for (const QLine &line : drawing.closingLines)
-        painter.drawLine(line);
-}

@@ -167,11 +167,17 @@ public:
     void setClock(std::function<OleDate()> clock) { m_clock = std::move(clock); }
 
     // Per-identifier reads and writes on the store's current record.
-    QString ReadTextProperty(std::uint16_t ident) const;
-    CalendarDateTime ReadDateProperty(std::uint16_t ident) const;
-    void WriteTextProperty(std::uint16_t ident, const QString &value);
-    void WriteBlobProperty(std::uint16_t ident, const QByteArray &value);
-    void WriteDateProperty(std::uint16_t ident, const CalendarDateTime &value);
+    QString ReadTextProperty(std::uint16_t ident) const { return record().text(ident); }
+    CalendarDateTime ReadDateProperty(std::uint16_t ident) const
+    {
+        return storedDateOrNoDate(record().fileTime(ident));
+    }
+    void WriteTextProperty(std::uint16_t ident, const QString &value) { record().setText(ident, value); }
+    void WriteBlobProperty(std::uint16_t ident, const QByteArray &value) { record().setBlob(ident, value); }
+    void WriteDateProperty(std::uint16_t ident, const CalendarDateTime &value)
+    {
+        record().setFileTime(ident, calendarToFileTime(value));
+    }
 
     // Moves the view's values (find text, detail text, category filter text)
     // between its members and its controls. Towards the controls, a control
@@ -187,6 +193,9 @@ public:
     // The browser's work without its widgets: the store, the list, the
     // current contact.
     BrowserSession &session() { return m_session; }
+    // The store's current record, which the property reads and writes use.
+    ContactRecord &record() { return m_session.store().currentRecord(); }
+    const ContactRecord &record() const { return m_session.store().currentRecord(); }
     ContactStore &store() { return m_session.store(); }
     PimAccess &pim() { return m_session.pim(); }
     const CurrentContact &currentContact() const { return m_session.currentContact(); }
@@ -254,8 +263,6 @@ private:
     // Brings the group buttons' captions, the fields' indexes and the "Notes"
     // button in step with what the detail area shows, and repaints it.
     void refreshDetail();
-    // Paints a computed drawing of the detail area.
-    void paintDetail(QPainter &painter, const DetailDrawing &drawing);
     // Steps a group to its next non-empty field and repaints.
     void pressGroupButton(FieldGroup group);
     // The phone-type letter of the selected row.
@@ -264,9 +271,6 @@ private:
     void followPageTab();
     void selectLetterTab(int index);
     void selectRow(int row, bool makeTop);
-    // Puts the shown form of the note text into the detail box, unless the box
-    // already holds it; part of updateData(false).
-    void showDetailText();
 
     AppSettings &m_settings;
     BrowserState &m_state;
@@ -278,21 +282,10 @@ private:
     // The view's values exchanged with its controls.
     QString m_findText;
     QString m_detailText;
-    QString m_detailShown;          // what the detail box was last given
-    bool m_detailShortened = false; // the box shows only the start of m_detailText
     bool m_settingTabFromCode = false;
     std::function<OleDate()> m_clock;
 
     // The form's controls, made by createControls. The names below are the
     // form's own pointers under the view's member names.
     BrowserForm m_form;
-    QTabBar *&m_letterTabs = m_form.letterTabs;
-    CContactListBox *&m_contactList = m_form.contactList;
-    QLineEdit *&m_findBox = m_form.findBox;
-    QPushButton *&m_multiCatButton = m_form.multiCatButton;
-    QComboBox *&m_categoryBox = m_form.categoryBox;
-    std::array<QPushButton *, FieldGroupCount> &m_groupButtons = m_form.groupButtons;
-    QPushButton *&m_notesButton = m_form.notesButton;
-    QPlainTextEdit *&m_detailBox = m_form.detailBox;
-    QTabBar *&m_pageTabs = m_form.pageTabs;
 };
