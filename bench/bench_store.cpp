@@ -1,26 +1,98 @@
 // Store benchmarks.
 //
-// StartupScan/N: what the browser does at start for N contacts: open the data
-// root's store (device and contact store) and read the last name, first name
-// and company of every record through seek, readCurrent and text. The store
-// file is built once per N, before the first timed run, in a temporary folder.
+// StartupScan/N: what the program does with the store at start for N
+// contacts: open the data root's device with the integrity check left to a
+// second connection after the open (as the program asks), open the contact
+// store over it, then look at the last name, first name and company of every
+// record in place, through the views recordAt() gives (one visit per record
+// that stops once the three are found; their code units are read where they
+// lie, nothing is copied or widened). The check is still running, or just
+// done, while the records are read, as in the program.
+//
+// StoreOpen/N: the open alone (device and contact store, check after the
+// open), so the scan's own share is StartupScan minus StoreOpen.
+//
+// In both, closing the store is left out of the time: the device's database
+// cuts a check still running short when it is destroyed, which happens with
+// the timer paused. The store file is built once per N, before the first
+// timed run, in a temporary folder.
 
 #include "bench/BenchRoots.h"
 #include "data/ContactStore.h"
 #include "data/DataRoot.h"
 #include "data/FieldCatalogue.h"
+#include "data/RecordView.h"
 #include "device/Device.h"
-
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 
 namespace {
+
+// An open device and the contact store over it, destroyed together.
+struct OpenStore
+{
+    explicit OpenStore(const QString &root) : device(DataRoot(root)) { device.checkIntegrityAfterOpen(true); }
+
+    device::Device device;
+    ContactStore store;
+};
+
+// Opens `slot` on `root`; false (the benchmark skipped with the reason) when
+// the store did not open.
+bool openStore(benchmark::State &state, const QString &root, std::optional<OpenStore> &slot)
+{
+    slot.emplace(root);
+    if (Status status = slot->store.open(slot->device); !status) {
+        state.SkipWithError(qPrintable(status.message()));
+        return false;
+    }
+    return true;
+}
+
+// Destroys `slot` with the timer paused.
+void closeUntimed(benchmark::State &state, std::optional<OpenStore> &slot)
+{
+    state.PauseTiming();
+    slot.reset();
+    state.ResumeTiming();
+}
+
+// The sum of the code units of the last name, first name and company of the
+// record at `position`, read in place.
+std::uint64_t scanNames(const ContactStore &store, int position)
+{
+    std::uint64_t sum = 0;
+    bool seen[3] = {false, false, false};
+    int missing = 3;
+    store.recordAt(position).visit([&](const RecordView::Property &property) {
+        int slot = -1;
+        if (property.ident == PropId::LastName)
+            slot = 0;
+        else if (property.ident == PropId::FirstName)
+            slot = 1;
+        else if (property.ident == PropId::Company)
+            slot = 2;
+        if (slot < 0 || seen[slot])
+            return true;
+        // The first property of each name counts, as in the sort keys.
+        seen[slot] = true;
+        --missing;
+        if (property.type != PropType::Text)
+            return missing > 0;
+        // A Latin-1 text holds one byte per code unit, a UTF-16LE one two;
+        // either way every byte of the value is read once.
+        for (const char byte : property.value)
+            sum += static_cast<unsigned char>(byte);
+        sum += static_cast<std::uint64_t>(property.textLength()) << 32;
+        return missing > 0;
+    });
+    return sum;
+}
 
 void startupScan(benchmark::State &state, const std::shared_ptr<PreparedRoot> &prepared)
 {
@@ -29,30 +101,39 @@ void startupScan(benchmark::State &state, const std::shared_ptr<PreparedRoot> &p
         state.SkipWithError(qPrintable(prepared->status().message()));
         return;
     }
+    std::optional<OpenStore> open;
+    int count = 0;
     for (auto _ : state) {
-        device::Device device{DataRoot(*root)};
-        ContactStore store;
-        if (Status status = store.open(device); !status) {
-            state.SkipWithError(qPrintable(status.message()));
+        if (!openStore(state, *root, open))
             return;
-        }
-        const int count = store.recordCount();
-        qsizetype characters = 0;
-        for (int position = 0; position < count; ++position) {
-            store.seekToPosition(position);
-            if (Status status = store.readCurrent(); !status) {
-                state.SkipWithError(qPrintable(status.message()));
-                return;
-            }
-            const ContactRecord &record = store.currentRecord();
-            const QString last = record.text(PropId::LastName);
-            const QString first = record.text(PropId::FirstName);
-            const QString company = record.text(PropId::Company);
-            characters += last.size() + first.size() + company.size();
-        }
-        benchmark::DoNotOptimize(characters);
-        state.counters["records"] = count;
+        const ContactStore &store = open->store;
+        count = store.recordCount();
+        std::uint64_t sum = 0;
+        for (int position = 0; position < count; ++position)
+            sum += scanNames(store, position);
+        benchmark::DoNotOptimize(sum);
+        closeUntimed(state, open);
     }
+    state.counters["records"] = count;
+}
+
+void storeOpen(benchmark::State &state, const std::shared_ptr<PreparedRoot> &prepared)
+{
+    const std::optional<QString> root = prepared->path();
+    if (!root) {
+        state.SkipWithError(qPrintable(prepared->status().message()));
+        return;
+    }
+    std::optional<OpenStore> open;
+    int count = 0;
+    for (auto _ : state) {
+        if (!openStore(state, *root, open))
+            return;
+        count = open->store.recordCount();
+        benchmark::DoNotOptimize(count);
+        closeUntimed(state, open);
+    }
+    state.counters["records"] = count;
 }
 
 } // namespace
@@ -61,8 +142,11 @@ int main(int argc, char **argv)
 {
     for (const int count : {3000, 30000, 100000}) {
         auto prepared = std::make_shared<PreparedRoot>(count);
-        const std::string name = "StartupScan/" + std::to_string(count);
-        benchmark::RegisterBenchmark(name.c_str(), [prepared](benchmark::State &state) { startupScan(state, prepared); })
+        const std::string scan = "StartupScan/" + std::to_string(count);
+        benchmark::RegisterBenchmark(scan.c_str(), [prepared](benchmark::State &state) { startupScan(state, prepared); })
+            ->Unit(benchmark::kMillisecond);
+        const std::string open = "StoreOpen/" + std::to_string(count);
+        benchmark::RegisterBenchmark(open.c_str(), [prepared](benchmark::State &state) { storeOpen(state, prepared); })
             ->Unit(benchmark::kMillisecond);
     }
     benchmark::Initialize(&argc, argv);
