@@ -144,8 +144,11 @@ void Search(benchmark::State &state)
     BuildBench bench;
     if (!bench.open(state))
         return;
-    SearchMatcher matcher(SearchCriteria{foldCase(QStringLiteral("phd")), {1, 1, 1, 1, 1, 1}});
-    bench.builder->setSearch([&matcher](const RecordView &record) { return matcher.matches(record); });
+    const SearchCriteria criteria{foldCase(QStringLiteral("phd")), {1, 1, 1, 1, 1, 1}};
+    bench.builder->setSearch([&criteria]() -> ListBuilder::Search {
+        auto matcher = std::make_shared<SearchMatcher>(criteria);
+        return [matcher](const RecordView &record) { return matcher->matches(record); };
+    });
     bench.list.state.searchActive = 'Y';
     ContactListModel model;
     for (auto _ : state)

@@ -14,7 +14,11 @@
 BrowserSession::BrowserSession(AppSettings &settings, BrowserState &state, device::Device &device)
     : m_settings(settings), m_state(state), m_device(device), m_builder(m_store, m_pim, settings, state)
 {
-    m_builder.setSearch([this](const RecordView &record) { return searchMatches(record); });
+    // Each search gets a matcher of its own, so that two may run at once.
+    m_builder.setSearch([this]() -> ListBuilder::Search {
+        auto matcher = std::make_shared<SearchMatcher>(SearchCriteria{m_state.searchText, m_state.searchGroups});
+        return [matcher](const RecordView &record) { return matcher->matches(record); };
+    });
 }
 
 BrowserSession::~BrowserSession() = default;
@@ -162,7 +166,6 @@ bool BrowserSession::startSearch(const QString &text, const std::array<int, 6> &
     m_state.searchGroups = groups;
     m_state.searchText = foldCase(text);
     m_state.searchActive = 'Y';
-    m_searchMatcher.reset();
     return rebuildForFilterMode();
 }
 
@@ -170,13 +173,6 @@ bool BrowserSession::resetSearch()
 {
     m_state.searchActive = 'N';
     return rebuildForFilterMode();
-}
-
-bool BrowserSession::searchMatches(const RecordView &record)
-{
-    if (!m_searchMatcher)
-        m_searchMatcher = std::make_unique<SearchMatcher>(SearchCriteria{m_state.searchText, m_state.searchGroups});
-    return m_searchMatcher->matches(record);
 }
 
 std::optional<int> BrowserSession::takeOutsideChanges(std::optional<ObjectId> selected,

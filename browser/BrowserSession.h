@@ -141,7 +141,6 @@ private:
     // Reads the store's order anew when the contacts changed, and sorts by the
     // current sort mode when `sort` is set.
     void refreshOrder(bool sort);
-    bool searchMatches(const RecordView &record);
 
     AppSettings &m_settings;
     BrowserState &m_state;
@@ -149,7 +148,6 @@ private:
     ContactStore m_store;
     PimAccess m_pim;
     ListBuilder m_builder;
-    std::unique_ptr<SearchMatcher> m_searchMatcher; // for the search in force; made on first use
     RowList m_rows;
     CurrentContact m_current;
     bool m_integrityTold = false;

@@ -9,6 +9,8 @@
 
 #include <QHash>
 
+#include <thread>
+
 void CategoryTexts::sync(const ContactStore &store, const PimAccess &pim)
 {
     const int count = store.recordCount();
@@ -64,25 +66,17 @@ RowList ListBuilder::visitAll(const Filter &accept)
     // Per distinct categories text: collected in this build yet, and the
     // filter's answer (asked when first met).
     std::vector<char> collected(distinct, 0);
-    std::vector<signed char> accepted(distinct, -1);
-    const auto accepts = [&](std::uint32_t id) {
-        if (accepted[id] < 0)
-            accepted[id] = accept(m_categoryTexts.text(id)) ? 1 : 0;
-        return accepted[id] == 1;
-    };
-
-    // The search reads every field of a contact: it runs first, over the
-    // contacts the filter lets through, in the order they lie in memory; the
-    // rows then take its answers in list order.
-    m_searchHits.clear();
-    const int stored = m_store.recordCount();
-    if (m_state.searchActive == 'Y' && m_search) {
-        m_searchHits.assign(static_cast<size_t>(stored), 0);
-        for (int position = 0; position < stored; ++position) {
-            if (!accept || accepts(m_categoryTexts.idAt(position)))
-                m_searchHits[static_cast<size_t>(position)] = m_search(m_store.recordAt(position)) ? 1 : 0;
-        }
+    // The filter's answer for each distinct text, asked once per build.
+    std::vector<signed char> accepted;
+    if (accept) {
+        accepted.resize(distinct);
+        for (size_t id = 0; id < distinct; ++id)
+            accepted[id] = accept(m_categoryTexts.text(static_cast<std::uint32_t>(id))) ? 1 : 0;
     }
+    const bool searching = m_state.searchActive == 'Y';
+    if (searching && m_makeSearch)
+        searchAll(accepted);
+    const int stored = m_store.recordCount();
 
     RowList rows;
     const int count = static_cast<int>(m_state.sortOrder.size());
@@ -90,8 +84,10 @@ RowList ListBuilder::visitAll(const Filter &accept)
     // Records far apart in memory (a sorted list) are fetched a few rows ahead;
     // while a search is in force only the few it lets through are read.
     constexpr int Ahead = 8;
-    const bool searching = m_state.searchActive == 'Y';
+    constexpr int PlaceAhead = 2 * Ahead;
     for (m_state.buildPosition = 0; m_state.buildPosition < count; ++m_state.buildPosition) {
+        if (!searching && m_state.buildPosition + PlaceAhead < count)
+            m_store.prefetchPlace(m_state.sortOrder[static_cast<size_t>(m_state.buildPosition + PlaceAhead)]);
         if (!searching && m_state.buildPosition + Ahead < count)
             m_store.prefetch(m_state.sortOrder[static_cast<size_t>(m_state.buildPosition + Ahead)]);
         const int position = m_state.sortOrder[static_cast<size_t>(m_state.buildPosition)];
@@ -103,13 +99,13 @@ RowList ListBuilder::visitAll(const Filter &accept)
             collected[id] = 1;
             m_categories.collect(categories, m_state.categoryList, m_state.editorCategoryList);
         }
-        if (accept && !accepts(id))
+        if (accept && !accepted[id])
             continue;
         // The search goes first: a contact it refuses costs nothing more. (The
         // telephone letter a refused contact would leave behind never shows:
         // a later row reuses it only when it has no telephone to show.)
         if (searching) {
-            m_state.searchHit = !m_search || m_searchHits[static_cast<size_t>(position)] ? 'Y' : 'N';
+            m_state.searchHit = !m_makeSearch || m_searchHits[static_cast<size_t>(position)] ? 'Y' : 'N';
             if (m_state.searchHit != 'Y')
                 continue;
         }
@@ -118,6 +114,32 @@ RowList ListBuilder::visitAll(const Filter &accept)
     m_state.rowCount = static_cast<int>(rows.size());
     m_state.lastRow = m_state.rowCount - 1;
     return rows;
+}
+
+void ListBuilder::searchAll(const std::vector<signed char> &accepted)
+{
+    // The search reads every field of a contact: it runs before the rows are
+    // made, over the contacts in the order they lie in memory; the rows then
+    // take its answers in list order.
+    const int stored = m_store.recordCount();
+    m_searchHits.assign(static_cast<size_t>(stored), 0);
+    const auto searchPart = [this, &accepted](int from, int to, const Search &search) {
+        for (int position = from; position < to; ++position) {
+            if (accepted.empty() || accepted[m_categoryTexts.idAt(position)])
+                m_searchHits[static_cast<size_t>(position)] = search(m_store.recordAt(position)) ? 1 : 0;
+        }
+    };
+    // Below a few thousand contacts a second thread costs more than it saves.
+    constexpr int ThreadFrom = 4096;
+    if (stored < ThreadFrom || std::thread::hardware_concurrency() < 2) {
+        searchPart(0, stored, m_makeSearch());
+        return;
+    }
+    const int middle = stored / 2;
+    const Search second = m_makeSearch();
+    std::thread helper([&] { searchPart(middle, stored, second); });
+    searchPart(0, middle, m_makeSearch());
+    helper.join();
 }
 
 void ListBuilder::addRow(int position, const RecordView &record, RowList &rows)

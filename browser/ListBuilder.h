@@ -55,6 +55,9 @@ public:
     using Filter = std::function<bool(const QString &contactCategories)>;
     // The search: whether the contact in this record matches.
     using Search = std::function<bool(const RecordView &record)>;
+    // Makes a search; the searches it makes may run at the same time, in
+    // threads of their own (each is used by one thread only).
+    using SearchMaker = std::function<Search()>;
 
     // All references must outlive the builder.
     ListBuilder(ContactStore &store, PimAccess &pim, const AppSettings &settings, BrowserState &state);
@@ -62,8 +65,9 @@ public:
     // The list font's measure; without one every name fits.
     void setTextWidth(TextWidth width) { m_width = std::move(width); }
     // The search run while BrowserState::searchActive is 'Y'; without one every
-    // contact matches.
-    void setSearch(Search search) { m_search = std::move(search); }
+    // contact matches. A long list is searched by two threads at once, each
+    // with a search of its own from `maker`.
+    void setSearch(SearchMaker maker) { m_makeSearch = std::move(maker); }
 
     // Brings the list order in step with the store: when the contacts changed
     // since the order was made, it is made again (the store's order, sorted by
@@ -81,6 +85,10 @@ public:
 
 private:
     RowList visitAll(const Filter &accept);
+    // Runs the search over every stored contact whose categories text
+    // `accepted` lets through (by text number; empty: all), in memory order,
+    // into m_searchHits.
+    void searchAll(const std::vector<signed char> &accepted);
     // Appends the row of the contact at store position `position` when the
     // sort mode lists it.
     void addRow(int position, const RecordView &record, RowList &rows);
@@ -90,7 +98,7 @@ private:
     const AppSettings &m_settings;
     BrowserState &m_state;
     TextWidth m_width;
-    Search m_search;
+    SearchMaker m_makeSearch;
     CategoryCollector m_categories;
     CategoryTexts m_categoryTexts;
     // Reused by every row, so that a build allocates nothing per contact.

@@ -61,6 +61,12 @@ void ContactStore::prefetch(int position) const
         m_db->prefetch(position);
 }
 
+void ContactStore::prefetchPlace(int position) const
+{
+    if (m_db && position >= 0)
+        m_db->prefetchPlace(position);
+}
+
 Status ContactStore::rewrite(const ContactRecord &record)
 {
     return m_db ? m_db->rewrite(record.oid(), record.encoded()) : notOpen();

@@ -52,6 +52,9 @@ public:
     // Starts loading the record at `position` into the processor's cache, for
     // a loop that will look at it soon; changes nothing.
     void prefetch(int position) const;
+    // The step before prefetch(), a few records earlier: starts loading where
+    // the record lies, so that prefetch() itself does not wait.
+    void prefetchPlace(int position) const;
     const ContactRecord &currentRecord() const { return m_current; }
 
     // Replaces the stored record of `record.oid()` with `record`.

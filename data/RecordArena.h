@@ -44,8 +44,17 @@ public:
     // values): for loops that visit records out of memory order.
     void prefetch(std::size_t index) const
     {
+        if (index >= m_spans.size())
+            return;
+        const char *record = m_bytes + m_spans[index].offset;
+        for (std::uint32_t line = 0; line < m_spans[index].length; line += 64)
+            __builtin_prefetch(record + line);
+    }
+    // The step before prefetch(): starts loading where record `index` lies.
+    void prefetchPlace(std::size_t index) const
+    {
         if (index < m_spans.size())
-            __builtin_prefetch(m_bytes + m_spans[index].offset);
+            __builtin_prefetch(&m_spans[index]);
     }
 
     // Adds the record whose stored encoding is `stored` at the end.

@@ -98,6 +98,7 @@ public:
     RecordView recordAt(int position) const { return m_records.at(static_cast<size_t>(position)); }
     // Starts loading the record at `position` into the processor's cache.
     void prefetch(int position) const { m_records.prefetch(static_cast<size_t>(position)); }
+    void prefetchPlace(int position) const { m_records.prefetchPlace(static_cast<size_t>(position)); }
     // The record in its stored encoding, a copy of its own.
     QByteArray storedAt(int position) const { return recordAt(position).storedForm(); }
     // Position of the record with this object id, or -1.

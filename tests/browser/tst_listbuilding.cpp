@@ -269,8 +269,8 @@ void TestListBuilding::tokenizerSplitsLikeTheCategoryText()
 void TestListBuilding::searchLimitsTheRows()
 {
     ListFixture fixture({"last=Keep;home=1", "last=Drop;home=2"});
-    fixture.builder.setSearch([](const RecordView &record) {
-        return record.text(PropId::LastName) == QLatin1String("Keep");
+    fixture.builder.setSearch([] {
+        return [](const RecordView &record) { return record.text(PropId::LastName) == QLatin1String("Keep"); };
     });
     fixture.state.searchActive = 'Y';
     QCOMPARE(toList(fixture.sortAndBuild("Name")), QStringList{"Keep,\t1-H"});
