@@ -108,7 +108,7 @@ bool BrowserSession::filterBySingleCategory()
     const QString name = m_state.filterText;
     const bool all = name == QLatin1String("ALL");
     // A contact matches when its categories text holds the name anywhere,
-    // case and all: "Work" matches "Homework" too.
+    // case and all: "work" matches "Homework" too.
     m_rows = m_builder.buildFiltered(
         [&name, all](const QString &categories) { return all || categories.contains(name); });
     return true;

@@ -4,6 +4,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 using namespace RecordViewDetail;
 
 namespace {
@@ -140,6 +144,18 @@ bool narrowUnits(const uchar *units, qsizetype count, char *out)
 {
     std::uint64_t high = 0;
     qsizetype i = 0;
+#if defined(__SSE2__) && Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+    // Eight units a step: their high bytes gathered for the test, their low
+    // bytes packed.
+    __m128i highs = _mm_setzero_si128();
+    const __m128i lowMask = _mm_set1_epi16(0x00FF);
+    for (; i + 8 <= count; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units + 2 * i));
+        highs = _mm_or_si128(highs, _mm_andnot_si128(lowMask, v));
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(out + i), _mm_packus_epi16(_mm_and_si128(v, lowMask), v));
+    }
+    high = static_cast<std::uint64_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(highs, _mm_setzero_si128())) != 0xFFFF);
+#endif
     for (; i + 4 <= count; i += 4) {
         std::uint64_t v;
         std::memcpy(&v, units + 2 * i, 8);

@@ -358,13 +358,45 @@ Status ContactsDatabase::loadContacts()
             records.reserve(static_cast<size_t>(std::max<long long>(pages.columnInt(0) * pageSize.columnInt(0), 0)),
                             0);
     }
+    // The rows are read on this thread into a block of a few megabytes; a
+    // second thread makes the block before it compact into the arena
+    // meanwhile, so reading the file and making the records compact overlap.
+    // Only one block is made compact at a time, in order.
+    struct Block
+    {
+        std::vector<char> bytes;
+        std::vector<std::uint32_t> sizes;
+    };
+    constexpr size_t BlockBytes = 4 * 1024 * 1024;
+    const auto compactBlock = [&records](const Block &block) {
+        size_t offset = 0;
+        for (const std::uint32_t size : block.sizes) {
+            records.append(QByteArrayView(block.bytes.data() + offset, static_cast<qsizetype>(size)));
+            offset += size;
+        }
+    };
+    Block reading;
+    Block compacting;
+    std::future<void> compacted;
     int rc;
     while ((rc = query.step()) == SQLITE_ROW) {
         oids.push_back(static_cast<ObjectId>(sqlite3_column_int64(query.get(), 0)));
-        const void *blob = sqlite3_column_blob(query.get(), 1);
+        const auto *blob = static_cast<const char *>(sqlite3_column_blob(query.get(), 1));
         const int size = sqlite3_column_bytes(query.get(), 1);
-        records.append(QByteArrayView(static_cast<const char *>(blob), size));
+        reading.bytes.insert(reading.bytes.end(), blob, blob + size);
+        reading.sizes.push_back(static_cast<std::uint32_t>(size));
+        if (reading.bytes.size() >= BlockBytes) {
+            if (compacted.valid())
+                compacted.get();
+            std::swap(reading, compacting);
+            reading.bytes.clear();
+            reading.sizes.clear();
+            compacted = std::async(std::launch::async, [&compactBlock, &compacting] { compactBlock(compacting); });
+        }
     }
+    if (compacted.valid())
+        compacted.get();
+    compactBlock(reading);
     if (rc != SQLITE_DONE)
         return lastError(QStringLiteral("Reading the contacts failed"));
     // Positions are ints: a file holding more records is refused, not misread.

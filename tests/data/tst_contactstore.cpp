@@ -430,19 +430,22 @@ void ContactStoreTest::damagedStoredRecord_isReadWithoutCrash()
 void ContactStoreTest::bulkAdd_storesEveryRecordInOrder()
 {
     TempDataRoot root;
-    const std::vector<ContactRecord> expected = syntheticContacts(500, 3);
+    // Enough contacts that reading them back fills more than one of the
+    // blocks the open reads ahead of making records compact.
+    constexpr int Count = 12000;
+    const std::vector<ContactRecord> expected = syntheticContacts(Count, 3);
     {
         device::Device device(root.root());
         ContactStore store;
         QVERIFY(store.open(device));
         ContactBuilder().last(QStringLiteral("Already there")).addTo(store);
-        QVERIFY(fillStore(device, 500, 3));
-        QCOMPARE(store.recordCount(), 501);
+        QVERIFY(fillStore(device, Count, 3));
+        QCOMPARE(store.recordCount(), Count + 1);
     }
     device::Device device(root.root());
     ContactStore store;
     QVERIFY(store.open(device));
-    QCOMPARE(store.recordCount(), 501);
+    QCOMPARE(store.recordCount(), Count + 1);
     ObjectId previous = 0;
     for (int position = 0; position < store.recordCount(); ++position) {
         QVERIFY(store.seekToPosition(position));
