@@ -94,7 +94,9 @@ std::uint64_t scanNames(const ContactStore &store, int position)
     return sum;
 }
 
-void startupScan(benchmark::State &state, const std::shared_ptr<PreparedRoot> &prepared)
+// Opens the prepared store once per timed run; with `scan`, then looks at the
+// three names of every record as the start does.
+void openAndScan(benchmark::State &state, const std::shared_ptr<PreparedRoot> &prepared, bool scan)
 {
     const std::optional<QString> root = prepared->path();
     if (!root) {
@@ -109,28 +111,9 @@ void startupScan(benchmark::State &state, const std::shared_ptr<PreparedRoot> &p
         const ContactStore &store = open->store;
         count = store.recordCount();
         std::uint64_t sum = 0;
-        for (int position = 0; position < count; ++position)
+        for (int position = 0; scan && position < count; ++position)
             sum += scanNames(store, position);
         benchmark::DoNotOptimize(sum);
-        closeUntimed(state, open);
-    }
-    state.counters["records"] = count;
-}
-
-void storeOpen(benchmark::State &state, const std::shared_ptr<PreparedRoot> &prepared)
-{
-    const std::optional<QString> root = prepared->path();
-    if (!root) {
-        state.SkipWithError(qPrintable(prepared->status().message()));
-        return;
-    }
-    std::optional<OpenStore> open;
-    int count = 0;
-    for (auto _ : state) {
-        if (!openStore(state, *root, open))
-            return;
-        count = open->store.recordCount();
-        benchmark::DoNotOptimize(count);
         closeUntimed(state, open);
     }
     state.counters["records"] = count;
@@ -143,10 +126,10 @@ int main(int argc, char **argv)
     for (const int count : {3000, 30000, 100000}) {
         auto prepared = std::make_shared<PreparedRoot>(count);
         const std::string scan = "StartupScan/" + std::to_string(count);
-        benchmark::RegisterBenchmark(scan.c_str(), [prepared](benchmark::State &state) { startupScan(state, prepared); })
+        benchmark::RegisterBenchmark(scan.c_str(), [prepared](benchmark::State &state) { openAndScan(state, prepared, true); })
             ->Unit(benchmark::kMillisecond);
         const std::string open = "StoreOpen/" + std::to_string(count);
-        benchmark::RegisterBenchmark(open.c_str(), [prepared](benchmark::State &state) { storeOpen(state, prepared); })
+        benchmark::RegisterBenchmark(open.c_str(), [prepared](benchmark::State &state) { openAndScan(state, prepared, false); })
             ->Unit(benchmark::kMillisecond);
     }
     benchmark::Initialize(&argc, argv);
