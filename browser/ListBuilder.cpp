@@ -9,6 +9,7 @@
 
 #include <QHash>
 
+#include <system_error>
 #include <thread>
 
 void CategoryTexts::sync(const ContactStore &store, const PimAccess &pim)
@@ -63,8 +64,7 @@ RowList ListBuilder::visitAll(const Filter &accept)
     syncOrderWithStore();
     m_categoryTexts.sync(m_store, m_pim);
     const size_t distinct = m_categoryTexts.distinctCount();
-    // Per distinct categories text: collected in this build yet, and the
-    // filter's answer (asked when first met).
+    // Per distinct categories text: collected in this build yet.
     std::vector<char> collected(distinct, 0);
     // The filter's answer for each distinct text, asked once per build.
     std::vector<signed char> accepted;
@@ -137,7 +137,14 @@ void ListBuilder::searchAll(const std::vector<signed char> &accepted)
     }
     const int middle = stored / 2;
     const Search second = m_makeSearch();
-    std::thread helper([&] { searchPart(middle, stored, second); });
+    std::thread helper;
+    try {
+        helper = std::thread([&] { searchPart(middle, stored, second); });
+    } catch (const std::system_error &) {
+        // No thread to be had: this one searches the whole list.
+        searchPart(0, stored, second);
+        return;
+    }
     searchPart(0, middle, m_makeSearch());
     helper.join();
 }
