@@ -4,7 +4,8 @@
 // synthetic contacts, always the same ones. A store that already holds
 // contacts is left as it is, so running the tool twice adds nothing.
 // Exit status: 0 on success (or nothing to do), 1 on a store failure, 2 on
-// wrong arguments.
+// wrong arguments (a ROOT that begins with "-" is taken for an option and
+// refused; write ./-name for such a folder).
 
 #include "bench/SyntheticContacts.h"
 #include "data/DataRoot.h"
@@ -22,7 +23,8 @@ constexpr int DefaultCount = 300;
 
 int main(int argc, char **argv)
 {
-    if (argc < 2 || argc > 3) {
+    // An option ("--help", say) is never taken for a data root to fill.
+    if (argc < 2 || argc > 3 || argv[1][0] == '-') {
         std::fprintf(stderr, "usage: %s ROOT [COUNT]\n", argv[0]);
         return 2;
     }
