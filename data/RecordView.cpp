@@ -19,6 +19,8 @@ void appendUtf16Le(QByteArrayView value, QString &out)
     const qsizetype start = out.size();
     out.resize(start + units);
     char16_t *dest = reinterpret_cast<char16_t *>(out.data()) + start;
+    if (units == 0)
+        return;
     if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
         std::memcpy(dest, value.data(), static_cast<size_t>(units) * 2);
     } else {
@@ -180,7 +182,8 @@ qsizetype RecordView::writeCompactForm(QByteArrayView stored, char *out)
     // account for every byte. The compact form is written as the record is
     // walked; when the walk ends short, the stored bytes replace it.
     const auto verbatim = [&] {
-        std::memmove(out, stored.data(), static_cast<size_t>(stored.size()));
+        if (!stored.isEmpty())
+            std::memmove(out, stored.data(), static_cast<size_t>(stored.size()));
         return stored.size();
     };
     if (stored.isEmpty() || stored.front() != StoredVersion)
