@@ -29,11 +29,7 @@ void appendProperty(QByteArray &out, std::uint16_t ident, PropType type, QByteAr
 
 } // namespace
 
-ContactRecord::ContactRecord(ObjectId oid, QByteArray encoded) : m_oid(oid), m_encoded(std::move(encoded))
-{
-    if (RecordView(m_encoded).isCompact())
-        m_encoded = RecordView(m_encoded).storedForm();
-}
+ContactRecord::ContactRecord(ObjectId oid, QByteArray encoded) : m_oid(oid), m_encoded(std::move(encoded)) {}
 
 std::optional<ContactRecord::PropertyView> ContactRecord::find(std::uint16_t ident) const
 {

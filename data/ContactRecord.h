@@ -38,8 +38,8 @@ public:
     using PropertyView = RecordView::Property;
 
     ContactRecord() = default;
-    // A record over stored bytes; `encoded` may be empty (no properties). Bytes
-    // in the compact encoding (see RecordView) are widened to the stored one.
+    // A record over stored bytes, kept exactly; `encoded` may be empty (no
+    // properties).
     ContactRecord(ObjectId oid, QByteArray encoded);
 
     ObjectId oid() const { return m_oid; }

@@ -57,8 +57,9 @@ RecordArena::Span RecordArena::put(QByteArrayView stored)
 {
     // The compact form is never longer than the stored one.
     ensureRoom(static_cast<std::size_t>(stored.size()));
-    const qsizetype written = RecordView::writeCompactForm(stored, m_bytes + m_used);
-    const Span span{m_used, static_cast<std::uint32_t>(written)};
+    RecordView::Encoding encoding = RecordView::Encoding::Stored;
+    const qsizetype written = RecordView::writeCompactForm(stored, m_bytes + m_used, encoding);
+    const Span span{m_used, static_cast<std::uint32_t>(written), encoding == RecordView::Encoding::Compact};
     m_used += static_cast<std::size_t>(written);
     return span;
 }

@@ -37,7 +37,8 @@ public:
     RecordView at(std::size_t index) const
     {
         const Span &span = m_spans[index];
-        return RecordView(QByteArrayView(m_bytes + span.offset, span.length));
+        return RecordView(QByteArrayView(m_bytes + span.offset, span.length),
+                          span.compact ? RecordView::Encoding::Compact : RecordView::Encoding::Stored);
     }
 
     // Asks the processor to start loading record `index` (no effect on the
@@ -70,6 +71,7 @@ private:
     {
         std::uint64_t offset;
         std::uint32_t length;
+        bool compact; // the bytes are the compact encoding, else stored bytes kept as they are
     };
 
     // Writes the compact form of `stored` at the end of the bytes.

@@ -176,8 +176,9 @@ bool narrowUnits(const uchar *units, qsizetype count, char *out)
 
 } // namespace
 
-qsizetype RecordView::writeCompactForm(QByteArrayView stored, char *out)
+qsizetype RecordView::writeCompactForm(QByteArrayView stored, char *out, Encoding &encoding)
 {
+    encoding = Encoding::Stored;
     // Only a whole, valid stored record is made compact: its properties must
     // account for every byte. The compact form is written as the record is
     // walked; when the walk ends short, the stored bytes replace it.
@@ -212,12 +213,13 @@ qsizetype RecordView::writeCompactForm(QByteArrayView stored, char *out)
         out = start;
         return verbatim();
     }
+    encoding = Encoding::Compact;
     return out - start;
 }
 
-QByteArray RecordView::compactForm(QByteArrayView stored)
+QByteArray RecordView::compactForm(QByteArrayView stored, Encoding &encoding)
 {
     QByteArray compact(stored.size(), Qt::Uninitialized);
-    compact.truncate(writeCompactForm(stored, compact.data()));
+    compact.truncate(writeCompactForm(stored, compact.data(), encoding));
     return compact;
 }

@@ -9,6 +9,8 @@
 //   0x81): the same property layout, except that a text whose code units all
 //   lie below 0x100 is held as one byte per unit (type 4, Latin-1). It halves
 //   the memory of mostly Western address books and reads faster.
+// A view is told which encoding it looks at; stored bytes are never taken for
+// compact ones, whatever their first byte.
 // Every reader gives the same values for both encodings of a record; damaged
 // bytes never crash a reader: reading stops at the first property whose header
 // or value does not fit, and everything before it stays readable.
@@ -40,12 +42,18 @@ public:
     static constexpr char StoredVersion = 1;
     static constexpr char CompactVersion = static_cast<char>(0x81);
 
+    enum class Encoding { Stored, Compact };
+
     RecordView() = default;
-    // Views `bytes` (either encoding); the bytes must outlive the view.
-    explicit RecordView(QByteArrayView bytes) : m_bytes(bytes) {}
+    // Views `bytes` in `encoding`; the bytes must outlive the view.
+    explicit RecordView(QByteArrayView bytes, Encoding encoding = Encoding::Stored)
+        : m_bytes(bytes), m_compact(encoding == Encoding::Compact)
+    {
+    }
 
     QByteArrayView bytes() const { return m_bytes; }
-    bool isCompact() const { return !m_bytes.isEmpty() && m_bytes.front() == CompactVersion; }
+    // True for the compact encoding of a whole record.
+    bool isCompact() const { return m_compact && !m_bytes.isEmpty() && m_bytes.front() == CompactVersion; }
 
     // Calls `visit(const Property &)` for every property in order while it
     // returns true.
@@ -72,14 +80,17 @@ public:
     QByteArray storedForm() const;
     // The compact encoding of stored bytes; bytes that are not a whole, valid
     // stored record (empty, damaged, another version, bytes after the last
-    // property) are kept exactly as they are, so storedForm() gives them back.
-    static QByteArray compactForm(QByteArrayView stored);
+    // property) are kept exactly as they are, and `compacted` says which.
+    // Either way RecordView(result, encoding) reads as the stored bytes do and
+    // its storedForm() gives them back.
+    static QByteArray compactForm(QByteArrayView stored, Encoding &encoding);
     // Writes compactForm(stored) to `out`, which holds at least stored.size()
     // bytes; returns the number of bytes written.
-    static qsizetype writeCompactForm(QByteArrayView stored, char *out);
+    static qsizetype writeCompactForm(QByteArrayView stored, char *out, Encoding &encoding);
 
 private:
     QByteArrayView m_bytes;
+    bool m_compact = false;
 };
 
 namespace RecordViewDetail {
@@ -98,8 +109,8 @@ void RecordView::visit(Visit visit) const
     using namespace RecordViewDetail;
     if (m_bytes.isEmpty())
         return;
-    const bool compact = m_bytes.front() == CompactVersion;
-    if (!compact && m_bytes.front() != StoredVersion)
+    const bool compact = m_compact;
+    if (m_bytes.front() != (compact ? CompactVersion : StoredVersion))
         return;
     const int lastType = compact ? 4 : 3;
     const auto *data = reinterpret_cast<const unsigned char *>(m_bytes.data());

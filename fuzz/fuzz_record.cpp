@@ -1,12 +1,14 @@
 // Fuzz target for stored contact records: any bytes the contacts database hands
 // back decode without a crash through every read of ContactRecord, the reads
-// agree with one another, and writes on a damaged record leave a valid encoding
-// that keeps every property read before the damage.
+// agree with one another (and with the in-memory compact form of the same
+// bytes), and writes on a damaged record leave a valid encoding that keeps
+// every property read before the damage.
 
 #include "FuzzCheck.h"
 
 #include "data/ContactRecord.h"
 #include "data/FieldCatalogue.h"
+#include "data/RecordView.h"
 
 #include <QByteArray>
 #include <QList>
@@ -165,6 +167,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const ObjectId oid = oids[size % std::size(oids)];
     const ContactRecord record(oid, bytes);
     FUZZ_CHECK(record.oid() == oid && record.encoded() == bytes);
+
+    // The in-memory compact form reads as the bytes do and gives them back.
+    RecordView::Encoding encoding = RecordView::Encoding::Stored;
+    const QByteArray compactBytes = RecordView::compactForm(bytes, encoding);
+    const RecordView compact(compactBytes, encoding);
+    FUZZ_CHECK(compactBytes.size() <= bytes.size() && compact.storedForm() == bytes);
+    for (const std::uint16_t ident : {PropId::LastName, PropId::Company, PropId::Note, PropId::Birthday})
+        FUZZ_CHECK(compact.text(ident) == record.text(ident) && compact.blob(ident) == record.blob(ident)
+                   && compact.fileTime(ident) == record.fileTime(ident));
 
     // Decoding keeps the whole properties before any damage and reads past none.
     const std::vector<Property> properties = propertiesOf(record);

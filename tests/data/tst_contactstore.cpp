@@ -280,6 +280,9 @@ void ContactStoreTest::damagedBytes_neverCrashAReader_data()
     QTest::newRow("empty") << QByteArray() << QList<int>{};
     QTest::newRow("version only") << QByteArray(1, '\x01') << QList<int>{};
     QTest::newRow("unknown version") << (QByteArray(1, '\x02') + valid.mid(1)) << QList<int>{};
+    RecordView::Encoding encoding = RecordView::Encoding::Stored;
+    QTest::newRow("stored bytes in the in-memory compact form")
+        << RecordView::compactForm(valid, encoding) << QList<int>{};
     QTest::newRow("intact") << valid << both;
     QTest::newRow("trailing header fragment") << (valid + QByteArray("\x11\x3a\x01", 3)) << both;
     QTest::newRow("length past the end") << withLength(1000) << QList<int>{};
@@ -380,9 +383,10 @@ void ContactStoreTest::compactForm_readsAsStoredAndGivesTheBytesBack_data()
 void ContactStoreTest::compactForm_readsAsStoredAndGivesTheBytesBack()
 {
     QFETCH(QByteArray, bytes);
-    const QByteArray compact = RecordView::compactForm(bytes);
+    RecordView::Encoding encoding = RecordView::Encoding::Stored;
+    const QByteArray compact = RecordView::compactForm(bytes, encoding);
     QVERIFY(compact.size() <= bytes.size());
-    const RecordView view(compact);
+    const RecordView view(compact, encoding);
     QCOMPARE(view.storedForm(), bytes);
     const ContactRecord stored(1, bytes);
     for (const PropertyInfo &info : contactProperties()) {
@@ -390,7 +394,8 @@ void ContactStoreTest::compactForm_readsAsStoredAndGivesTheBytesBack()
         QCOMPARE(view.fileTime(info.ident), stored.fileTime(info.ident));
         QCOMPARE(view.blob(info.ident), stored.blob(info.ident));
     }
-    QCOMPARE(ContactRecord(1, compact).encoded(), bytes);
+    // Stored bytes are never taken for compact ones, whatever their first byte.
+    QCOMPARE(RecordView(compact).isCompact(), false);
 
     RecordArena arena;
     arena.append(bytes);

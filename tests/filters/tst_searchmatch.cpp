@@ -282,8 +282,9 @@ void TestSearchMatch::bytesAndUtf16Agree()
 
     const Described description = described(contact);
     const ContactRecord stored = description.record();
-    const QByteArray compactBytes = RecordView::compactForm(stored.encoded());
-    const RecordView compact(compactBytes);
+    RecordView::Encoding encoding = RecordView::Encoding::Stored;
+    const QByteArray compactBytes = RecordView::compactForm(stored.encoded(), encoding);
+    const RecordView compact(compactBytes, encoding);
     QVERIFY(compact.isCompact());
     QCOMPARE(oracle(description, text, All), hit);
 
