@@ -3,13 +3,13 @@
 #include "browser/BrowserState.h"
 #include "browser/SortOrder.h"
 #include "data/ContactStore.h"
+#include "data/Parallel.h"
 #include "data/PimAccess.h"
 #include "data/RecordView.h"
 #include "settings/AppSettings.h"
 
 #include <QHash>
 
-#include <system_error>
 #include <thread>
 
 void CategoryTexts::sync(const ContactStore &store, const PimAccess &pim)
@@ -136,17 +136,9 @@ void ListBuilder::searchAll(const std::vector<signed char> &accepted)
         return;
     }
     const int middle = stored / 2;
+    const Search first = m_makeSearch();
     const Search second = m_makeSearch();
-    std::thread helper;
-    try {
-        helper = std::thread([&] { searchPart(middle, stored, second); });
-    } catch (const std::system_error &) {
-        // No thread to be had: this one searches the whole list.
-        searchPart(0, stored, second);
-        return;
-    }
-    searchPart(0, middle, m_makeSearch());
-    helper.join();
+    runBoth([&] { searchPart(0, middle, first); }, [&] { searchPart(middle, stored, second); });
 }
 
 void ListBuilder::addRow(int position, const RecordView &record, RowList &rows)

@@ -5,6 +5,7 @@
 #include "data/ContactStore.h"
 #include "data/FieldCatalogue.h"
 #include "data/HugePages.h"
+#include "data/Parallel.h"
 #include "data/RecordView.h"
 
 #include <algorithm>
@@ -63,6 +64,8 @@ namespace {
 // whose whole key decides where the packs are equal. Sixteen units settle
 // nearly every comparison of names without reading the keys themselves.
 constexpr size_t PackCount = 4;
+// Below a few thousand contacts a second thread costs more than it saves.
+constexpr size_t ParallelFrom = 4096;
 struct KeyEntry
 {
     std::array<std::uint64_t, PackCount> packs;
@@ -136,29 +139,38 @@ void sortList(const ContactStore &store, BrowserState &state)
                                     byName ? PropId::FirstName : PropId::LastName,
                                     byName ? PropId::Company : PropId::FirstName};
     const size_t positions = static_cast<size_t>(std::max(store.recordCount(), 0));
-    std::u16string buffer;
-    buffer.reserve(positions * 24);
-    preferHugePages(buffer.data(), buffer.capacity() * sizeof(char16_t));
+    // A long list reads its keys in two halves at once, each into a buffer of
+    // its own.
+    const size_t middle = positions >= ParallelFrom ? positions / 2 : positions;
+    std::u16string buffers[2];
     std::vector<std::pair<size_t, size_t>> spans(positions);
-    for (size_t r = 0; r < positions; ++r) {
-        std::optional<RecordView::Property> parts[3];
-        int missing = 3;
-        store.recordAt(static_cast<int>(r)).visit([&](const RecordView::Property &property) {
-            for (int i = 0; i < 3; ++i) {
-                if (property.ident == idents[i] && !parts[i]) {
-                    parts[i] = property;
-                    --missing;
+    const auto readKeys = [&](size_t from, size_t to, std::u16string &buffer) {
+        buffer.reserve((to - from) * 24);
+        preferHugePages(buffer.data(), buffer.capacity() * sizeof(char16_t));
+        for (size_t r = from; r < to; ++r) {
+            std::optional<RecordView::Property> parts[3];
+            int missing = 3;
+            store.recordAt(static_cast<int>(r)).visit([&](const RecordView::Property &property) {
+                for (int i = 0; i < 3; ++i) {
+                    if (property.ident == idents[i] && !parts[i]) {
+                        parts[i] = property;
+                        --missing;
+                    }
                 }
+                return missing > 0;
+            });
+            const size_t start = buffer.size();
+            for (const auto &part : parts) {
+                if (part)
+                    appendFolded(*part, buffer);
             }
-            return missing > 0;
-        });
-        const size_t start = buffer.size();
-        for (const auto &part : parts) {
-            if (part)
-                appendFolded(*part, buffer);
+            spans[r] = {start, buffer.size() - start};
         }
-        spans[r] = {start, buffer.size() - start};
-    }
+    };
+    if (middle < positions)
+        runBoth([&] { readKeys(0, middle, buffers[0]); }, [&] { readKeys(middle, positions, buffers[1]); });
+    else
+        readKeys(0, positions, buffers[0]);
 
     // The entries to sort: one per contact of the order, by its store position
     // (a position the store no longer holds sorts with an empty key).
@@ -167,7 +179,7 @@ void sortList(const ContactStore &store, BrowserState &state)
         keySlots = std::max(keySlots, static_cast<size_t>(position) + 1);
     std::vector<std::u16string_view> keys(keySlots);
     for (size_t r = 0; r < positions; ++r)
-        keys[r] = std::u16string_view(buffer.data() + spans[r].first, spans[r].second);
+        keys[r] = std::u16string_view(buffers[r < middle ? 0 : 1].data() + spans[r].first, spans[r].second);
     std::vector<KeyEntry> entries;
     entries.reserve(n);
     preferHugePages(entries.data(), n * sizeof(KeyEntry));
@@ -184,7 +196,14 @@ void sortList(const ContactStore &store, BrowserState &state)
 
     // The Shell sort's moves depend only on how keys compare, so it runs on the
     // keys' ranks, equal keys sharing a rank, which one O(n log n) sort gives.
-    std::sort(entries.begin(), entries.end(), keyLess);
+    if (n >= ParallelFrom) {
+        // Two halves sorted at once, then merged.
+        const auto half = entries.begin() + static_cast<std::ptrdiff_t>(n / 2);
+        runBoth([&] { std::sort(entries.begin(), half, keyLess); }, [&] { std::sort(half, entries.end(), keyLess); });
+        std::inplace_merge(entries.begin(), half, entries.end(), keyLess);
+    } else {
+        std::sort(entries.begin(), entries.end(), keyLess);
+    }
     std::vector<int> rank(keySlots);
     bool ties = false;
     int current = 0;
