@@ -70,13 +70,6 @@ void RowFields::read(const RecordView &record)
     });
 }
 
-RowFields RowFields::fromRecord(const ContactRecord &record)
-{
-    RowFields fields;
-    fields.read(record.view());
-    return fields;
-}
-
 SortMode sortModeFromText(const QString &mode)
 {
     if (mode == QLatin1String("Default"))
@@ -159,13 +152,6 @@ void appendTelephone(QStringView number, QChar letter, QString &out)
         out.append(letter);
 }
 
-QString formatTelephone(QStringView number, QChar letter)
-{
-    QString text;
-    appendTelephone(number, letter, text);
-    return text;
-}
-
 void nameColumn(const RowFields &fields, SortMode mode, QString &out)
 {
     switch (mode) {
@@ -188,13 +174,6 @@ void nameColumn(const RowFields &fields, SortMode mode, QString &out)
         break;
     }
     out.resize(0);
-}
-
-QString nameColumn(const RowFields &fields, SortMode mode)
-{
-    QString name;
-    nameColumn(fields, mode, name);
-    return name;
 }
 
 int nameWidthLimit(int fontWeight) { return fontWeight == 200 ? 161 : 139; }
@@ -253,13 +232,6 @@ void finishName(QString &name)
         name[0] = QChar(name.at(0).unicode() - 0x20);
 }
 
-QString finishRowText(const QString &name, const QString &phone)
-{
-    QString finished = name;
-    finishName(finished);
-    return finished + u'\t' + phone;
-}
-
 ListRow RowList::at(std::size_t row) const
 {
     const Entry &entry = m_rows[row];
@@ -316,15 +288,3 @@ void RowList::append(QStringView name, QStringView telephone, int record)
     m_text.append(telephone);
 }
 
-bool RowList::operator==(const RowList &other) const
-{
-    if (m_rows.size() != other.m_rows.size())
-        return false;
-    for (std::size_t row = 0; row < m_rows.size(); ++row) {
-        const ListRow a = at(row);
-        const ListRow b = other.at(row);
-        if (a.text != b.text || a.name.size() != b.name.size() || a.record != b.record)
-            return false;
-    }
-    return true;
-}

@@ -11,7 +11,6 @@
 #include <functional>
 #include <vector>
 
-class ContactRecord;
 class RecordView;
 
 // The values of one contact that its row is made from. Reading a record into
@@ -29,7 +28,6 @@ struct RowFields
     QString viewPreference;
 
     void read(const RecordView &record);
-    static RowFields fromRecord(const ContactRecord &record);
 };
 
 enum class SortMode { Default, Company, Name, Other };
@@ -58,15 +56,12 @@ bool isFiledUnderCompany(const RowFields &fields);
 // The column points into `fields`.
 PhoneColumn chooseTelephone(const RowFields &fields, const QString &listPhoneField, SortMode mode);
 
-// "(415) 555-0132" becomes "415-555-0132"; then the type letter is added:
-// "-H", or for a text longer than 12 characters its first 12 and ":H".
-QString formatTelephone(QStringView number, QChar letter);
-// The same, appended to `out`.
+// Appends the telephone column for `number` to `out`: "(415) 555-0132" becomes
+// "415-555-0132"; then the type letter is added: "-H", or for a text longer
+// than 12 characters its first 12 and ":H". Nothing for an empty number.
 void appendTelephone(QStringView number, QChar letter, QString &out);
 
-// The name column before fitting, by sort mode.
-QString nameColumn(const RowFields &fields, SortMode mode);
-// The same, into `out` (its memory reused).
+// The name column before fitting, by sort mode, into `out` (its memory reused).
 void nameColumn(const RowFields &fields, SortMode mode, QString &out);
 
 // Shortens `name` until its width fits `limit` pixels; a shortened name is
@@ -81,11 +76,8 @@ int nameWidthLimit(int fontWeight);
 // a company, Name mode contacts with some name, Default mode every contact.
 bool isListed(const RowFields &fields, QStringView unfittedName, SortMode mode);
 
-// The finished row text: leading commas then leading spaces removed, and a
-// first ASCII lower-case letter made upper case.
-QString finishRowText(const QString &name, const QString &phone);
-// The same finishing applied to a fitted name column alone (a row's
-// finishing never reaches past its name into the telephone column).
+// Finishes a fitted name column: leading commas then leading spaces removed,
+// and a first ASCII lower-case letter made upper case.
 void finishName(QString &name);
 
 // One row of the contact list, as values. The views stay valid while the
@@ -123,7 +115,6 @@ public:
     void reserve(std::size_t rows);
     void append(QStringView name, QStringView telephone, int record);
 
-    bool operator==(const RowList &other) const;
 
 private:
     struct Entry
