@@ -260,8 +260,9 @@ ContactsDatabase::~ContactsDatabase()
 {
     // A check still running is cut short; it reads only, so nothing is lost.
     if (m_integrityCheck.valid()) {
-        while (m_integrityCheck.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready)
+        do
             m_checkInterrupt->interrupt();
+        while (m_integrityCheck.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready);
     }
     if (m_integrity && !*m_integrity)
         m_opened = false; // a damaged store is never written, not even by a checkpoint
@@ -351,23 +352,25 @@ Status ContactsDatabase::loadContacts()
     RecordArena records;
     // The file's size bounds the records' bytes: room for all of them is set
     // aside at once, and only what they fill is ever touched.
+    size_t fileBytes = 0;
     {
         Statement pages(m_db, "PRAGMA page_count");
         Statement pageSize(m_db, "PRAGMA page_size");
         if (pages.step() == SQLITE_ROW && pageSize.step() == SQLITE_ROW)
-            records.reserve(static_cast<size_t>(std::max<long long>(pages.columnInt(0) * pageSize.columnInt(0), 0)),
-                            0);
+            fileBytes = static_cast<size_t>(std::max<long long>(pages.columnInt(0) * pageSize.columnInt(0), 0));
     }
-    // The rows are read on this thread into a block of a few megabytes; a
-    // second thread makes the block before it compact into the arena
-    // meanwhile, so reading the file and making the records compact overlap.
-    // Only one block is made compact at a time, in order.
+    records.reserve(fileBytes, 0);
+    // A large file is read on this thread into blocks of a few megabytes
+    // while a second thread makes the block before compact into the arena,
+    // so reading and making compact overlap; one block is made compact at a
+    // time, in order. A small file goes straight into the arena.
     struct Block
     {
         std::vector<char> bytes;
         std::vector<std::uint32_t> sizes;
     };
     constexpr size_t BlockBytes = 4 * 1024 * 1024;
+    const bool inBlocks = fileBytes >= 2 * BlockBytes;
     const auto compactBlock = [&records](const Block &block) {
         size_t offset = 0;
         for (const std::uint32_t size : block.sizes) {
@@ -377,12 +380,21 @@ Status ContactsDatabase::loadContacts()
     };
     Block reading;
     Block compacting;
+    if (inBlocks) {
+        // A record longer than the rest of a block overshoots it once.
+        reading.bytes.reserve(2 * BlockBytes);
+        compacting.bytes.reserve(2 * BlockBytes);
+    }
     std::future<void> compacted;
     int rc;
     while ((rc = query.step()) == SQLITE_ROW) {
         oids.push_back(static_cast<ObjectId>(sqlite3_column_int64(query.get(), 0)));
         const auto *blob = static_cast<const char *>(sqlite3_column_blob(query.get(), 1));
         const int size = sqlite3_column_bytes(query.get(), 1);
+        if (!inBlocks) {
+            records.append(QByteArrayView(blob, size));
+            continue;
+        }
         reading.bytes.insert(reading.bytes.end(), blob, blob + size);
         reading.sizes.push_back(static_cast<std::uint32_t>(size));
         if (reading.bytes.size() >= BlockBytes) {

@@ -436,8 +436,9 @@ void ContactStoreTest::bulkAdd_storesEveryRecordInOrder()
 {
     TempDataRoot root;
     // Enough contacts that reading them back fills more than one of the
-    // blocks the open reads ahead of making records compact.
-    constexpr int Count = 12000;
+    // blocks the open reads ahead of making records compact (a file of more
+    // than 8 MB).
+    constexpr int Count = 20000;
     const std::vector<ContactRecord> expected = syntheticContacts(Count, 3);
     {
         device::Device device(root.root());
