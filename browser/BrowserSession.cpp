@@ -39,17 +39,8 @@ QStringList BrowserSession::open()
         tell << m_store.readOnlyNotice();
     // The store's own order until the saved sort command runs.
     m_rows.clear();
-    refreshOrder(false);
+    makeListOrder(m_store, m_state, false);
     return tell;
-}
-
-void BrowserSession::refreshOrder(bool sort)
-{
-    m_state.recordCount = m_store.recordCount();
-    initSortOrder(m_state);
-    if (sort)
-        sortList(m_store, m_state);
-    m_state.orderRevision = m_store.revision();
 }
 
 bool BrowserSession::sortBy(SortMode mode)
@@ -60,7 +51,7 @@ bool BrowserSession::sortBy(SortMode mode)
                                      : QStringLiteral("Default");
     m_state.currentField[static_cast<size_t>(FieldGroup::CompName)] =
         byName ? QStringLiteral("Name") : QStringLiteral("Comp");
-    refreshOrder(mode != SortMode::Default);
+    makeListOrder(m_store, m_state);
     return rebuildForFilterText();
 }
 
@@ -183,7 +174,7 @@ std::optional<int> BrowserSession::takeOutsideChanges(std::optional<ObjectId> se
     const std::uint64_t before = m_store.revision();
     if (!m_store.refresh() || m_store.revision() == before)
         return std::nullopt;
-    refreshOrder(m_state.currentSortMode != QLatin1String("Default"));
+    makeListOrder(m_store, m_state);
     // Rather than ask for categories unasked, the list then shows every contact.
     if (m_state.listFilterMode == 'S' && categoryBoxText == QLatin1String("MULTI"))
         m_state.listFilterMode = 'N';
@@ -212,7 +203,7 @@ std::optional<QStringList> BrowserSession::takeIntegrityVerdict()
     m_store.close();
     m_rows.clear();
     m_current = CurrentContact();
-    refreshOrder(false);
+    makeListOrder(m_store, m_state, false);
     return QStringList{verdict->message()};
 }
 

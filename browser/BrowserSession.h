@@ -138,9 +138,6 @@ public:
     BrowserState &state() const { return m_state; }
 
 private:
-    // Reads the store's order anew when the contacts changed, and sorts by the
-    // current sort mode when `sort` is set.
-    void refreshOrder(bool sort);
 
     AppSettings &m_settings;
     BrowserState &m_state;

@@ -16,11 +16,12 @@
 #include <numeric>
 #include <optional>
 
-void makeListOrder(const ContactStore &store, BrowserState &state)
+void makeListOrder(const ContactStore &store, BrowserState &state, bool sort)
 {
     state.recordCount = store.recordCount();
     initSortOrder(state);
-    sortList(store, state);
+    if (sort)
+        sortList(store, state);
     state.orderRevision = store.revision();
 }
 

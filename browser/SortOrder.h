@@ -11,9 +11,9 @@ class ContactStore;
 struct BrowserState;
 
 // Makes the list order for the contacts the store holds now: sets
-// recordCount, puts the records in the store's order and sorts them by the
-// current sort mode; orderRevision becomes the store's revision.
-void makeListOrder(const ContactStore &store, BrowserState &state);
+// recordCount, puts the records in the store's order and, with `sort`, sorts
+// them by the current sort mode; orderRevision becomes the store's revision.
+void makeListOrder(const ContactStore &store, BrowserState &state, bool sort = true);
 
 // sortOrder[k] = k for every record (recordCount of them).
 void initSortOrder(BrowserState &state);

@@ -40,12 +40,8 @@ Status PimAccess::contactItem(int index, ContactItem &out) const
 
 Status PimAccess::contactCategories(int index, QString &out) const
 {
-    if (!m_service)
-        return notLoggedOn();
-    if (index < 1 || index > m_service->contactCount())
-        return Status::notFound(QStringLiteral("There is no contact item %1.").arg(index));
-    out = m_service->contactCategories(index);
-    return Status::ok();
+    out.clear();
+    return appendContactCategories(index, out);
 }
 
 Status PimAccess::appendContactCategories(int index, QString &out) const

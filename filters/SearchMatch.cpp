@@ -229,6 +229,15 @@ bool SearchMatcher::matches(const RecordView &record)
     });
 }
 
+QByteArrayView SearchMatcher::noteTypedBytes() const
+{
+    if (!has(NoteField) || m_fields[NoteField].type != PropType::Blob)
+        return {};
+    const QByteArrayView bytes = m_fields[NoteField].value;
+    const qsizetype end = bytes.indexOf('\0');
+    return end < 0 ? bytes : bytes.first(end);
+}
+
 bool SearchMatcher::joinedContains(Join fields)
 {
     m_joined.resize(0);
@@ -248,14 +257,10 @@ bool SearchMatcher::appendMiscBytes()
         if (has(field) && !appendFoldedBytes(m_fields[static_cast<size_t>(field)], m_fold, m_bytes))
             return false;
     }
-    if (has(NoteField) && m_fields[NoteField].type == PropType::Blob) {
-        const QByteArrayView bytes = m_fields[NoteField].value;
-        const qsizetype end = bytes.indexOf('\0');
-        for (const char byte : end < 0 ? bytes : bytes.first(end)) {
-            if (static_cast<unsigned char>(byte) >= 0x80)
-                return false;
-            m_bytes.push_back(static_cast<char>(m_fold[static_cast<unsigned char>(byte)]));
-        }
+    for (const char byte : noteTypedBytes()) {
+        if (static_cast<unsigned char>(byte) >= 0x80)
+            return false;
+        m_bytes.push_back(static_cast<char>(m_fold[static_cast<unsigned char>(byte)]));
     }
     // The dates end the join and hold only digits and "/": a text that ends
     // in anything else can match no part of them.
@@ -273,11 +278,7 @@ bool SearchMatcher::miscContains()
         if (has(field))
             RecordView::appendText(m_fields[static_cast<size_t>(field)], m_joined);
     }
-    if (has(NoteField) && m_fields[NoteField].type == PropType::Blob) {
-        const QByteArrayView bytes = m_fields[NoteField].value;
-        const qsizetype end = bytes.indexOf('\0');
-        m_joined += QString::fromUtf8(end < 0 ? bytes : bytes.first(end));
-    }
+    m_joined += QString::fromUtf8(noteTypedBytes());
     foldInPlace(m_joined, 0);
     appendMonthFirst(field(AnniversaryField), m_joined);
     appendMonthFirst(field(BirthdayField), m_joined);

@@ -84,6 +84,9 @@ private:
     // Appends the Misc group's join as folded bytes; false (part of it
     // appended) when a part of it is not Latin-1.
     bool appendMiscBytes();
+    // The note's typed text as stored (UTF-8, up to its zero byte); empty
+    // when the record has no note.
+    QByteArrayView noteTypedBytes() const;
 
     SearchCriteria m_criteria;
     QString m_joined;
