@@ -1,15 +1,90 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
+#include <QPointF>
 #include <QString>
 
-// A contact's note as the ink editor saves it: the typed text as UTF-8, one zero
-// byte, then the drawing section. The typed text is what the contact item shows
-// as its body.
+#include <cstdint>
+
+// A contact's note as the ink editor saves it, and as the note property and the
+// note files keep it:
+//
+//   the typed text as UTF-8 | one zero byte | the drawing section
+//
+// The drawing section is "TVIN" (four bytes), a version byte (1), then tagged
+// records, each a tag byte, a 32-bit little-endian length and that many bytes
+// of payload. A reader skips a record whose tag it does not know, so later
+// versions can add records. Tag 1 is a stroke:
+//
+//   style      u16   the pen style it was drawn with (InkPen)
+//   width      u16   pen width in 1/16 page pixel
+//   colour     u32   ARGB
+//   count      u32   number of points
+//   points     count x (i32 x, i32 y), page pixels at 100 % zoom in 1/16 pixel
+//
+// A stroke record may be longer than its points; the rest is skipped. Points and
+// widths are kept to 1/16 pixel, so a stroke read back is the stroke written
+// once it has been rounded to that grid (roundedToGrid).
+//
+// A stream of typed text alone (no zero byte, or nothing after it) is a whole
+// note: notes typed in the detail box and notes of earlier versions are such.
+
+// The four pen styles of the ink editor, by the values the notes dialog cycles.
+namespace InkPen {
+inline constexpr int Fine = 16;        // thin black line
+inline constexpr int Medium = 2;       // medium black line
+inline constexpr int Broad = 4;        // broad black line
+inline constexpr int Highlighter = 32; // broad translucent yellow, drawn under the lines
+
+// The width (page pixels) and ARGB colour a new stroke of `style` gets; an
+// unknown style draws as Fine.
+double widthOf(int style);
+std::uint32_t colourOf(int style);
+} // namespace InkPen
+
+struct InkStroke
+{
+    int style = InkPen::Fine;
+    double width = 1.5;                   // page pixels at 100 % zoom
+    std::uint32_t colour = 0xff000000u;   // ARGB
+    QList<QPointF> points;                // page pixels at 100 % zoom, in drawing order
+
+    friend bool operator==(const InkStroke &, const InkStroke &) = default;
+};
+
+struct NoteContent
+{
+    QString typed;            // the typed text
+    QList<InkStroke> strokes; // the drawing, in drawing order (later strokes on top)
+
+    friend bool operator==(const NoteContent &, const NoteContent &) = default;
+};
+
+// The stream of `content`. The typed text is cut at its first U+0000 (the byte
+// that ends it in the stream).
+QByteArray encodeNote(const NoteContent &content);
+
+// The content of any byte sequence, never failing: the typed text as
+// noteTypedText reads it, then every stroke of the drawing section up to the
+// first record that is cut short or does not hold together; a section with
+// another magic gives no strokes. What could be read is kept, the rest dropped.
+NoteContent decodeNote(QByteArrayView stream);
+
+// The drawing section alone (magic, version, records): what the ink editor
+// puts on the clipboard. decodeInk reads it as decodeNote reads a stream's
+// section.
+QByteArray encodeInk(const QList<InkStroke> &strokes);
+QList<InkStroke> decodeInk(QByteArrayView section);
+
+// `stroke` with its points and width rounded to the 1/16 pixel the stream keeps
+// (what reading it back gives).
+InkStroke roundedToGrid(InkStroke stroke);
 
 // The typed-text part of a note stream: the bytes before the first zero byte
 // (all of them when there is none), read as UTF-8. Bytes that are not UTF-8
 // read as U+FFFD; every character is kept, a leading U+FEFF too, so a typed text
 // saved in front of any drawing reads back as it was (a text without U+0000 or
 // unpaired surrogates, which UTF-8 cannot carry here).
-QString noteTypedText(const QByteArray &stream);
+QString noteTypedText(QByteArrayView stream);

@@ -1,9 +1,15 @@
-// The typed text of a note stream: where it ends, how its bytes read, and that
-// a typed text saved in front of a drawing reads back unchanged.
+// The note stream: the typed text (where it ends, how its bytes read, that it
+// reads back unchanged in front of a drawing), the drawing section's round
+// trip, the golden streams in golden/ that pin the format, and damaged streams
+// that keep what can be read.
 
 #include "device/NoteStream.h"
 
+#include <QFile>
+#include <QRandomGenerator>
 #include <QtTest>
+
+Q_DECLARE_METATYPE(NoteContent)
 
 class NoteStreamTest : public QObject
 {
@@ -14,7 +20,36 @@ private slots:
     void typedText();
     void savedText_readsBack_data();
     void savedText_readsBack();
+    void roundTrip_data();
+    void roundTrip();
+    void golden_data();
+    void golden();
+    void damagedStreams_keepTheirReadablePrefix();
+    void randomStreams_loadWithoutFault();
 };
+
+namespace {
+
+InkStroke stroke(int style, QList<QPointF> points)
+{
+    return InkStroke{style, InkPen::widthOf(style), InkPen::colourOf(style), std::move(points)};
+}
+
+// `count` strokes of `points` points each, on the 1/16-pixel grid.
+QList<InkStroke> manyStrokes(int count, int points)
+{
+    const int styles[] = {InkPen::Fine, InkPen::Medium, InkPen::Broad, InkPen::Highlighter};
+    QList<InkStroke> strokes;
+    for (int s = 0; s < count; ++s) {
+        QList<QPointF> line;
+        for (int p = 0; p < points; ++p)
+            line.append(QPointF(s * 0.5 + p, 300.0 - p * 0.0625));
+        strokes.append(stroke(styles[s % 4], line));
+    }
+    return strokes;
+}
+
+} // namespace
 
 void NoteStreamTest::typedText_data()
 {
@@ -62,6 +97,134 @@ void NoteStreamTest::savedText_readsBack()
     for (int save = 0; save < 3; ++save) {
         text = noteTypedText(text.toUtf8() + '\0' + drawing);
         QCOMPARE(text, typed);
+    }
+}
+
+void NoteStreamTest::roundTrip_data()
+{
+    QTest::addColumn<NoteContent>("content");
+
+    QTest::newRow("empty") << NoteContent{};
+    QTest::newRow("text only") << NoteContent{QStringLiteral("Call after six"), {}};
+    QTest::newRow("strokes only") << NoteContent{QString(), manyStrokes(3, 4)};
+    QTest::newRow("text and strokes")
+        << NoteContent{QStringLiteral("Grüße ☺ \U0001F4DE\nzweite Zeile"), manyStrokes(2, 7)};
+    QTest::newRow("a dot and negative places")
+        << NoteContent{QStringLiteral("x"), {stroke(InkPen::Broad, {QPointF(-12.25, -0.0625)})}};
+    QTest::newRow("a stroke without points") << NoteContent{QString(), {stroke(InkPen::Medium, {})}};
+    QTest::newRow("many strokes") << NoteContent{QStringLiteral("many"), manyStrokes(2000, 50)};
+    QTest::newRow("another colour and width")
+        << NoteContent{QString(), {InkStroke{InkPen::Medium, 2.5, 0xff1020c0u, {QPointF(1, 2), QPointF(3, 4)}}}};
+}
+
+// A note written and read back is the same note; written again, the same bytes.
+void NoteStreamTest::roundTrip()
+{
+    QFETCH(NoteContent, content);
+    const QByteArray stream = encodeNote(content);
+    const NoteContent read = decodeNote(stream);
+    QCOMPARE(read.typed, content.typed);
+    QCOMPARE(read.strokes.size(), content.strokes.size());
+    QVERIFY(read == content);
+    QCOMPARE(encodeNote(read), stream);
+    // The clipboard's section alone carries the same strokes.
+    QVERIFY(decodeInk(encodeInk(content.strokes)) == content.strokes);
+}
+
+void NoteStreamTest::golden_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<NoteContent>("content");
+    QTest::addColumn<bool>("writtenSo"); // whether this program writes exactly these bytes
+
+    QTest::newRow("text only") << "text-only.note" << NoteContent{QStringLiteral("Call Anna after six\n"), {}}
+                               << true;
+    QTest::newRow("strokes only")
+        << "strokes-only.note"
+        << NoteContent{QString(),
+                       {stroke(InkPen::Fine, {QPointF(10, 12), QPointF(11.5, 13.25), QPointF(14.0625, 20)}),
+                        stroke(InkPen::Highlighter, {QPointF(0, 0), QPointF(239, 221)})}}
+        << true;
+    QTest::newRow("text and ink")
+        << "text-and-ink.note"
+        << NoteContent{QStringLiteral("Grüße ☺ \U0001F4DE\r\nzweite Zeile"),
+                       {stroke(InkPen::Broad, {QPointF(-3.0625, 5.5)}),
+                        stroke(InkPen::Medium, {QPointF(100, 200), QPointF(101, 201), QPointF(102, 203),
+                                                QPointF(104, 206)})}}
+        << true;
+    // Typed in the detail box, or by an earlier version: text alone.
+    QTest::newRow("typed text alone") << "typed-before-ink.note"
+                                      << NoteContent{QStringLiteral("Typed in the detail box"), {}} << false;
+    // A later version: its unknown record and a stroke's extra bytes are
+    // skipped, both strokes read.
+    QTest::newRow("later version")
+        << "later-version.note"
+        << NoteContent{QStringLiteral("v2"),
+                       {stroke(InkPen::Fine, {QPointF(5, 5)}),
+                        InkStroke{InkPen::Medium, 3.0, 0xff0000ffu, {QPointF(1, 1), QPointF(2, 2)}}}}
+        << false;
+}
+
+// The golden streams read to their content, and this program writes the same
+// bytes for them: the stream's format never changes by accident.
+void NoteStreamTest::golden()
+{
+    QFETCH(QString, file);
+    QFETCH(NoteContent, content);
+    QFETCH(bool, writtenSo);
+    QFile golden(QFINDTESTDATA(QStringLiteral("golden/") + file));
+    QVERIFY2(golden.open(QIODevice::ReadOnly), qPrintable(golden.fileName()));
+    const QByteArray bytes = golden.readAll();
+    QVERIFY(decodeNote(bytes) == content);
+    if (writtenSo)
+        QCOMPARE(encodeNote(content), bytes);
+}
+
+// A stream cut anywhere, or with any byte flipped, keeps its typed text and
+// the strokes before the damage.
+void NoteStreamTest::damagedStreams_keepTheirReadablePrefix()
+{
+    const NoteContent content{QStringLiteral("keep me"), manyStrokes(6, 5)};
+    const QByteArray stream = encodeNote(content);
+    const qsizetype sectionStart = stream.indexOf('\0') + 1;
+    for (qsizetype cut = 0; cut < stream.size(); ++cut) {
+        const NoteContent read = decodeNote(stream.first(cut));
+        if (cut >= sectionStart) {
+            QCOMPARE(read.typed, content.typed);
+            // Every stroke read is the stroke written, in order.
+            QVERIFY(read.strokes == content.strokes.first(read.strokes.size()));
+        }
+    }
+    // A flipped byte after the text: whatever it hits, what was before it is kept.
+    for (qsizetype at = sectionStart; at < stream.size(); ++at) {
+        QByteArray flipped = stream;
+        flipped[at] = char(flipped[at] ^ 0x5a);
+        const NoteContent read = decodeNote(flipped);
+        QCOMPARE(read.typed, content.typed);
+        const QList<InkStroke> before = decodeInk(QByteArrayView(stream).sliced(sectionStart, at - sectionStart));
+        QVERIFY(read.strokes.size() >= before.size());
+        QVERIFY(read.strokes.first(before.size()) == before);
+    }
+}
+
+// Random bytes, alone and after a good header, load without a crash or a
+// sanitizer report, and what they give is written and read back unchanged.
+void NoteStreamTest::randomStreams_loadWithoutFault()
+{
+    QRandomGenerator random(20261216);
+    const QByteArray header = encodeNote(NoteContent{QStringLiteral("head"), manyStrokes(1, 2)});
+    for (int round = 0; round < 400; ++round) {
+        QByteArray bytes(random.bounded(200), Qt::Uninitialized);
+        for (char &byte : bytes)
+            byte = char(random.bounded(256));
+        // Small lengths and the stroke tag, so records get framed often.
+        for (qsizetype at = 0; at + 5 < bytes.size(); at += 13) {
+            bytes[at] = char(round % 3 == 0 ? 1 : random.bounded(3));
+            bytes[at + 2] = bytes[at + 3] = bytes[at + 4] = 0;
+        }
+        const QByteArray stream = round % 2 ? header + bytes : bytes;
+        const NoteContent read = decodeNote(stream);
+        QVERIFY(decodeNote(encodeNote(read)) == read);
     }
 }
 
