@@ -5,6 +5,7 @@
 #include "browser/Selection.h"
 #include "browser/SortOrder.h"
 #include "data/TextOrder.h"
+#include "device/Device.h"
 #include "filters/SearchMatch.h"
 #include "res/texts.h"
 #include "settings/AppSettings.h"
@@ -236,3 +237,19 @@ std::optional<ContactShown> BrowserSession::selectRow(int row)
     m_state.currentPageTab = m_settings.pageTab;
     return ContactShown{letterTabForRow(listRow.text), m_current.body};
 }
+
+Status BrowserSession::storeNote(const QByteArray &note)
+{
+    if (m_current.recordIndex < 0)
+        return Status::notFound(QStringLiteral("No contact is selected, so the note was not stored."));
+    const int position = m_store.positionOf(m_current.oid);
+    if (position < 0 || !m_store.seekToPosition(position))
+        return Status::notFound(QStringLiteral("The contact is no longer in the contacts file, so its note was not stored."));
+    if (Status status = m_store.readCurrent(); !status)
+        return status;
+    ContactRecord &record = m_store.currentRecord();
+    record.setBlob(PropId::Note, note);
+    return m_store.rewrite(record);
+}
+
+const DataRoot &BrowserSession::dataRoot() const { return m_device.root(); }

@@ -22,6 +22,7 @@
 #include <memory>
 #include <optional>
 
+class DataRoot;
 class SearchMatcher;
 struct AppSettings;
 struct BrowserState;
@@ -123,6 +124,15 @@ public:
     // own) and gives what the view shows with it. Nothing for a row outside
     // the list (the current contact then stays as it was).
     std::optional<ContactShown> selectRow(int row);
+    // Stores `note` (a note stream) as the current contact's note: the
+    // contact's record is read again by its object id, so only its note
+    // changes, and rewritten. The current contact's values stay as they were;
+    // select the row again to show the stored note. Fails, storing nothing,
+    // when no contact is current, when the contact is no longer in the file,
+    // or when the write fails (read-only file, full disk, ...); the status
+    // then says why in words fit to show.
+    Status storeNote(const QByteArray &note);
+
     // Forgets the current contact (an empty list).
     void clearCurrentContact() { m_current = CurrentContact(); }
 
@@ -134,6 +144,7 @@ public:
     ContactStore &store() { return m_store; }
     const ContactStore &store() const { return m_store; }
     PimAccess &pim() { return m_pim; }
+    const DataRoot &dataRoot() const;
     AppSettings &settings() const { return m_settings; }
     BrowserState &state() const { return m_state; }
 

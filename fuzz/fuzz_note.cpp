@@ -1,7 +1,8 @@
 // Fuzz target for contact note streams: any bytes the note property holds
-// (typed text as UTF-8, a zero byte, the drawing) give a typed text without a
-// crash, and that text survives being saved again in front of the same drawing
-// and being kept in a record's note property.
+// (typed text as UTF-8, a zero byte, the drawing) give a typed text and the
+// strokes that hold together without a crash; the content read is written and
+// read back unchanged, the text survives being saved again in front of the
+// same drawing, and the bytes are kept whole in a record's note property.
 
 #include "FuzzCheck.h"
 
@@ -32,6 +33,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     // A stream without a drawing section reads the same once one is added.
     if (zero < 0)
         FUZZ_CHECK(noteTypedText(stream + QByteArray("\0\x01", 2)) == typed);
+
+    // The whole content reads as the typed text plus the strokes, and saving
+    // it gives a stream that reads back to the same content.
+    const NoteContent content = decodeNote(stream);
+    FUZZ_CHECK(content.typed == typed);
+    const QByteArray saved = encodeNote(content);
+    FUZZ_CHECK(decodeNote(saved) == content);
+    FUZZ_CHECK(encodeNote(decodeNote(saved)) == saved);
 
     // The note as a contact keeps it: a blob property of the record, read
     // back from the record's stored bytes.

@@ -83,3 +83,27 @@ inline constexpr int IDC_INCLUDE_WEB = 1058;
 inline constexpr int IDC_INCLUDE_MISC = 1059;
 
 } // namespace Ids
+
+// The notes dialog.
+namespace Ids {
+
+inline constexpr int IDD_NOTES = 147;
+inline constexpr int IDC_ZOOM_OUT = 1004;
+inline constexpr int IDC_ZOOM_IN = 1005;
+inline constexpr int IDC_ZOOM_100 = 1019;
+inline constexpr int IDC_PEN_STYLE = 1007;
+inline constexpr int IDC_NOTE_VIEW = 1009;
+inline constexpr int IDC_CLEAR_ALL = 1025;
+inline constexpr int IDC_NOTE_SELECT_ALL = 1006;
+inline constexpr int IDC_NOTE_COPY = 1047;
+inline constexpr int IDC_NOTE_CUT = 1048;
+inline constexpr int IDC_NOTE_PASTE = 1049;
+inline constexpr int IDC_NOTE_UNDO = 1052;
+inline constexpr int IDC_NOTE_REDO = 1051;
+inline constexpr int IDC_NOTE_REC = 1039;
+inline constexpr int IDC_LOAD_WORD = 1042;
+inline constexpr int IDC_SAVE_WORD = 1043;
+inline constexpr int IDC_LOAD_NOTE = 1044;
+inline constexpr int IDC_SAVE_NOTE = 1045;
+
+} // namespace Ids

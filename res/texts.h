@@ -22,6 +22,7 @@ inline const QString AboutVersion = QStringLiteral("Telvane Version 1.0");
 inline const QString AboutCopyright = QStringLiteral("Copyright (C) 2026");
 inline const QString OkButton = QStringLiteral("OK");
 inline const QString OpenCaption = QStringLiteral("Open");
+inline const QString SaveAsCaption = QStringLiteral("Save As");
 inline const QString AllFilesFilter = QStringLiteral("All Files (*)");
 inline const QString FailedToOpenDocument = QStringLiteral("Failed to open document.");
 
@@ -72,5 +73,48 @@ inline const QString CatButton = QStringLiteral("Cat");
 // The page tabs, left to right.
 inline const QString PageTabs[] = {QStringLiteral("Com/Name"), QStringLiteral("Tel"), QStringLiteral("Mobile"),
                                    QStringLiteral("Add"),      QStringLiteral("Web"), QStringLiteral("Misc")};
+
+} // namespace Texts
+
+// The notes dialog.
+namespace Texts {
+
+inline const QString NotesCaptionPrefix = QStringLiteral("Notes-");
+inline const QString ZoomOut = QStringLiteral("Zoom -");
+inline const QString ZoomIn = QStringLiteral("Zoom +");
+inline const QString Zoom100 = QStringLiteral("100%");
+inline const QString PenStyle = QStringLiteral("Style");
+inline const QString NoteView = QStringLiteral("View");
+inline const QString TypeView = QStringLiteral("Type");
+inline const QString DrawView = QStringLiteral("Draw");
+inline const QString ClearAll = QStringLiteral("Clear All");
+inline const QString SelectAll = QStringLiteral("Select All");
+inline const QString Copy = QStringLiteral("Copy");
+inline const QString Cut = QStringLiteral("Cut");
+inline const QString Paste = QStringLiteral("Paste");
+inline const QString UnDo = QStringLiteral("UnDo");
+inline const QString ReDo = QStringLiteral("ReDo");
+inline const QString Rec = QStringLiteral("Rec");
+inline const QString LoadWord = QStringLiteral("Ld Word");
+inline const QString SaveWord = QStringLiteral("Sv Word");
+inline const QString LoadNote = QStringLiteral("Ld Note");
+inline const QString SaveNote = QStringLiteral("Sv Note");
+inline const QString NotesCancel = QStringLiteral("CANCEL");
+// Accessible names where the caption alone says too little.
+inline const QString ZoomOutName = QStringLiteral("Zoom out");
+inline const QString ZoomInName = QStringLiteral("Zoom in");
+inline const QString Zoom100Name = QStringLiteral("Zoom 100%");
+inline const QString PenStyleName = QStringLiteral("Pen style");
+inline const QString NoteViewName = QStringLiteral("View");
+inline const QString UndoName = QStringLiteral("Undo");
+inline const QString RedoName = QStringLiteral("Redo");
+inline const QString RecName = QStringLiteral("Record ink");
+inline const QString LoadWordName = QStringLiteral("Load Word file");
+inline const QString SaveWordName = QStringLiteral("Save Word file");
+inline const QString LoadNoteName = QStringLiteral("Load Note file");
+inline const QString SaveNoteName = QStringLiteral("Save Note file");
+inline const QString ChangesLost = QStringLiteral("ANY CHANGES WILL BE LOST, PRESS OK TO CONTINUE");
+inline const QString EraseAllQuestion = QStringLiteral("Are You Sure You Want To Erase All?...");
+inline const QString ClearAllCaption = QStringLiteral("CLEAR ALL");
 
 } // namespace Texts
