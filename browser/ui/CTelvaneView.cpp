@@ -4,6 +4,7 @@
 #include "widgets/ControlIds.h"
 #include "widgets/DialogUnits.h"
 #include "widgets/Prompter.h"
+#include "notes/ui/NotesCommands.h"
 #include "browser/BrowserState.h"
 #include "browser/ui/BrowserForm.h"
 #include "browser/ui/CContactListBox.h"
@@ -116,6 +117,7 @@ void CTelvaneView::connectControls()
         FilterBySingleCategory();
     });
     connect(m_form.multiCatButton, &QPushButton::clicked, this, &CTelvaneView::OnMultiCat);
+    connect(m_form.notesButton, &QPushButton::clicked, this, &CTelvaneView::OnNotes);
     connect(m_form.pageTabs, &QTabBar::currentChanged, this, [this] {
         if (!m_settingTabFromCode)
             OnSelChangePageTab();
@@ -294,6 +296,15 @@ void CTelvaneView::OnMultiCat()
     const int chosen = std::clamp(dialog.selectedCount, 0, static_cast<int>(dialog.selectedNames.size()));
     if (!dialog.selectedNames.mid(0, chosen).isEmpty())
         showRebuilt(m_session.chooseCategories(dialog.selectedNames.mid(0, chosen)));
+}
+
+void CTelvaneView::OnNotes()
+{
+    const int row = m_form.contactList->currentSelection();
+    if (!editContactNote(m_session, m_prompter, this))
+        return;
+    m_form.contactList->setCurrentSelection(row);
+    LoadSelectedContact();
 }
 
 void CTelvaneView::OnSearch()
@@ -575,6 +586,8 @@ void CTelvaneView::refreshDetail()
     if (m_state.currentViewMode == 'S')
         m_state.currentFieldIndex = shownFieldIndexes(drawing, m_state.currentFieldIndex);
     m_form.showDrawing(drawing, m_state.currentViewMode == 'S');
+    // The button opens the selected contact's note: none, nothing to open.
+    m_form.notesButton->setEnabled(m_session.currentContact().recordIndex >= 0);
     update();
 }
 

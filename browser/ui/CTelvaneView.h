@@ -101,6 +101,10 @@ public:
     // The "Multi Cat" button: chooses several categories in a dialog.
     void OnMultiCat();
 
+    // The "Notes" button: edits the selected contact's note in the notes
+    // dialog; after OK the note is stored and the contact shown afresh.
+    void OnNotes();
+
     // Search: asks for a text and the groups to look in, then lists only the
     // contacts that match inside the filter in force; Search Reset lists them
     // all again. Their check marks show which is in force.

@@ -244,8 +244,8 @@ void TestDetailView::pageTabsShowNotesOnMiscOnly()
     QVERIFY(notes->isVisible());
     QVERIFY(detail->isVisible());
     QCOMPARE(detail->toPlainText(), withContacts ? QStringLiteral("Call after six") : QString());
-    // Shown, but not offered while it opens nothing.
-    QVERIFY(!notes->isEnabled());
+    // Offered while a contact is selected, whose note it opens.
+    QCOMPARE(notes->isEnabled(), withContacts);
 
     clickPageTab(view, WebPageTab);
     paint(view);
