@@ -3,6 +3,7 @@
 #include <QStringDecoder>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -37,11 +38,10 @@ std::uint16_t widthToGrid(double width)
 }
 
 template <class T>
-void append(QByteArray &out, T value)
+char *put(char *out, T value)
 {
-    char bytes[sizeof(T)];
-    qToLittleEndian(value, bytes);
-    out.append(bytes, sizeof(T));
+    qToLittleEndian(value, out);
+    return out + sizeof(T);
 }
 
 template <class T>
@@ -50,18 +50,32 @@ T readAt(QByteArrayView bytes, qsizetype at)
     return qFromLittleEndian<T>(bytes.data() + at);
 }
 
-void appendStroke(QByteArray &out, const InkStroke &stroke)
+qsizetype inkSize(const QList<InkStroke> &strokes)
 {
-    const qsizetype count = stroke.points.size();
-    out.append(char(StrokeTag));
-    append<std::uint32_t>(out, static_cast<std::uint32_t>(StrokeHeaderSize + count * PointSize));
-    append<std::uint16_t>(out, static_cast<std::uint16_t>(stroke.style));
-    append<std::uint16_t>(out, widthToGrid(stroke.width));
-    append<std::uint32_t>(out, stroke.colour);
-    append<std::uint32_t>(out, static_cast<std::uint32_t>(count));
-    for (const QPointF &point : stroke.points) {
-        append<std::int32_t>(out, toGrid(point.x()));
-        append<std::int32_t>(out, toGrid(point.y()));
+    qsizetype size = sizeof Magic + 1;
+    for (const InkStroke &stroke : strokes)
+        size += 1 + 4 + StrokeHeaderSize + stroke.points.size() * PointSize;
+    return size;
+}
+
+// Writes the drawing section of `strokes` at `out`, which has room for
+// inkSize(strokes) bytes.
+void writeInk(char *out, const QList<InkStroke> &strokes)
+{
+    out = std::copy(std::begin(Magic), std::end(Magic), out);
+    *out++ = char(Version);
+    for (const InkStroke &stroke : strokes) {
+        const qsizetype count = stroke.points.size();
+        *out++ = char(StrokeTag);
+        out = put<std::uint32_t>(out, static_cast<std::uint32_t>(StrokeHeaderSize + count * PointSize));
+        out = put<std::uint16_t>(out, static_cast<std::uint16_t>(stroke.style));
+        out = put<std::uint16_t>(out, widthToGrid(stroke.width));
+        out = put<std::uint32_t>(out, stroke.colour);
+        out = put<std::uint32_t>(out, static_cast<std::uint32_t>(count));
+        for (const QPointF &point : stroke.points) {
+            out = put<std::int32_t>(out, toGrid(point.x()));
+            out = put<std::int32_t>(out, toGrid(point.y()));
+        }
     }
 }
 
@@ -109,15 +123,8 @@ std::uint32_t colourOf(int style)
 
 QByteArray encodeInk(const QList<InkStroke> &strokes)
 {
-    QByteArray out;
-    qsizetype size = sizeof Magic + 1;
-    for (const InkStroke &stroke : strokes)
-        size += 1 + 4 + StrokeHeaderSize + stroke.points.size() * PointSize;
-    out.reserve(size);
-    out.append(Magic, sizeof Magic);
-    out.append(char(Version));
-    for (const InkStroke &stroke : strokes)
-        appendStroke(out, stroke);
+    QByteArray out(inkSize(strokes), Qt::Uninitialized);
+    writeInk(out.data(), strokes);
     return out;
 }
 
@@ -150,9 +157,12 @@ QByteArray encodeNote(const NoteContent &content)
 {
     QByteArray text = content.typed.toUtf8();
     const qsizetype zero = text.indexOf('\0');
-    if (zero >= 0)
-        text.truncate(zero);
-    return text + '\0' + encodeInk(content.strokes);
+    const qsizetype textSize = zero >= 0 ? zero : text.size();
+    // One buffer of the final size: the text, its zero byte, the drawing.
+    text.resize(textSize + 1 + inkSize(content.strokes));
+    text[textSize] = '\0';
+    writeInk(text.data() + textSize + 1, content.strokes);
+    return text;
 }
 
 NoteContent decodeNote(QByteArrayView stream)
