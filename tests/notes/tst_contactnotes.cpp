@@ -18,9 +18,7 @@
 #include "widgets/TitleRow.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -56,16 +54,7 @@ std::function<int(QDialog &)> writeNote(const QString &text, QString *caption = 
             *opened = ink->saveStream();
         QTest::keyClicks(ink->textEditor(), text);
         QTest::mouseClick(qobject_cast<QPushButton *>(findControl(&dialog, Ids::IDC_NOTE_VIEW)), Qt::LeftButton);
-        QWidget *surface = ink->penSurface();
-        const QPointF from = ink->pageToSurface(QPointF(30, 80)), to = ink->pageToSurface(QPointF(90, 95));
-        QMouseEvent press(QEvent::MouseButtonPress, from, surface->mapToGlobal(from), Qt::LeftButton, Qt::LeftButton,
-                          Qt::NoModifier);
-        QMouseEvent move(QEvent::MouseMove, to, surface->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-        QMouseEvent release(QEvent::MouseButtonRelease, to, surface->mapToGlobal(to), Qt::LeftButton, Qt::NoButton,
-                            Qt::NoModifier);
-        QApplication::sendEvent(surface, &press);
-        QApplication::sendEvent(surface, &move);
-        QApplication::sendEvent(surface, &release);
+        drawStroke(ink, {QPointF(30, 80), QPointF(90, 95)});
         QTest::mouseClick(notes.findChild<TitleRow *>()->okButton(), Qt::LeftButton);
         return dialog.result();
     };

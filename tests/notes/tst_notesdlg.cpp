@@ -18,10 +18,8 @@
 #include "support/ContactBuilder.h"
 #include "widgets/TitleRow.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -41,20 +39,6 @@ void click(QWidget *dialog, int id)
     QPushButton *pressed = button(dialog, id);
     QVERIFY2(pressed, qPrintable(QString::number(id)));
     QTest::mouseClick(pressed, Qt::LeftButton);
-}
-
-// Draws through `pagePoints` (page pixels) with the left mouse button.
-void drawStroke(InkControl *ink, const QList<QPointF> &pagePoints)
-{
-    QWidget *surface = ink->penSurface();
-    auto send = [surface](QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons buttons) {
-        QMouseEvent event(type, at, surface->mapToGlobal(at), button, buttons, Qt::NoModifier);
-        QApplication::sendEvent(surface, &event);
-    };
-    send(QEvent::MouseButtonPress, ink->pageToSurface(pagePoints.first()), Qt::LeftButton, Qt::LeftButton);
-    for (const QPointF &point : pagePoints.mid(1))
-        send(QEvent::MouseMove, ink->pageToSurface(point), Qt::NoButton, Qt::LeftButton);
-    send(QEvent::MouseButtonRelease, ink->pageToSurface(pagePoints.last()), Qt::LeftButton, Qt::NoButton);
 }
 
 const QList<QPointF> Line{QPointF(20, 40), QPointF(60, 42), QPointF(120, 44), QPointF(200, 46)};

@@ -1,5 +1,9 @@
 #include "support/UiSupport.h"
 
+#include "device/ui/InkControl.h"
+
+#include <QApplication>
+#include <QMouseEvent>
 #include <QSettings>
 
 void ScriptedPrompter::doInformation(const QString &text, const QString &caption)
@@ -63,4 +67,17 @@ double shareOf(const QImage &image, const QRect &area, const QColor &colour)
             matching += image.pixelColor(x, y).rgb() == colour.rgb() ? 1 : 0;
     }
     return double(matching) / double(area.width() * area.height());
+}
+
+void drawStroke(InkControl *ink, const QList<QPointF> &pagePoints)
+{
+    QWidget *surface = ink->penSurface();
+    const auto send = [surface](QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, at, surface->mapToGlobal(at), button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(surface, &event);
+    };
+    send(QEvent::MouseButtonPress, ink->pageToSurface(pagePoints.first()), Qt::LeftButton, Qt::LeftButton);
+    for (const QPointF &point : pagePoints.mid(1))
+        send(QEvent::MouseMove, ink->pageToSurface(point), Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, ink->pageToSurface(pagePoints.last()), Qt::LeftButton, Qt::NoButton);
 }

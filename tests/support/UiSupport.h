@@ -10,6 +10,7 @@
 #include "support/TempDataRoot.h"
 
 #include <QColor>
+#include <QPointF>
 #include <QImage>
 #include <QList>
 #include <QRect>
@@ -18,6 +19,8 @@
 
 #include <functional>
 #include <memory>
+
+class InkControl;
 
 // Answers from queues, never showing a window. An information box needs no
 // answer; a question takes the next queued button (NoButton when the queue is
@@ -84,6 +87,11 @@ W *controlAs(QWidget *root, int id)
 {
     return qobject_cast<W *>(findControl(root, id));
 }
+
+// Draws through `pagePoints` (page pixels, at least one) on `ink`'s pen
+// surface with the left mouse button: a press, moves with the button held,
+// a release.
+void drawStroke(InkControl *ink, const QList<QPointF> &pagePoints);
 
 // The share (0..1) of the pixels of `area` in `image` that have colour `colour`.
 double shareOf(const QImage &image, const QRect &area, const QColor &colour);
