@@ -55,6 +55,8 @@ CNotesDlg::CNotesDlg(Prompter &prompter, QString documentsDir, QWidget *parent)
 {
     setDialogBackground(this, buttonColour());
     const DialogControls controls = buildDialog(this, Templates::Notes);
+    // Named even when the opener leaves the caption empty.
+    setAccessibleName(Texts::Notes);
 
     // The writing page, below the buttons and over their last two pixels, as
     // the page was placed after them.
