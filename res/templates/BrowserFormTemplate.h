@@ -27,7 +27,7 @@ inline constexpr Control BrowserControls[] = {
     {Ids::IDC_ADDRESS_BUTTON, Kind::Button, &Texts::BusAddButton, 0, 110, 30, 20, nullptr, 0, NoFocus},
     {Ids::IDC_WEB_BUTTON, Kind::Button, &Texts::EmailButton, 0, 129, 30, 10, nullptr, 0, NoFocus},
     {Ids::IDC_MISC_BUTTON, Kind::Button, &Texts::CatButton, 0, 138, 30, 11, nullptr, 0, NoFocus},
-    // It opens nothing yet: shown where the notes belong, but not offered.
+    // Opens the selected contact's note; offered while a contact is selected.
     {Ids::IDC_NOTES_BUTTON, Kind::Button, &Texts::Notes, 0, 148, 30, 18, nullptr, 0, NoFocus},
     {Ids::IDC_DETAIL, Kind::TextBox, nullptr, 32, 148, 129, 18, &Texts::Notes},
     {Ids::IDC_PAGE_TABS, Kind::TabBar, nullptr, 0, 85, 160, 13, &Texts::PagesName, 0, Hidden},
