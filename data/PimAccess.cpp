@@ -61,6 +61,11 @@ Status PimAccess::getItemFromOid(ObjectId oid, ContactItem &out) const
     return contactItem(m_service->contactIndexOf(oid), out);
 }
 
+void PimAccess::putCategories(ContactRecord &record, const QString &categories)
+{
+    record.setText(device::CategoriesPropertyIdent, categories);
+}
+
 Status PimAccess::saveContact(const ContactItem &item)
 {
     return m_service ? m_service->saveContactCategories(item.oid, item.categories) : notLoggedOn();

@@ -72,6 +72,10 @@ public:
     Status getItemFromOid(ObjectId oid, ContactItem &out) const;
     // Stores the item's categories (put_Categories then Save).
     Status saveContact(const ContactItem &item);
+    // Puts a contact's categories into `record`, the contact's record about to
+    // be written, so that the record and its categories are stored in one
+    // write.
+    static void putCategories(ContactRecord &record, const QString &categories);
 
     // Calendar folder.
     Status appointmentCount(int &count);

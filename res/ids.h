@@ -107,3 +107,27 @@ inline constexpr int IDC_LOAD_NOTE = 1044;
 inline constexpr int IDC_SAVE_NOTE = 1045;
 
 } // namespace Ids
+
+// The contact editor's pages. Their controls are numbered per page; the
+// template rows say which property each edits.
+namespace Ids {
+
+inline constexpr int IDD_PAGE1 = 134;
+inline constexpr int IDD_PAGE2 = 135;
+inline constexpr int IDD_PAGE2A = 136;
+inline constexpr int IDD_PAGE3A = 139;
+inline constexpr int IDD_PAGE4 = 137;
+inline constexpr int IDD_PAGE5 = 138;
+inline constexpr int IDC_FILE_AS = 1003;           // Page1
+inline constexpr int IDC_CATEGORIES_COMBO = 1003;  // Page5
+inline constexpr int IDC_ANNIVERSARY = 1023;
+inline constexpr int IDC_ANNIVERSARY_NONE = 1005;
+inline constexpr int IDC_BIRTHDAY = 1026;
+inline constexpr int IDC_BIRTHDAY_NONE = 1019;
+inline constexpr int IDC_MULTIPLE_CATEGORIES = 1004;
+inline constexpr int IDC_SPOUSE = 1002;
+inline constexpr int IDC_CHILDREN = 1010;
+inline constexpr int IDC_EDIT_NOTES = 1007;
+inline constexpr int IDC_NOTES_TEXT = 1011;
+
+} // namespace Ids

@@ -118,3 +118,91 @@ inline const QString EraseAllQuestion = QStringLiteral("Are You Sure You Want To
 inline const QString ClearAllCaption = QStringLiteral("CLEAR ALL");
 
 } // namespace Texts
+
+// The contact editor.
+namespace Texts {
+
+inline const QString AddContact = QStringLiteral("Add Contact");
+inline const QString EditContact = QStringLiteral("Edit Contact");
+inline const QString DeleteQuestion = QStringLiteral("Are You Sure You want to delete this Contact? Press YES or NO!!!");
+inline const QString PageComNam = QStringLiteral("Com/Nam");
+inline const QString PageTel = QStringLiteral("Tel");
+inline const QString PageMobile = QStringLiteral("Mobile");
+inline const QString PageAddress = QStringLiteral("Address");
+inline const QString PageWeb = QStringLiteral("Web");
+inline const QString PageMisc = QStringLiteral("Misc");
+// Com/Nam
+inline const QString FileAsLabel = QStringLiteral("File As");
+inline const QString LastNameLabel = QStringLiteral("Last Name");
+inline const QString FirstNameLabel = QStringLiteral("First Name");
+inline const QString TitleLabel = QStringLiteral("Title");
+inline const QString MiddNameLabel = QStringLiteral("Midd Name");
+inline const QString SuffixLabel = QStringLiteral("Suffix");
+inline const QString CompanyLabel = QStringLiteral("Company");
+inline const QString JobTitleLabel = QStringLiteral("Job Title");
+inline const QString DepartmentLabel = QStringLiteral("Department");
+inline const QString AssistantLabel = QStringLiteral("Assistant");
+inline const QString OfficeLocLabel = QStringLiteral("Office Loc");
+// Tel and Mobile
+inline const QString HomeGroup = QStringLiteral("Home");
+inline const QString BusinessGroup = QStringLiteral("Business");
+inline const QString TelLabel = QStringLiteral("Tel");
+inline const QString Tel2Label = QStringLiteral("Tel 2");
+inline const QString FaxLabel = QStringLiteral("Fax");
+inline const QString AsstLabel = QStringLiteral("Asst");
+inline const QString CellLabel = QStringLiteral("Cell");
+inline const QString PagerLabel = QStringLiteral("Pager");
+inline const QString Cell2Label = QStringLiteral("Cell 2");
+inline const QString SatelliteLabel = QStringLiteral("Satellite");
+// Address
+inline const QString HomStrLabel = QStringLiteral("Hom Str");
+inline const QString BusStrLabel = QStringLiteral("Bus Str");
+inline const QString OthStrLabel = QStringLiteral("Oth Str");
+inline const QString CityLabel = QStringLiteral("City");
+inline const QString StLabel = QStringLiteral("St");
+inline const QString ZipLabel = QStringLiteral("Zip");
+inline const QString CntryLabel = QStringLiteral("Cntry");
+// Web
+inline const QString Email1Label = QStringLiteral("Email 1");
+inline const QString Email2Label = QStringLiteral("Email 2");
+inline const QString Email3Label = QStringLiteral("Email 3");
+inline const QString WebAddLabel = QStringLiteral("Web Add");
+// Misc
+inline const QString CategoriesLabel = QStringLiteral("Categories");
+inline const QString AnniversaryLabel = QStringLiteral("Anniversary");
+inline const QString BirthdayLabel = QStringLiteral("Birthday");
+inline const QString NoneButton = QStringLiteral("None");
+inline const QString MultipleCategories = QStringLiteral("Multiple Categories");
+inline const QString SpouseLabel = QStringLiteral("Spouse");
+inline const QString ChildrenLabel = QStringLiteral("Children");
+inline const QString EditNotes = QStringLiteral("Edit Notes");
+inline const QString NotesTextName = QStringLiteral("Notes text");
+inline const QString AnniversaryNoneName = QStringLiteral("No anniversary");
+inline const QString BirthdayNoneName = QStringLiteral("No birthday");
+
+} // namespace Texts
+
+// The contact editor's accessible names where a label alone repeats.
+namespace Texts {
+
+inline const QString HomeTelName = QStringLiteral("Home Tel");
+inline const QString HomeTel2Name = QStringLiteral("Home Tel 2");
+inline const QString HomeFaxName = QStringLiteral("Home Fax");
+inline const QString BusinessTelName = QStringLiteral("Business Tel");
+inline const QString BusinessTel2Name = QStringLiteral("Business Tel 2");
+inline const QString BusinessFaxName = QStringLiteral("Business Fax");
+inline const QString AssistantTelName = QStringLiteral("Assistant Tel");
+inline const QString HomeCityName = QStringLiteral("Home City");
+inline const QString HomeStateName = QStringLiteral("Home State");
+inline const QString HomeZipName = QStringLiteral("Home Zip");
+inline const QString HomeCountryName = QStringLiteral("Home Country");
+inline const QString BusinessCityName = QStringLiteral("Business City");
+inline const QString BusinessStateName = QStringLiteral("Business State");
+inline const QString BusinessZipName = QStringLiteral("Business Zip");
+inline const QString BusinessCountryName = QStringLiteral("Business Country");
+inline const QString OtherCityName = QStringLiteral("Other City");
+inline const QString OtherStateName = QStringLiteral("Other State");
+inline const QString OtherZipName = QStringLiteral("Other Zip");
+inline const QString OtherCountryName = QStringLiteral("Other Country");
+
+} // namespace Texts

@@ -9,7 +9,10 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QDialog>
+#include <QFrame>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -40,8 +43,11 @@ QWidget *makeWidget(const Templates::Control &row, QWidget *parent)
         picture->setAutoFillBackground(false);
         return picture;
     }
-    case Templates::Kind::Edit:
-        return new QLineEdit(text, parent);
+    case Templates::Kind::Edit: {
+        auto *edit = new QLineEdit(text, parent);
+        edit->setReadOnly(row.style & Templates::ReadOnly);
+        return edit;
+    }
     case Templates::Kind::CheckBox: {
         auto *box = new QCheckBox(text, parent);
         box->setAutoFillBackground(false);
@@ -59,12 +65,39 @@ QWidget *makeWidget(const Templates::Control &row, QWidget *parent)
     }
     case Templates::Kind::TabBar:
         return new QTabBar(parent);
-    case Templates::Kind::ComboBox:
-        return new QComboBox(parent);
-    case Templates::Kind::TextBox:
-        return new QPlainTextEdit(text, parent);
+    case Templates::Kind::ComboBox: {
+        auto *box = new QComboBox(parent);
+        if (row.style & Templates::Editable) {
+            box->setEditable(true);
+            // Typed texts stay texts; they are not added to the list.
+            box->setInsertPolicy(QComboBox::NoInsert);
+        }
+        return box;
+    }
+    case Templates::Kind::TextBox: {
+        auto *box = new QPlainTextEdit(text, parent);
+        box->setReadOnly(row.style & Templates::ReadOnly);
+        return box;
+    }
     case Templates::Kind::ListView:
         return new QListView(parent);
+    case Templates::Kind::GroupBox: {
+        auto *group = new QGroupBox(text, parent);
+        group->setAutoFillBackground(false);
+        return group;
+    }
+    case Templates::Kind::Line: {
+        auto *line = new QFrame(parent);
+        line->setFrameShape(QFrame::HLine);
+        line->setFrameShadow(QFrame::Plain);
+        line->setLineWidth(1);
+        return line;
+    }
+    case Templates::Kind::DateTime: {
+        auto *picker = new QDateTimeEdit(parent);
+        picker->setCalendarPopup(true);
+        return picker;
+    }
     }
     return new QWidget(parent);
 }

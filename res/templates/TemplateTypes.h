@@ -11,6 +11,8 @@
 
 #include <QString>
 
+#include <cstdint>
+
 #include <span>
 
 namespace Templates {
@@ -26,6 +28,9 @@ enum class Kind : unsigned char {
     ComboBox, // a drop-down list; the dialog fills it
     TextBox,  // a multi-line plain text box
     ListView, // a list view over a model the dialog gives it
+    GroupBox, // a frame with its caption round the controls that follow it
+    Line,     // a one-pixel horizontal line across its width
+    DateTime, // a date picker with a drop-down calendar
 };
 
 // Style bits of a control.
@@ -36,6 +41,8 @@ enum Style : unsigned {
     NoFocus = 1u << 2,       // never takes the keyboard focus (by click or by Tab)
     Disabled = 1u << 3,      // made disabled
     Hidden = 1u << 4,        // made hidden; the dialog shows it when it applies
+    Editable = 1u << 5,      // a combo box whose text the user may type
+    ReadOnly = 1u << 6,      // an edit or text box that shows its text only
 };
 
 struct Control
@@ -47,6 +54,7 @@ struct Control
     const QString *accessibleName = nullptr; // null: the caption is the name
     int buddy = 0;                         // for a text: the control it labels (0: none)
     unsigned style = NoStyle;
+    std::uint16_t property = 0;            // the contact property the control edits (0: none)
 };
 
 struct Dialog
