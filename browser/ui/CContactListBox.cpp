@@ -154,6 +154,11 @@ void CContactListBox::setTopIndex(int row)
         scrollTo(m_model->index(row), QAbstractItemView::PositionAtTop);
 }
 
+int CContactListBox::topIndex() const
+{
+    return indexAt(QPoint(0, 0)).row();
+}
+
 void CContactListBox::setTabStop(int dialogUnits)
 {
     m_tabStopPixels = dialogUnits * 3 / 2;

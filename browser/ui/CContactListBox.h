@@ -65,6 +65,8 @@ public:
     void setCurrentSelection(int row);
     // Scrolls so that `row` is the top row.
     void setTopIndex(int row);
+    // The row shown at the top, or -1 for an empty list.
+    int topIndex() const;
     // The tab stop of the telephone column, in dialog units (1 unit = 1.5 px).
     void setTabStop(int dialogUnits);
     int tabStopPixels() const { return m_tabStopPixels; }

@@ -5,6 +5,7 @@
 #include "widgets/DialogUnits.h"
 #include "widgets/Prompter.h"
 #include "notes/ui/NotesCommands.h"
+#include "editor/ui/EditorCommands.h"
 #include "browser/BrowserState.h"
 #include "browser/ui/BrowserForm.h"
 #include "browser/ui/CContactListBox.h"
@@ -96,8 +97,12 @@ void CTelvaneView::messageMap(CommandMap &map)
     map.on(Ids::ID_SELECT_VIEW, this, &CTelvaneView::OnSelectView, &CTelvaneView::OnUpdateSelectView);
     map.on(Ids::ID_SEARCH, this, &CTelvaneView::OnSearch, &CTelvaneView::OnUpdateSearch);
     map.on(Ids::ID_SEARCH_RESET, this, &CTelvaneView::OnSearchReset, &CTelvaneView::OnUpdateSearchReset);
+    // Always available.
+    map.on(Ids::ID_ADD, this, &CTelvaneView::OnAddContact);
+    map.on(Ids::ID_EDIT, this, &CTelvaneView::OnEditContact);
+    map.on(Ids::ID_DELETE, this, &CTelvaneView::OnDeleteContact);
     // Not connected yet, so shown disabled: ID_SEND_IR, ID_REC_IR, ID_SETUP,
-    // ID_DELETE, ID_ADD, ID_EDIT, ID_SET, ID_UNSET.
+    // ID_SET, ID_UNSET.
     // Each gets its line here, in the form
     //   map.on(Ids::ID_ADD, this, &CTelvaneView::OnAdd, &CTelvaneView::OnUpdateAdd);
 
@@ -296,6 +301,65 @@ void CTelvaneView::OnMultiCat()
     const int chosen = std::clamp(dialog.selectedCount, 0, static_cast<int>(dialog.selectedNames.size()));
     if (!dialog.selectedNames.mid(0, chosen).isEmpty())
         showRebuilt(m_session.chooseCategories(dialog.selectedNames.mid(0, chosen)));
+}
+
+void CTelvaneView::OnAddContact()
+{
+    const int row = m_form.contactList->currentSelection();
+    const int top = m_form.contactList->topIndex();
+    updateData(false);
+    if (OnAddContactCommand(m_session, m_prompter, this))
+        rebuildAndReselect(row, top);
+}
+
+void CTelvaneView::OnEditContact()
+{
+    const int row = m_form.contactList->currentSelection();
+    if (row < 0)
+        return;
+    const int top = m_form.contactList->topIndex();
+    updateData(false);
+    if (OnEditContactCommand(m_session, m_prompter, this)) {
+        WaitCursor wait;
+        rebuildAndReselect(row, top);
+    }
+}
+
+void CTelvaneView::OnDeleteContact()
+{
+    const int row = m_form.contactList->currentSelection();
+    if (row < 0)
+        return;
+    const int top = m_form.contactList->topIndex();
+    const int count = m_form.contactList->count();
+    if (!OnDeleteContactCommand(m_session, m_prompter))
+        return;
+    WaitCursor wait;
+    if (count == 1) {
+        // The last contact the filter showed is gone: every contact again.
+        m_state.filterText = QStringLiteral("ALL");
+        m_state.activeMultiCategoryCount = 0;
+        updateData(false);
+    }
+    rebuildAndReselect(row, top);
+}
+
+void CTelvaneView::rebuildAndReselect(int row, int topRow)
+{
+    if (m_state.currentSortMode == QLatin1String("Name"))
+        OnNameSort();
+    else if (m_state.currentSortMode == QLatin1String("Company"))
+        OnCompanySort();
+    else
+        OnDefaultSort();
+    m_form.contactList->setTopIndex(topRow);
+    // The same position; past the end (the last row was deleted) the last row.
+    row = std::min(row, m_form.contactList->count() - 1);
+    if (row >= 0) {
+        m_form.contactList->setCurrentSelection(row);
+        LoadSelectedContact();
+    }
+    emit commandStatesChanged();
 }
 
 void CTelvaneView::OnNotes()

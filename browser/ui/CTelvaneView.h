@@ -101,6 +101,15 @@ public:
     // The "Multi Cat" button: chooses several categories in a dialog.
     void OnMultiCat();
 
+    // Add, Edit and Delete (Tools menu; Add and Edit on the tool bar too):
+    // the editor over a new or the selected contact, then the contact stored;
+    // Delete asks first. After a change the sort in force runs again and the
+    // selection goes back to the same row position. Edit and Delete do
+    // nothing without a selected row.
+    void OnAddContact();
+    void OnEditContact();
+    void OnDeleteContact();
+
     // The "Notes" button: edits the selected contact's note in the notes
     // dialog; after OK the note is stored and the contact shown afresh.
     void OnNotes();
@@ -271,6 +280,11 @@ private:
     void pressGroupButton(FieldGroup group);
     // The phone-type letter of the selected row.
     QChar selectedPhoneLetter() const;
+    // After a store or delete: the sort of currentSortMode runs again (a
+    // rebuild through the filter in force), then the list is scrolled to
+    // `topRow` and `row` is selected and loaded.
+    void rebuildAndReselect(int row, int topRow);
+
     // Shows the detail box and the "Notes" button as the page tab wants them.
     void followPageTab();
     void selectLetterTab(int index);

@@ -2,6 +2,7 @@
 
 #include "editor/ContactEdit.h"
 #include "res/ids.h"
+#include "widgets/DetailFont.h"
 
 #include <QComboBox>
 #include <QGuiApplication>
@@ -55,6 +56,8 @@ EditorPage::EditorPage(const Templates::Dialog &table, EditorValues &values, QWi
     palette.setColor(QPalette::WindowText, Qt::black);
     setPalette(palette);
     setAutoFillBackground(true);
+    // The form's narrow font, so that every label fits its column.
+    setFont(detailFont(QFont::Normal));
     m_controls = buildControls(this, table.controls, QPoint(0, 0), makeWidget);
     if (auto *cancel = m_controls.get<QPushButton>(Ids::IDCANCEL)) {
         QPalette pink = cancel->palette();

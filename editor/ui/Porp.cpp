@@ -5,6 +5,7 @@
 #include "editor/ui/Page5.h"
 #include "res/templates/EditorTemplates.h"
 #include "res/texts.h"
+#include "widgets/DetailFont.h"
 #include "widgets/DialogTemplate.h"
 #include "widgets/Prompter.h"
 #include "widgets/TitleRow.h"
@@ -26,6 +27,9 @@ Porp::Porp(const QString &caption, Prompter &prompter, QString documentsDir, QWi
     m_tabs->setAccessibleName(QStringLiteral("Pages"));
     m_tabs->setUsesScrollButtons(false);
     m_tabs->setDocumentMode(true);
+    // Six tabs side by side in 240 pixels: the narrow form font, little padding.
+    m_tabs->tabBar()->setFont(detailFont(QFont::Normal));
+    m_tabs->tabBar()->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 3px 4px; }"));
 
     m_pages = {new Page1(values, m_tabs),
                new EditorPage(Templates::Page2, values, m_tabs),

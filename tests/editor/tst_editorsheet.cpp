@@ -1,0 +1,202 @@
+// The contact editor sheet through its real widgets: what goes in comes back
+// exactly, pages never shown keep the caller's values, the File As list
+// follows the names typed, and Cancel asks before anything is lost.
+
+#include "support/UiSupport.h"
+
+#include "data/FieldCatalogue.h"
+#include "editor/ui/EditorPage.h"
+#include "editor/ui/Page1.h"
+#include "editor/ui/Porp.h"
+#include "res/ids.h"
+#include "widgets/TitleRow.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+
+namespace {
+
+// Every editor text with a value of its own; some with blanks and odd characters.
+EditorValues distinctValues()
+{
+    EditorValues values;
+    for (const std::uint16_t property : editorTextProperties())
+        values.texts.insert(property, QStringLiteral(" v%1 ").arg(property, 4, 16, QLatin1Char('0')));
+    values.texts.insert(PropId::LastName, QStringLiteral("Łukasz-Ölund"));
+    values.texts.insert(PropId::WebPage, QStringLiteral("http://example.org/a\nsecond line"));
+    values.categories = QStringLiteral("Business, Golf");
+    values.noteBlob = QByteArray("note\0ink", 8);
+    values.notesText = QStringLiteral("note");
+    values.anniversary = CalendarDateTime{2001, 6, 30, 9, 15, 0, 0};
+    return values;
+}
+
+QLineEdit *editOn(EditorPage *page, int id)
+{
+    return qobject_cast<QLineEdit *>(findControl(page, id));
+}
+
+} // namespace
+
+class TestEditorSheet : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void acceptWithoutVisitingKeepsEveryValue();
+    void visitedPagesReadBackWhatIsTyped();
+    void fileAsListFollowsTheTypedNames();
+    void cancelAsksFirst_data();
+    void cancelAsksFirst();
+    void everyLabelIsReadable();
+
+private:
+    void accept() { QTest::mouseClick(m_sheet->findChild<TitleRow *>()->okButton(), Qt::LeftButton); }
+
+    std::unique_ptr<ScriptedPrompter> m_prompter;
+    std::unique_ptr<Porp> m_sheet;
+};
+
+void TestEditorSheet::init()
+{
+    m_prompter = std::make_unique<ScriptedPrompter>();
+    m_sheet = std::make_unique<Porp>(QStringLiteral("Edit Contact"), *m_prompter, QDir::tempPath());
+    m_sheet->values = distinctValues();
+    m_sheet->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_sheet.get()));
+}
+
+void TestEditorSheet::cleanup()
+{
+    m_sheet.reset();
+    m_prompter.reset();
+}
+
+void TestEditorSheet::acceptWithoutVisitingKeepsEveryValue()
+{
+    QCOMPARE(m_sheet->tabs()->currentIndex(), 0);
+    QCOMPARE(m_sheet->width(), 240);
+    accept();
+    QCOMPARE(m_sheet->result(), int(QDialog::Accepted));
+    const EditorValues expected = distinctValues();
+    QCOMPARE(m_sheet->values.texts, expected.texts);
+    QCOMPARE(m_sheet->values.categories, expected.categories);
+    QCOMPARE(m_sheet->values.noteBlob, expected.noteBlob);
+    QCOMPARE(m_sheet->values.anniversary, expected.anniversary);
+    QCOMPARE(m_sheet->values.birthday, expected.birthday);
+}
+
+// Typed on one page, then another visited: the first reads back on leaving,
+// the second on OK; the pages not visited keep theirs.
+void TestEditorSheet::visitedPagesReadBackWhatIsTyped()
+{
+    EditorPage *names = m_sheet->page(0);
+    QCOMPARE(editOn(names, 1002)->text(), QStringLiteral("Łukasz-Ölund"));
+    editOn(names, 1002)->clear();
+    QTest::keyClicks(editOn(names, 1002), "Nowak");
+    m_sheet->tabs()->setCurrentIndex(1);
+    QCOMPARE(m_sheet->values.text(PropId::LastName), QStringLiteral("Nowak"));
+    EditorPage *tel = m_sheet->page(1);
+    editOn(tel, 1011)->setText(QString());
+    QTest::keyClicks(editOn(tel, 1011), "555 0100");
+    accept();
+
+    EditorValues expected = distinctValues();
+    expected.texts.insert(PropId::LastName, QStringLiteral("Nowak"));
+    expected.texts.insert(PropId::BusinessTel, QStringLiteral("555 0100"));
+    QCOMPARE(m_sheet->values.texts, expected.texts);
+
+    // A second run starts afresh on the first page, with the values as they are now.
+    m_sheet->values.texts.insert(PropId::LastName, QStringLiteral("Again"));
+    m_sheet->show();
+    QCOMPARE(m_sheet->tabs()->currentIndex(), 0);
+    QCOMPARE(editOn(names, 1002)->text(), QStringLiteral("Again"));
+}
+
+void TestEditorSheet::fileAsListFollowsTheTypedNames()
+{
+    QComboBox *fileAs = m_sheet->page1()->fileAsBox();
+    QCOMPARE(fileAs->currentText(), m_sheet->values.text(PropId::FileAs));
+    EditorPage *names = m_sheet->page(0);
+    for (int id : {1002, 1010, 1015, 1011})
+        editOn(names, id)->clear();
+    QTest::keyClicks(editOn(names, 1002), "Smith");
+    QTest::keyClicks(editOn(names, 1011), "Acme");
+    fileAs->showPopup();
+    QStringList offered;
+    for (int i = 0; i < fileAs->count(); ++i)
+        offered << fileAs->itemText(i);
+    fileAs->hidePopup();
+    QCOMPARE(offered, (QStringList{"Smith", "Acme", "Smith (Acme)", "Acme (Smith)"}));
+    // The File As text stays as it was until one is picked.
+    QCOMPARE(fileAs->currentText(), distinctValues().text(PropId::FileAs));
+    fileAs->setCurrentIndex(2);
+    accept();
+    QCOMPARE(m_sheet->values.text(PropId::FileAs), QStringLiteral("Smith (Acme)"));
+}
+
+void TestEditorSheet::cancelAsksFirst_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QMessageBox::StandardButton>("answer");
+
+    QTest::newRow("Com/Nam, OK") << 0 << QMessageBox::Ok;
+    QTest::newRow("Address, Cancel") << 3 << QMessageBox::Cancel;
+    QTest::newRow("Misc, OK") << 5 << QMessageBox::Ok;
+    QTest::newRow("Web, box closed") << 4 << QMessageBox::NoButton;
+}
+
+void TestEditorSheet::cancelAsksFirst()
+{
+    QFETCH(int, page);
+    QFETCH(QMessageBox::StandardButton, answer);
+    m_sheet->tabs()->setCurrentIndex(page);
+    QLineEdit *typed = m_sheet->page(page)->findChild<QLineEdit *>();
+    QVERIFY(typed);
+    typed->setText(QStringLiteral("typed"));
+    m_prompter->buttonAnswers << answer;
+    QTest::mouseClick(qobject_cast<QPushButton *>(findControl(m_sheet->page(page), Ids::IDCANCEL)), Qt::LeftButton);
+
+    QCOMPARE(m_prompter->asked.size(), 1);
+    QCOMPARE(m_prompter->asked.first().text, QStringLiteral("ANY CHANGES WILL BE LOST, PRESS OK TO CONTINUE"));
+    QCOMPARE(m_prompter->asked.first().buttons, QMessageBox::Ok | QMessageBox::Cancel);
+    const bool closed = answer == QMessageBox::Ok;
+    QCOMPARE(m_sheet->isVisible(), !closed);
+    if (closed)
+        QCOMPARE(m_sheet->result(), int(QDialog::Rejected));
+    else
+        QCOMPARE(typed->text(), QStringLiteral("typed"));
+}
+
+// Every label of every page shows its whole text in the 240-pixel sheet.
+void TestEditorSheet::everyLabelIsReadable()
+{
+    for (int index = 0; index < Porp::PageCount; ++index) {
+        m_sheet->tabs()->setCurrentIndex(index);
+        EditorPage *page = m_sheet->page(index);
+        for (QLabel *label : page->findChildren<QLabel *>()) {
+            const int needed = label->fontMetrics().horizontalAdvance(label->text());
+            QVERIFY2(needed <= label->width(), qPrintable(QStringLiteral("%1: %2 needs %3 of %4").arg(page->caption(), label->text()).arg(needed).arg(label->width())));
+            QVERIFY2(page->rect().contains(label->geometry()), qPrintable(label->text()));
+        }
+        for (QWidget *control : page->controls().widgets())
+            QVERIFY2(page->rect().contains(control->geometry()), qPrintable(control->accessibleName()));
+    }
+    // Every tab shows whole.
+    const QTabBar *tabs = m_sheet->tabs()->tabBar();
+    QCOMPARE(tabs->count(), Porp::PageCount);
+    QVERIFY2(tabs->tabRect(Porp::PageCount - 1).right() < m_sheet->width(),
+             qPrintable(QString::number(tabs->tabRect(Porp::PageCount - 1).right())));
+}
+
+QTEST_MAIN(TestEditorSheet)
+#include "tst_editorsheet.moc"
