@@ -12,6 +12,9 @@
 // LoadAndDraw/N: in the running program, selecting one row (its contact read,
 //   the shown fields chosen and moved past empty ones, the detail box filled)
 //   and computing the Select View's drawing; rows taken across the whole list.
+// SaveAndRebuild/N: in the running program, what Edit does once the editor is
+//   confirmed: one changed contact stored with its categories, the list sorted
+//   by name and rebuilt, the same row selected and loaded again.
 
 #include "app/CTelvaneApp.h"
 #include "bench/BenchRoots.h"
@@ -26,6 +29,7 @@
 #include "data/ContactStore.h"
 #include "filters/SearchMatch.h"
 #include "data/PimAccess.h"
+#include "editor/ContactEdit.h"
 #include "settings/AppSettings.h"
 
 #include <QApplication>
@@ -200,6 +204,32 @@ void LoadAndDraw(benchmark::State &state)
     state.counters["texts"] = static_cast<double>(texts) / static_cast<double>(state.iterations());
 }
 
+void SaveAndRebuild(benchmark::State &state)
+{
+    if (!programRootFor(state))
+        return;
+    CTelvaneApp app;
+    if (!app.initInstance({QStringLiteral("telvane")}) || app.view()->rows().empty()) {
+        state.SkipWithError("the program did not start with a list");
+        return;
+    }
+    CTelvaneView *view = app.view();
+    const int row = static_cast<int>(view->rows().size()) / 2;
+    view->contactList()->setCurrentSelection(row);
+    view->LoadSelectedContact();
+    int round = 0;
+    for (auto _ : state) {
+        CurrentContact contact = view->currentContact();
+        contact.texts.insert(PropId::JobTitle, QStringLiteral("Edited %1").arg(++round));
+        if (const Status stored = ContactEdit(view->session()).save(EditMode::Edit, contact); !stored) {
+            state.SkipWithError(qPrintable(stored.message()));
+            return;
+        }
+        view->rebuildAndReselect(row, row);
+    }
+    state.counters["rows"] = static_cast<double>(view->rows().size());
+}
+
 void Startup(benchmark::State &state)
 {
     if (!programRootFor(state))
@@ -221,6 +251,7 @@ void Startup(benchmark::State &state)
 BENCHMARK(FilterSingle)->Arg(3000)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(Search)->Arg(3000)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(LoadAndDraw)->Arg(3000)->Arg(30000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(SaveAndRebuild)->Arg(3000)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(Startup)->Arg(3000)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(SortList)->Arg(3000)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(FullBuild)->Arg(3000)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond);

@@ -109,6 +109,10 @@ public:
     void OnAddContact();
     void OnEditContact();
     void OnDeleteContact();
+    // After a store or delete: the sort of currentSortMode runs again (a
+    // rebuild through the filter in force), then the list is scrolled to
+    // `topRow` and `row` is selected and loaded (past the end: the last row).
+    void rebuildAndReselect(int row, int topRow);
 
     // The "Notes" button: edits the selected contact's note in the notes
     // dialog; after OK the note is stored and the contact shown afresh.
@@ -280,11 +284,6 @@ private:
     void pressGroupButton(FieldGroup group);
     // The phone-type letter of the selected row.
     QChar selectedPhoneLetter() const;
-    // After a store or delete: the sort of currentSortMode runs again (a
-    // rebuild through the filter in force), then the list is scrolled to
-    // `topRow` and `row` is selected and loaded.
-    void rebuildAndReselect(int row, int topRow);
-
     // Shows the detail box and the "Notes" button as the page tab wants them.
     void followPageTab();
     void selectLetterTab(int index);
