@@ -6,15 +6,20 @@
 // note's typed text (shown only) and "Edit Notes".
 //
 // Per date the page is showing a date ('N') or "None" ('Y'). The first show of
-// a run enters 'Y' for no date (the picker then holds the current date and
+// a run enters 'Y' for no date (the value then holds the current date and
 // time, never shown) and 'N' otherwise; "None" enters 'Y'; focusing the
 // picker or opening its calendar enters 'N' (the date it holds becomes the
 // value); when the sheet closes a date in 'Y' becomes no date.
 
 #include "editor/ui/EditorPage.h"
 
+#include <QStringList>
+
 class Porp;
+class QComboBox;
 class QDateTimeEdit;
+class QPlainTextEdit;
+struct CalendarDateTime;
 
 class Page5 : public EditorPage
 {
@@ -46,5 +51,31 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // One date of the page: its picker, its "None" flag and its value.
+    struct DateSlot
+    {
+        QDateTimeEdit *picker;
+        char &none;
+        CalendarDateTime &value;
+    };
+    DateSlot anniversarySlot();
+    DateSlot birthdaySlot();
+
+    // The picker shows "None" ('Y') or the value's date ('N').
+    void showDate(const DateSlot &slot);
+    // The "None" button: the value becomes the current date and time, shown
+    // as "None".
+    void enterNone(const DateSlot &slot);
+    // The picker gained the focus or opened its calendar: it shows a date,
+    // and the date it holds becomes the value.
+    void pickerTouched(const DateSlot &slot);
+    QString dateFormat() const;
+    // The offered names that are not empty, in the sheet's order.
+    QStringList offeredNames() const;
+
     Porp &m_sheet;
+    QComboBox *m_categories = nullptr;      // child, owned by this page
+    QPlainTextEdit *m_notesText = nullptr;  // child, owned by this page
+    QWidget *m_anniversaryPopup = nullptr;  // the picker's calendar window, owned by the picker
+    QWidget *m_birthdayPopup = nullptr;     // the picker's calendar window, owned by the picker
 };
