@@ -69,8 +69,10 @@ QWidget *makeWidget(const Templates::Control &row, QWidget *parent)
         auto *box = new QComboBox(parent);
         if (row.style & Templates::Editable) {
             box->setEditable(true);
-            // Typed texts stay texts; they are not added to the list.
+            // Typed texts stay as typed: not added to the list, not
+            // completed to an entry of it.
             box->setInsertPolicy(QComboBox::NoInsert);
+            box->setCompleter(nullptr);
         }
         return box;
     }

@@ -35,7 +35,9 @@ Page1::Page1(EditorValues &values, QWidget *parent)
               return nullptr;
           auto *box = new DropDownCombo(page, [this] { OnDropDownFileAs(); });
           box->setEditable(true);
+          // A typed File As stays as typed, never completed to a choice.
           box->setInsertPolicy(QComboBox::NoInsert);
+          box->setCompleter(nullptr);
           return box;
       })
 {

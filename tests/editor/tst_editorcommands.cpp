@@ -401,8 +401,9 @@ void TestEditorCommands::everyValueRoundTrips()
     for (const std::uint16_t property : editorTextProperties())
         texts.insert(property, QStringLiteral("t%1 x").arg(property, 4, 16, QLatin1Char('0')));
     texts.insert(PropId::LastName, QStringLiteral("Ames"));
-    const QDateTime anniversary(QDate(1999, 9, 9), QTime(9, 30));
-    const QDateTime birthday(QDate(1970, 1, 31), QTime(0, 0));
+    // The pickers show the stored date and time as they are, with no zone.
+    const QDateTime anniversary(QDate(1999, 9, 9), QTime(9, 30), Qt::UTC);
+    const QDateTime birthday(QDate(1970, 1, 31), QTime(0, 0), Qt::UTC);
 
     m_program->prompter().dialogAnswers << [&](QDialog &dialog) {
         auto &sheet = static_cast<Porp &>(dialog);

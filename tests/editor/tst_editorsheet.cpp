@@ -142,6 +142,13 @@ void TestEditorSheet::fileAsListFollowsTheTypedNames()
     fileAs->setCurrentIndex(2);
     accept();
     QCOMPARE(m_sheet->values.text(PropId::FileAs), QStringLiteral("Smith (Acme)"));
+
+    // A typed start of a choice stays as typed.
+    m_sheet->show();
+    fileAs->lineEdit()->clear();
+    QTest::keyClicks(fileAs->lineEdit(), "Smi");
+    accept();
+    QCOMPARE(m_sheet->values.text(PropId::FileAs), QStringLiteral("Smi"));
 }
 
 void TestEditorSheet::cancelAsksFirst_data()
