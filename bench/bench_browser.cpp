@@ -180,16 +180,26 @@ bool programRootFor(benchmark::State &state)
     return true;
 }
 
-void LoadAndDraw(benchmark::State &state)
+// The program started on the benchmark's root with its list shown; null (the
+// benchmark skipped with the reason) when it did not start so.
+std::unique_ptr<CTelvaneApp> startedProgram(benchmark::State &state)
 {
     if (!programRootFor(state))
-        return;
-    CTelvaneApp app;
-    if (!app.initInstance({QStringLiteral("telvane")}) || app.view()->rows().empty()) {
+        return nullptr;
+    auto app = std::make_unique<CTelvaneApp>();
+    if (!app->initInstance({QStringLiteral("telvane")}) || app->view()->rows().empty()) {
         state.SkipWithError("the program did not start with a list");
-        return;
+        return nullptr;
     }
-    CTelvaneView *view = app.view();
+    return app;
+}
+
+void LoadAndDraw(benchmark::State &state)
+{
+    const std::unique_ptr<CTelvaneApp> app = startedProgram(state);
+    if (!app)
+        return;
+    CTelvaneView *view = app->view();
     const int rowCount = static_cast<int>(view->rows().size());
     int row = 0;
     size_t texts = 0;
@@ -206,14 +216,10 @@ void LoadAndDraw(benchmark::State &state)
 
 void SaveAndRebuild(benchmark::State &state)
 {
-    if (!programRootFor(state))
+    const std::unique_ptr<CTelvaneApp> app = startedProgram(state);
+    if (!app)
         return;
-    CTelvaneApp app;
-    if (!app.initInstance({QStringLiteral("telvane")}) || app.view()->rows().empty()) {
-        state.SkipWithError("the program did not start with a list");
-        return;
-    }
-    CTelvaneView *view = app.view();
+    CTelvaneView *view = app->view();
     const int row = static_cast<int>(view->rows().size()) / 2;
     view->contactList()->setCurrentSelection(row);
     view->LoadSelectedContact();
