@@ -89,6 +89,22 @@ Status PimAccess::saveAppointment(AppointmentItem &item)
 
 Status PimAccess::removeAppointment(int index) { return m_service ? m_service->removeAppointment(index) : notLoggedOn(); }
 
+Status PimAccess::allAppointments(std::vector<AppointmentItem> &out)
+{
+    out.clear();
+    return m_service ? m_service->allAppointments(out) : notLoggedOn();
+}
+
+Status PimAccess::appointmentById(std::int64_t id, AppointmentItem &out)
+{
+    return m_service ? m_service->appointmentById(id, out) : notLoggedOn();
+}
+
+Status PimAccess::removeAppointmentById(std::int64_t id)
+{
+    return m_service ? m_service->removeAppointmentById(id) : notLoggedOn();
+}
+
 void PimAccess::displayAppointment(AppointmentItem &item) const
 {
     if (m_editors.appointment)
@@ -106,6 +122,16 @@ Status PimAccess::task(int index, TaskItem &out) { return m_service ? m_service-
 Status PimAccess::saveTask(TaskItem &item) { return m_service ? m_service->saveTask(item) : notLoggedOn(); }
 
 Status PimAccess::removeTask(int index) { return m_service ? m_service->removeTask(index) : notLoggedOn(); }
+
+Status PimAccess::allTasks(std::vector<TaskItem> &out)
+{
+    out.clear();
+    return m_service ? m_service->allTasks(out) : notLoggedOn();
+}
+
+Status PimAccess::taskById(std::int64_t id, TaskItem &out) { return m_service ? m_service->taskById(id, out) : notLoggedOn(); }
+
+Status PimAccess::removeTaskById(std::int64_t id) { return m_service ? m_service->removeTaskById(id) : notLoggedOn(); }
 
 void PimAccess::displayTask(TaskItem &item) const
 {

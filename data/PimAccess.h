@@ -14,6 +14,7 @@
 #include "device/PimService.h"
 
 #include <functional>
+#include <vector>
 
 namespace device {
 class Device;
@@ -84,6 +85,15 @@ public:
     AppointmentItem addAppointment() const { return AppointmentItem(); }
     Status saveAppointment(AppointmentItem &item);
     Status removeAppointment(int index);
+    // Every appointment of the folder in collection order, by one read; on
+    // failure `out` is empty.
+    Status allAppointments(std::vector<AppointmentItem> &out);
+    // The appointment stored under `id` (AppointmentItem::id); NotFound when
+    // it was deleted meanwhile.
+    Status appointmentById(std::int64_t id, AppointmentItem &out);
+    // Deletes the appointment stored under `id`, whatever changed in the
+    // folder since it was read; NotFound when it is no longer stored.
+    Status removeAppointmentById(std::int64_t id);
     void displayAppointment(AppointmentItem &item) const;
 
     // Task folder.
@@ -92,6 +102,10 @@ public:
     TaskItem addTask() const { return TaskItem(); }
     Status saveTask(TaskItem &item);
     Status removeTask(int index);
+    // The same three for tasks.
+    Status allTasks(std::vector<TaskItem> &out);
+    Status taskById(std::int64_t id, TaskItem &out);
+    Status removeTaskById(std::int64_t id);
     void displayTask(TaskItem &item) const;
 
     // Infrared folder.

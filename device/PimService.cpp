@@ -78,6 +78,112 @@ Status PimService::appointmentCount(int &count)
     return status;
 }
 
+namespace {
+
+// The reads below select the columns in the order readAppointment and
+// readTask take them.
+void readAppointment(const Statement &row, AppointmentData &out)
+{
+    out.id = row.columnInt(0);
+    out.subject = row.columnText(1);
+    out.location = row.columnText(2);
+    out.start = OleDate(row.columnDouble(3));
+    out.end = OleDate(row.columnDouble(4));
+    out.body = row.columnText(5);
+}
+
+void readTask(const Statement &row, TaskData &out)
+{
+    out.id = row.columnInt(0);
+    out.subject = row.columnText(1);
+    out.startDate = OleDate(row.columnDouble(2));
+    out.dueDate = OleDate(row.columnDouble(3));
+    out.complete = row.columnInt(4) != 0;
+    out.dateCompleted = OleDate(row.columnDouble(5));
+    out.importance = static_cast<int>(row.columnInt(6));
+    out.body = row.columnText(7);
+}
+
+// Reads every row of `sql` (a SELECT of the item's columns ordered by id) into
+// `out` and their ids into `ids`; on failure both keep what they held before
+// except `out`, which is emptied.
+template <class Item, class Read>
+Status readAll(ContactsDatabase &db, const char *sql, Read read, std::vector<Item> &out,
+               std::vector<std::int64_t> &ids, const QString &failure)
+{
+    out.clear();
+    Statement query(db.handle(), sql);
+    std::vector<Item> loaded;
+    std::vector<std::int64_t> loadedIds;
+    int rc;
+    while ((rc = query.step()) == SQLITE_ROW) {
+        Item &item = loaded.emplace_back();
+        read(query, item);
+        loadedIds.push_back(item.id);
+    }
+    if (rc != SQLITE_DONE)
+        return db.lastError(failure);
+    out = std::move(loaded);
+    ids = std::move(loadedIds);
+    return Status::ok();
+}
+
+} // namespace
+
+Status PimService::allAppointments(std::vector<AppointmentData> &out)
+{
+    return readAll(m_db, "SELECT id, subject, location, start, finish, body FROM appointments ORDER BY id", readAppointment, out,
+                   m_appointmentIds, QStringLiteral("Reading the appointments failed"));
+}
+
+Status PimService::appointmentById(std::int64_t id, AppointmentData &out)
+{
+    Statement query(m_db.handle(), "SELECT id, subject, location, start, finish, body FROM appointments WHERE id = ?");
+    query.bindInt(1, id);
+    const int rc = query.step();
+    if (rc == SQLITE_ROW) {
+        readAppointment(query, out);
+        return Status::ok();
+    }
+    if (rc != SQLITE_DONE)
+        return m_db.lastError(QStringLiteral("Reading the appointment failed"));
+    return Status::notFound(QStringLiteral("The appointment was deleted meanwhile."));
+}
+
+Status PimService::removeAppointmentById(std::int64_t id)
+{
+    return removeRow("appointments", m_appointmentIds, id, QStringLiteral("Deleting the appointment failed"),
+                     QStringLiteral("The appointment was deleted meanwhile."));
+}
+
+Status PimService::allTasks(std::vector<TaskData> &out)
+{
+    return readAll(m_db, "SELECT id, subject, start_date, due_date, complete, date_completed, importance, body"
+                   " FROM tasks ORDER BY id", readTask, out, m_taskIds,
+                   QStringLiteral("Reading the tasks failed"));
+}
+
+Status PimService::taskById(std::int64_t id, TaskData &out)
+{
+    Statement query(m_db.handle(), "SELECT id, subject, start_date, due_date, complete, date_completed, importance, body"
+                                   " FROM tasks WHERE id = ?");
+    query.bindInt(1, id);
+    const int rc = query.step();
+    if (rc == SQLITE_ROW) {
+        readTask(query, out);
+        return Status::ok();
+    }
+    if (rc != SQLITE_DONE)
+        return m_db.lastError(QStringLiteral("Reading the task failed"));
+    return Status::notFound(QStringLiteral("The task was deleted meanwhile."));
+}
+
+Status PimService::removeTaskById(std::int64_t id)
+{
+    return removeRow("tasks", m_taskIds, id, QStringLiteral("Deleting the task failed"),
+                     QStringLiteral("The task was deleted meanwhile."));
+}
+
 Status PimService::appointment(int index, AppointmentData &out)
 {
     std::int64_t id = 0;
@@ -115,6 +221,8 @@ Status PimService::saveAppointment(AppointmentData &item)
             write.bindInt(6, item.id);
         if (write.step() != SQLITE_DONE)
             return m_db.lastError(QStringLiteral("Saving the appointment failed"));
+        if (item.id != 0 && sqlite3_changes(m_db.handle()) == 0)
+            return Status::notFound(QStringLiteral("The appointment was deleted meanwhile, so the changes were not stored."));
         if (item.id == 0)
             item.id = sqlite3_last_insert_rowid(m_db.handle());
         return Status::ok();
@@ -179,6 +287,8 @@ Status PimService::saveTask(TaskData &item)
             write.bindInt(8, item.id);
         if (write.step() != SQLITE_DONE)
             return m_db.lastError(QStringLiteral("Saving the task failed"));
+        if (item.id != 0 && sqlite3_changes(m_db.handle()) == 0)
+            return Status::notFound(QStringLiteral("The task was deleted meanwhile, so the changes were not stored."));
         if (item.id == 0)
             item.id = sqlite3_last_insert_rowid(m_db.handle());
         return Status::ok();
@@ -202,6 +312,21 @@ Status PimService::removeItem(const char *table, std::vector<std::int64_t> &ids,
         Statement erase(m_db.handle(), sql.constData());
         erase.bindInt(1, id);
         return erase.step() == SQLITE_DONE ? Status::ok() : m_db.lastError(failure);
+    });
+    afterWrite(table, ids);
+    return status;
+}
+
+Status PimService::removeRow(const char *table, std::vector<std::int64_t> &ids, std::int64_t id,
+                             const QString &failure, const QString &gone)
+{
+    const QByteArray sql = QByteArray("DELETE FROM ") + table + " WHERE id = ?";
+    Status status = m_db.transaction([&] {
+        Statement erase(m_db.handle(), sql.constData());
+        erase.bindInt(1, id);
+        if (erase.step() != SQLITE_DONE)
+            return m_db.lastError(failure);
+        return sqlite3_changes(m_db.handle()) == 0 ? Status::notFound(gone) : Status::ok();
     });
     afterWrite(table, ids);
     return status;

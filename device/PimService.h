@@ -71,15 +71,31 @@ public:
     // The number of appointments, read anew; fails when they cannot be read.
     Status appointmentCount(int &count);
     Status appointment(int index, AppointmentData &out);
-    // Stores a new appointment (id 0, given its id) or replaces a stored one.
+    // Stores a new appointment (id 0, given its id) or replaces a stored one;
+    // replacing one that is no longer stored fails with NotFound and stores
+    // nothing.
     Status saveAppointment(AppointmentData &item);
     Status removeAppointment(int index);
+    // Every appointment of the folder in collection order, read by one query
+    // (the positions of the index-based calls follow the same order
+    // afterwards). On failure `out` is left empty.
+    Status allAppointments(std::vector<AppointmentData> &out);
+    // The appointment stored under `id`; NotFound when there is none (deleted
+    // meanwhile, perhaps by another program).
+    Status appointmentById(std::int64_t id, AppointmentData &out);
+    // Deletes the appointment stored under `id`, wherever it now stands in the
+    // folder; NotFound when there is none.
+    Status removeAppointmentById(std::int64_t id);
 
     // The number of tasks, read anew; fails when they cannot be read.
     Status taskCount(int &count);
     Status task(int index, TaskData &out);
     Status saveTask(TaskData &item);
     Status removeTask(int index);
+    // The same three for tasks.
+    Status allTasks(std::vector<TaskData> &out);
+    Status taskById(std::int64_t id, TaskData &out);
+    Status removeTaskById(std::int64_t id);
 
     // The infrared folder's queue of contacts waiting to be sent.
     void queueForInfrared(ObjectId oid) { m_infraredQueue.append(oid); }
@@ -95,6 +111,10 @@ private:
     // Deletes item `index` (1-based) of `table` ("appointments" or "tasks",
     // whose ids `ids` holds) in one transaction, then re-reads the ids.
     Status removeItem(const char *table, std::vector<std::int64_t> &ids, int index, const QString &failure);
+    // Deletes the row `id` of `table` in one transaction, then re-reads the
+    // ids; NotFound (with `gone`) when no such row is stored.
+    Status removeRow(const char *table, std::vector<std::int64_t> &ids, std::int64_t id, const QString &failure,
+                     const QString &gone);
 
     ContactsDatabase &m_db;
     std::vector<std::int64_t> m_appointmentIds;
