@@ -131,3 +131,22 @@ inline constexpr int IDC_EDIT_NOTES = 1007;
 inline constexpr int IDC_NOTES_TEXT = 1011;
 
 } // namespace Ids
+
+// The appointments and tasks dialogs of a contact. Both have an upper and a
+// lower list with a view/modify and a delete button each (upper: past
+// appointments, completed tasks; lower: coming appointments, open tasks), and
+// the subject choice with NEW below them.
+namespace Ids {
+
+inline constexpr int IDD_APPOINTMENT = 154;
+inline constexpr int IDD_TASK = 155;
+inline constexpr int IDC_PIM_UPPER_LIST = 1000;
+inline constexpr int IDC_PIM_UPPER_VIEW = 1006;
+inline constexpr int IDC_PIM_UPPER_DELETE = 1019;
+inline constexpr int IDC_PIM_LOWER_LIST = 1067;
+inline constexpr int IDC_PIM_LOWER_VIEW = 1005;
+inline constexpr int IDC_PIM_LOWER_DELETE = 1007;
+inline constexpr int IDC_PIM_SUBJECT = 1003;
+inline constexpr int IDC_PIM_NEW = 1004;
+
+} // namespace Ids

@@ -206,3 +206,45 @@ inline const QString OtherZipName = QStringLiteral("Other Zip");
 inline const QString OtherCountryName = QStringLiteral("Other Country");
 
 } // namespace Texts
+
+// The appointments and tasks dialogs of a contact.
+namespace Texts {
+
+inline const QString AppointmentCaption = QStringLiteral("Appointment");
+inline const QString TaskCaption = QStringLiteral("Task");
+inline const QString PastAppointments = QStringLiteral("PAST APPOINTMENTS");
+inline const QString ComingAppointments = QStringLiteral("COMING APPOINTMENTS");
+inline const QString ViewModify = QStringLiteral("VIEW MODIFY");
+inline const QString ViewSlashModify = QStringLiteral("VIEW/MODIFY");
+inline const QString DeleteItem = QStringLiteral("DELETE");
+inline const QString NewItem = QStringLiteral("NEW");
+inline const QString SelectSubjectText = QStringLiteral("SELECT SUBJECT TEXT:");
+inline const QString SelectTaskSubjectText = QStringLiteral("SELECT NEW TASK SUBJECT TEXT:");
+inline const QString CompletedTask = QStringLiteral("COMPLETED TASK");
+inline const QString NotCompleted = QStringLiteral("NOT COMPLETED");
+inline const QString DoneColumn = QStringLiteral("DONE");
+inline const QString DueColumn = QStringLiteral("DUE");
+inline const QString StartColumn = QStringLiteral("START");
+inline const QString PriorityColumn = QStringLiteral("PRIORTY");
+inline const QString SubjectColumn = QStringLiteral("SUBJECT");
+inline const QString DeleteAppointmentQuestion =
+    QStringLiteral("Are You Sure You want to delete this Appointment? Press YES or NO!!!");
+inline const QString DeleteTaskQuestion = QStringLiteral("Are You Sure You want to delete this Task? Press YES or NO!!!");
+// Accessible names where a caption alone repeats.
+inline const QString PastAppointmentsName = QStringLiteral("Past appointments");
+inline const QString ComingAppointmentsName = QStringLiteral("Coming appointments");
+inline const QString CompletedTasksName = QStringLiteral("Completed tasks");
+inline const QString OpenTasksName = QStringLiteral("Open tasks");
+inline const QString ViewPastName = QStringLiteral("View or modify past appointment");
+inline const QString DeletePastName = QStringLiteral("Delete past appointment");
+inline const QString ViewComingName = QStringLiteral("View or modify coming appointment");
+inline const QString DeleteComingName = QStringLiteral("Delete coming appointment");
+inline const QString ViewCompletedName = QStringLiteral("View or modify completed task");
+inline const QString DeleteCompletedName = QStringLiteral("Delete completed task");
+inline const QString ViewOpenName = QStringLiteral("View or modify open task");
+inline const QString DeleteOpenName = QStringLiteral("Delete open task");
+inline const QString SubjectTextName = QStringLiteral("Subject text");
+inline const QString NewAppointmentName = QStringLiteral("New appointment");
+inline const QString NewTaskName = QStringLiteral("New task");
+
+} // namespace Texts
