@@ -238,18 +238,29 @@ std::optional<ContactShown> BrowserSession::selectRow(int row)
     return ContactShown{letterTabForRow(listRow.text), m_current.body};
 }
 
-Status BrowserSession::storeNote(const QByteArray &note)
+Status BrowserSession::rewriteCurrent(const std::function<void(ContactRecord &)> &change)
 {
     if (m_current.recordIndex < 0)
-        return Status::notFound(QStringLiteral("No contact is selected, so the note was not stored."));
+        return Status::notFound(QStringLiteral("No contact is selected."));
     const int position = m_store.positionOf(m_current.oid);
     if (position < 0 || !m_store.seekToPosition(position))
-        return Status::notFound(QStringLiteral("The contact is no longer in the contacts file, so its note was not stored."));
+        return Status::notFound(QStringLiteral("The contact is no longer in the contacts file."));
     if (Status status = m_store.readCurrent(); !status)
         return status;
     ContactRecord &record = m_store.currentRecord();
-    record.setBlob(PropId::Note, note);
+    change(record);
     return m_store.rewrite(record);
+}
+
+Status BrowserSession::storeNote(const QByteArray &note)
+{
+    return rewriteCurrent([&note](ContactRecord &record) { record.setBlob(PropId::Note, note); });
+}
+
+Status BrowserSession::storeViewPreference(const QString &preference)
+{
+    return rewriteCurrent(
+        [&preference](ContactRecord &record) { record.setText(PropId::ViewPreference, preference); });
 }
 
 const DataRoot &BrowserSession::dataRoot() const { return m_device.root(); }

@@ -19,6 +19,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -132,6 +133,9 @@ public:
     // or when the write fails (read-only file, full disk, ...); the status
     // then says why in words fit to show.
     Status storeNote(const QByteArray &note);
+    // The same for the current contact's stored view preference (property
+    // 0x0070; an empty text: none).
+    Status storeViewPreference(const QString &preference);
 
     // Forgets the current contact (an empty list).
     void clearCurrentContact() { m_current = CurrentContact(); }
@@ -149,6 +153,9 @@ public:
     BrowserState &state() const { return m_state; }
 
 private:
+    // Reads the current contact's record again by its object id, applies
+    // `change` to it and rewrites it.
+    Status rewriteCurrent(const std::function<void(ContactRecord &)> &change);
 
     AppSettings &m_settings;
     BrowserState &m_state;

@@ -150,3 +150,15 @@ inline constexpr int IDC_PIM_SUBJECT = 1003;
 inline constexpr int IDC_PIM_NEW = 1004;
 
 } // namespace Ids
+
+// The contact list's hold menu and the view preference commands.
+namespace Ids {
+
+inline constexpr int ID_LIST_PHONE_NORMAL = 57682;
+inline constexpr int ID_LIST_PHONE_HOME = 57683;
+inline constexpr int ID_LIST_PHONE_BUSINESS = 57684;
+inline constexpr int ID_LIST_PHONE_CELL = 57685;
+inline constexpr int ID_APPOINTMENT = 32797;
+inline constexpr int ID_TASK = 61205;
+
+} // namespace Ids

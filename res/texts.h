@@ -248,3 +248,16 @@ inline const QString NewAppointmentName = QStringLiteral("New appointment");
 inline const QString NewTaskName = QStringLiteral("New task");
 
 } // namespace Texts
+
+// The contact list's hold menu.
+namespace Texts {
+
+inline const QString MenuNormal = QStringLiteral("Normal");
+inline const QString MenuHome = QStringLiteral("Home");
+inline const QString MenuBusiness = QStringLiteral("Business");
+inline const QString MenuCell = QStringLiteral("Cell");
+inline const QString MenuAppointment = QStringLiteral("Appointment");
+inline const QString MenuTask = QStringLiteral("Task");
+inline const QString ContactMenuName = QStringLiteral("Contact menu");
+
+} // namespace Texts

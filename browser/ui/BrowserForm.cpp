@@ -2,6 +2,7 @@
 
 #include "browser/DetailBoxText.h"
 #include "browser/ui/CContactListBox.h"
+#include "browser/ui/CLetterTabCtrl.h"
 #include "res/ids.h"
 #include "res/templates/BrowserFormTemplate.h"
 #include "res/texts.h"
@@ -24,20 +25,6 @@
 #include <algorithm>
 
 namespace {
-
-// A tab bar whose tabs all have one fixed size.
-class FixedTabBar : public QTabBar
-{
-public:
-    FixedTabBar(QSize tabSize, QWidget *parent) : QTabBar(parent), m_tabSize(tabSize) {}
-
-protected:
-    QSize tabSizeHint(int) const override { return m_tabSize; }
-    QSize minimumTabSizeHint(int) const override { return m_tabSize; }
-
-private:
-    QSize m_tabSize;
-};
 
 // The page tabs as the form lays them out: each tab as wide as its caption
 // plus one margin, all as high as the bar, side by side from the left. The
@@ -111,7 +98,7 @@ QWidget *makeFormWidget(const Templates::Control &row, QWidget *parent)
 {
     switch (row.id) {
     case Ids::IDC_LETTER_TABS:
-        return new FixedTabBar(QSize(BrowserForm::LetterTabWidth, BrowserForm::LetterTabHeight), parent);
+        return new CLetterTabCtrl(QSize(BrowserForm::LetterTabWidth, BrowserForm::LetterTabHeight), parent);
     case Ids::IDC_CONTACT_LIST:
         return new CContactListBox(parent);
     case Ids::IDC_PAGE_TABS:

@@ -1,5 +1,9 @@
 #include "browser/ui/CContactListBox.h"
 
+#include <QContextMenuEvent>
+#include <QGesture>
+#include <QGuiApplication>
+
 #include <QEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
@@ -112,12 +116,42 @@ CContactListBox::CContactListBox(QWidget *parent) : QListView(parent), m_model(n
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setAccessibleName(QStringLiteral("Contacts"));
+    viewport()->grabGesture(Qt::TapAndHoldGesture);
     // The selection is applied after the current row moves, so the user's
     // change is complete only once the selection itself has changed.
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         if (!m_settingFromCode && currentSelection() >= 0)
             emit selectionChangedByUser();
     });
+}
+
+QRect CContactListBox::selectedRowOnScreen() const
+{
+    const int row = currentSelection();
+    if (row < 0)
+        return QRect();
+    const QRect rect = visualRect(m_model->index(row));
+    return QRect(viewport()->mapToGlobal(rect.topLeft()), rect.size());
+}
+
+void CContactListBox::contextMenuEvent(QContextMenuEvent *event)
+{
+    emit held(event->globalPos());
+    event->accept();
+}
+
+bool CContactListBox::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::Gesture) {
+        auto *gesture = static_cast<QGestureEvent *>(event)->gesture(Qt::TapAndHoldGesture);
+        // A held right button is answered by the context-menu event instead.
+        if (gesture && gesture->state() == Qt::GestureFinished
+            && !(QGuiApplication::mouseButtons() & Qt::RightButton)) {
+            emit held(static_cast<QTapAndHoldGesture *>(gesture)->position().toPoint());
+            return true;
+        }
+    }
+    return QListView::viewportEvent(event);
 }
 
 int CContactListBox::currentSelection() const

@@ -60,6 +60,8 @@ public:
     int count() const { return m_model->rowCount(); }
     // The selected row, or -1.
     int currentSelection() const;
+    // The selected row's rectangle in global coordinates; empty without one.
+    QRect selectedRowOnScreen() const;
     // Selects a row from code; raises no selection-change notification (-1
     // clears the selection).
     void setCurrentSelection(int row);
@@ -80,9 +82,15 @@ protected:
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex &index,
                                                          const QEvent *event = nullptr) const override;
 
+    // A hold with the pen (tap and hold) or the right mouse button.
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
+
 signals:
     // The user changed the selection (a tap, a click or a key).
     void selectionChangedByUser();
+    // The user held the pen (or pressed the right button) at `globalPoint`.
+    void held(const QPoint &globalPoint);
 
 private:
     ContactListModel *m_model;

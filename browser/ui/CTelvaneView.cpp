@@ -29,6 +29,7 @@
 #include <QContextMenuEvent>
 #include <QEvent>
 #include <QGesture>
+#include <QMenu>
 #include <QGuiApplication>
 #include <QInputMethod>
 #include <QLineEdit>
@@ -101,8 +102,14 @@ void CTelvaneView::messageMap(CommandMap &map)
     map.on(Ids::ID_ADD, this, &CTelvaneView::OnAddContact);
     map.on(Ids::ID_EDIT, this, &CTelvaneView::OnEditContact);
     map.on(Ids::ID_DELETE, this, &CTelvaneView::OnDeleteContact);
-    // Not connected yet, so shown disabled: ID_SEND_IR, ID_REC_IR, ID_SETUP,
-    // ID_SET, ID_UNSET.
+    map.on(Ids::ID_SET, this, &CTelvaneView::OnSetPreference, &CTelvaneView::OnUpdateSetPreference);
+    map.on(Ids::ID_UNSET, this, &CTelvaneView::OnUnsetPreference, &CTelvaneView::OnUpdateUnsetPreference);
+    // The list's hold menu.
+    for (int choice = 0; choice < 4; ++choice)
+        map.on(Ids::ID_LIST_PHONE_NORMAL + choice, [this, choice] { OnListPhoneChoice(choice); });
+    map.on(Ids::ID_APPOINTMENT, this, &CTelvaneView::OnAppointment);
+    map.on(Ids::ID_TASK, this, &CTelvaneView::OnTask);
+    // Not connected yet, so shown disabled: ID_SEND_IR, ID_REC_IR, ID_SETUP.
     // Each gets its line here, in the form
     //   map.on(Ids::ID_ADD, this, &CTelvaneView::OnAdd, &CTelvaneView::OnUpdateAdd);
 
@@ -123,6 +130,7 @@ void CTelvaneView::connectControls()
     });
     connect(m_form.multiCatButton, &QPushButton::clicked, this, &CTelvaneView::OnMultiCat);
     connect(m_form.notesButton, &QPushButton::clicked, this, &CTelvaneView::OnNotes);
+    connect(m_form.contactList, &CContactListBox::held, this, &CTelvaneView::OnListHold);
     connect(m_form.pageTabs, &QTabBar::currentChanged, this, [this] {
         if (!m_settingTabFromCode)
             OnSelChangePageTab();
@@ -361,6 +369,122 @@ void CTelvaneView::rebuildAndReselect(int row, int topRow)
     }
     emit commandStatesChanged();
 }
+
+void CTelvaneView::OnSetPreference()
+{
+    const int row = m_form.contactList->currentSelection();
+    if (row < 0)
+        return;
+    const int top = m_form.contactList->topIndex();
+    const QString preference =
+        encodeViewPreference(ViewPreference{m_state.currentFieldIndex, m_state.listPhonePreference});
+    if (const Status stored = m_session.storeViewPreference(preference); !stored)
+        m_prompter.information(QStringLiteral("The view choice was not stored. %1").arg(stored.message()));
+    m_form.contactList->setCurrentSelection(row);
+    m_form.contactList->setTopIndex(top);
+    LoadSelectedContact();
+    emit commandStatesChanged();
+}
+
+void CTelvaneView::OnUnsetPreference()
+{
+    const int row = m_form.contactList->currentSelection();
+    if (row < 0)
+        return;
+    WaitCursor wait;
+    const int top = m_form.contactList->topIndex();
+    m_state.listPhonePreference = 0;
+    if (const Status stored = m_session.storeViewPreference(QString()); !stored)
+        m_prompter.information(QStringLiteral("The view choice was not removed. %1").arg(stored.message()));
+    RebuildForFilterMode();
+    m_form.contactList->setCurrentSelection(row);
+    m_form.contactList->setTopIndex(top);
+    LoadSelectedContact();
+    emit commandStatesChanged();
+}
+
+void CTelvaneView::ApplyListPhoneChoice()
+{
+    const int row = m_form.contactList->currentSelection();
+    if (row < 0)
+        return;
+    const int top = m_form.contactList->topIndex();
+    WaitCursor wait;
+    OnSetPreference();
+    RebuildForFilterMode();
+    m_form.contactList->setTopIndex(top);
+    m_form.contactList->setCurrentSelection(std::min(row, m_form.contactList->count() - 1));
+    LoadSelectedContact();
+}
+
+namespace {
+
+// The first unit of a stored preference that chooses the fields.
+bool keepsOwnChoice(const QString &preference)
+{
+    return !preference.isEmpty() && preference.at(0).unicode() >= 1 && preference.at(0).unicode() <= 29;
+}
+
+} // namespace
+
+void CTelvaneView::OnUpdateSetPreference(CommandUi &ui)
+{
+    ui.enable(m_state.currentViewMode == 'S');
+    if (m_state.recordCount >= 1)
+        ui.setCheck(keepsOwnChoice(m_session.currentContact().viewPreference));
+}
+
+void CTelvaneView::OnUpdateUnsetPreference(CommandUi &ui)
+{
+    ui.enable(m_state.currentViewMode == 'S');
+    if (m_state.recordCount >= 1)
+        ui.setCheck(!keepsOwnChoice(m_session.currentContact().viewPreference));
+}
+
+void CTelvaneView::OnListHold(const QPoint &globalPoint)
+{
+    // Only the selected row has the menu.
+    const QRect row = m_form.contactList->selectedRowOnScreen();
+    if (row.isEmpty() || globalPoint.y() < row.top() || globalPoint.y() > row.bottom())
+        return;
+    const std::pair<int, const QString *> entries[] = {
+        {Ids::ID_LIST_PHONE_NORMAL, &Texts::MenuNormal}, {0, nullptr},
+        {Ids::ID_LIST_PHONE_HOME, &Texts::MenuHome},     {Ids::ID_LIST_PHONE_BUSINESS, &Texts::MenuBusiness},
+        {Ids::ID_LIST_PHONE_CELL, &Texts::MenuCell},     {0, nullptr},
+        {Ids::ID_APPOINTMENT, &Texts::MenuAppointment},  {Ids::ID_TASK, &Texts::MenuTask},
+    };
+    QMenu menu(window());
+    menu.setObjectName(QStringLiteral("contactMenu"));
+    menu.setAccessibleName(Texts::ContactMenuName);
+    for (const auto &[id, text] : entries) {
+        if (id == 0) {
+            menu.addSeparator();
+            continue;
+        }
+        QAction *action = menu.addAction(*text);
+        action->setData(id);
+    }
+    const QAction *chosen = menu.exec(globalPoint);
+    if (!chosen)
+        return;
+    const int id = chosen->data().toInt();
+    if (id >= Ids::ID_LIST_PHONE_NORMAL && id <= Ids::ID_LIST_PHONE_CELL)
+        OnListPhoneChoice(id - Ids::ID_LIST_PHONE_NORMAL);
+    else if (id == Ids::ID_APPOINTMENT)
+        OnAppointment();
+    else if (id == Ids::ID_TASK)
+        OnTask();
+}
+
+void CTelvaneView::OnListPhoneChoice(int choice)
+{
+    m_state.listPhonePreference = choice;
+    ApplyListPhoneChoice();
+}
+
+void CTelvaneView::OnAppointment() {}
+
+void CTelvaneView::OnTask() {}
 
 void CTelvaneView::OnNotes()
 {

@@ -114,6 +114,26 @@ public:
     // `topRow` and `row` is selected and loaded (past the end: the last row).
     void rebuildAndReselect(int row, int topRow);
 
+    // Set and Un Set (Tools menu; Set on the tool bar): store the fields
+    // Select View shows now and the list telephone choice with the selected
+    // contact, or remove them. Offered in Select View only; the check mark
+    // says whether the selected contact keeps a choice of its own.
+    void OnSetPreference();
+    void OnUnsetPreference();
+    void OnUpdateSetPreference(CommandUi &ui);
+    void OnUpdateUnsetPreference(CommandUi &ui);
+    // Stores the list telephone choice just made (with the shown fields) and
+    // rebuilds the list, keeping the selected and the top row.
+    virtual void ApplyListPhoneChoice();
+
+    // A hold on the contact list (pen or right button): on the selected row
+    // it opens the menu of telephone choices, appointments and tasks.
+    void OnListHold(const QPoint &globalPoint);
+    // The menu's commands.
+    void OnListPhoneChoice(int choice);
+    void OnAppointment();
+    void OnTask();
+
     // The "Notes" button: edits the selected contact's note in the notes
     // dialog; after OK the note is stored and the contact shown afresh.
     void OnNotes();

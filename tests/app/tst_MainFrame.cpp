@@ -93,7 +93,7 @@ void TestMainFrame::menuItems_data()
         {1, "Delete", 32773, true}, {1, "Add", 32772, true}, {1, "Edit", 32771, true},
         {1, "", 0, false}, {1, "Select View", 32783, true}, {1, "Page View", 32782, true},
         {1, "", 0, false}, {1, "Search", 32793, true}, {1, "Search Reset", 32794, true},
-        {1, "", 0, false}, {1, "Set", 32786, false}, {1, "Un Set", 32787, false},
+        {1, "", 0, false}, {1, "Set", 32786, true}, {1, "Un Set", 32787, true},
     };
     int position[2] = {0, 0};
     for (const Row &row : rows) {
