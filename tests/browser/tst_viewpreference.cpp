@@ -20,7 +20,9 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QTest>
+#include <QTabBar>
 #include <QTimer>
+#include <QToolButton>
 
 namespace {
 
@@ -80,6 +82,7 @@ private slots:
     void offeredInSelectViewOnly();
     void holdMenuOnTheSelectedRowOnly();
     void cellChoiceIsStoredAndListed();
+    void letterArrowsFlipBetweenTheEnds();
 
 private:
     CTelvaneView *start();
@@ -211,6 +214,28 @@ void TestViewPreference::cellChoiceIsStoredAndListed()
     QCOMPARE(int(stored.at(6).unicode()), 3);
     QVERIFY2(view->rows().texts().front().contains(QStringLiteral("555-0199")), qPrintable(view->rows().texts().front()));
     QCOMPARE(list->currentSelection(), 0);
+}
+
+// Either arrow of the letter strip selects 'Z' from the 'A' end and 'A' from
+// the 'Z' end; the list stays where it is.
+void TestViewPreference::letterArrowsFlipBetweenTheEnds()
+{
+    CTelvaneView *view = start();
+    QVERIFY(view);
+    QTabBar *letters = view->letterTabs();
+    const QList<QToolButton *> arrows = letters->findChildren<QToolButton *>();
+    QVERIFY(!arrows.isEmpty());
+    QCOMPARE(letters->currentIndex(), 0);
+    int changes = 0;
+    connect(letters, &QTabBar::currentChanged, this, [&changes] { ++changes; });
+    const int row = view->contactList()->currentSelection();
+
+    QTest::mouseClick(arrows.last(), Qt::LeftButton);
+    QCOMPARE(letters->currentIndex(), 25);
+    QTest::mouseClick(arrows.first(), Qt::LeftButton);
+    QCOMPARE(letters->currentIndex(), 0);
+    QCOMPARE(changes, 0);
+    QCOMPARE(view->contactList()->currentSelection(), row);
 }
 
 QTEST_MAIN(TestViewPreference)
