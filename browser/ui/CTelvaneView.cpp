@@ -6,6 +6,7 @@
 #include "widgets/Prompter.h"
 #include "notes/ui/NotesCommands.h"
 #include "editor/ui/EditorCommands.h"
+#include "pim/ui/PimCommands.h"
 #include "browser/BrowserState.h"
 #include "browser/ui/BrowserForm.h"
 #include "browser/ui/CContactListBox.h"
@@ -482,9 +483,9 @@ void CTelvaneView::OnListPhoneChoice(int choice)
     ApplyListPhoneChoice();
 }
 
-void CTelvaneView::OnAppointment() {}
+void CTelvaneView::OnAppointment() { OnAppointmentCommand(m_session, m_prompter, this); }
 
-void CTelvaneView::OnTask() {}
+void CTelvaneView::OnTask() { OnTaskCommand(m_session, m_prompter, this); }
 
 void CTelvaneView::OnNotes()
 {

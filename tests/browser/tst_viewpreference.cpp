@@ -83,6 +83,8 @@ private slots:
     void holdMenuOnTheSelectedRowOnly();
     void cellChoiceIsStoredAndListed();
     void letterArrowsFlipBetweenTheEnds();
+    void appointmentAndTaskOpenTheirDialogs_data();
+    void appointmentAndTaskOpenTheirDialogs();
 
 private:
     CTelvaneView *start();
@@ -236,6 +238,40 @@ void TestViewPreference::letterArrowsFlipBetweenTheEnds()
     QCOMPARE(letters->currentIndex(), 0);
     QCOMPARE(changes, 0);
     QCOMPARE(view->contactList()->currentSelection(), row);
+}
+
+void TestViewPreference::appointmentAndTaskOpenTheirDialogs_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<int>("dialogId");
+
+    QTest::newRow("Appointment") << "Appointment" << 154;
+    QTest::newRow("Task") << "Task" << 155;
+}
+
+// The menu's last two entries open the selected contact's appointments or tasks.
+void TestViewPreference::appointmentAndTaskOpenTheirDialogs()
+{
+    QFETCH(QString, entry);
+    QFETCH(int, dialogId);
+    CTelvaneView *view = start();
+    QVERIFY(view);
+    int opened = 0;
+    m_program->prompter().dialogAnswers << [&opened](QDialog &dialog) {
+        opened = dialog.property("dialogId").toInt();
+        dialog.accept();
+        return dialog.result();
+    };
+    CContactListBox *list = view->contactList();
+    holdOn(list, list->visualRect(list->listModel()->index(0)).center(), [entry](QMenu *menu) {
+        QVERIFY(menu);
+        for (QAction *action : menu->actions()) {
+            if (action->text() == entry)
+                menu->setActiveAction(action);
+        }
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    QCOMPARE(opened, dialogId);
 }
 
 QTEST_MAIN(TestViewPreference)
