@@ -162,3 +162,25 @@ inline constexpr int ID_APPOINTMENT = 32797;
 inline constexpr int ID_TASK = 61205;
 
 } // namespace Ids
+
+// The appointment and task item editors (opened by the personal-information
+// service's Display). Both editors number their controls from one list.
+namespace Ids {
+
+inline constexpr int IDD_APPOINTMENT_EDITOR = 170;
+inline constexpr int IDD_TASK_EDITOR = 171;
+inline constexpr int IDC_ITEM_SUBJECT = 1101;
+inline constexpr int IDC_ITEM_LOCATION = 1102;
+inline constexpr int IDC_ITEM_START_SET = 1103;  // check box: the item has a start
+inline constexpr int IDC_ITEM_START = 1104;
+inline constexpr int IDC_ITEM_END_SET = 1105;
+inline constexpr int IDC_ITEM_END = 1106;
+inline constexpr int IDC_ITEM_DUE_SET = 1107;
+inline constexpr int IDC_ITEM_DUE = 1108;
+inline constexpr int IDC_ITEM_COMPLETE = 1109;
+inline constexpr int IDC_ITEM_DONE_SET = 1110;
+inline constexpr int IDC_ITEM_DONE = 1111;
+inline constexpr int IDC_ITEM_IMPORTANCE = 1112;
+inline constexpr int IDC_ITEM_BODY = 1113;
+
+} // namespace Ids

@@ -261,3 +261,34 @@ inline const QString MenuTask = QStringLiteral("Task");
 inline const QString ContactMenuName = QStringLiteral("Contact menu");
 
 } // namespace Texts
+
+// The appointment and task item editors.
+namespace Texts {
+
+inline const QString AppointmentEditorCaption = QStringLiteral("Appointment");
+inline const QString TaskEditorCaption = QStringLiteral("Task");
+inline const QString ItemSubjectLabel = QStringLiteral("Subject");
+inline const QString ItemLocationLabel = QStringLiteral("Location");
+inline const QString ItemStartLabel = QStringLiteral("Start");
+inline const QString ItemEndLabel = QStringLiteral("End");
+inline const QString ItemDueLabel = QStringLiteral("Due");
+inline const QString ItemCompleteLabel = QStringLiteral("Complete");
+inline const QString ItemDoneLabel = QStringLiteral("Done");
+inline const QString ItemImportanceLabel = QStringLiteral("Importance");
+inline const QString ItemNotesLabel = QStringLiteral("Notes");
+inline const QString ItemNoDate = QStringLiteral("None");
+inline const QString ImportanceLow = QStringLiteral("Low");
+inline const QString ImportanceNormal = QStringLiteral("Normal");
+inline const QString ImportanceHigh = QStringLiteral("High");
+// Accessible names of the pickers and check boxes, whose captions alone are short.
+inline const QString ItemStartName = QStringLiteral("Start date and time");
+inline const QString ItemEndName = QStringLiteral("End date and time");
+inline const QString ItemStartDateName = QStringLiteral("Start date");
+inline const QString ItemDueDateName = QStringLiteral("Due date");
+inline const QString ItemDoneDateName = QStringLiteral("Date completed");
+inline const QString ItemStartSetName = QStringLiteral("Has a start");
+inline const QString ItemEndSetName = QStringLiteral("Has an end");
+inline const QString ItemDueSetName = QStringLiteral("Has a due date");
+inline const QString ItemDoneSetName = QStringLiteral("Has a completion date");
+
+} // namespace Texts

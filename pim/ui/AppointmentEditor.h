@@ -1,0 +1,46 @@
+#pragma once
+
+// The appointment editor that the personal-information service's Display
+// opens: subject, location, start and end (date and time, or "None"), and the
+// notes (body text), built from its template (res/templates/
+// AppointmentEditorTemplate.h) under the shared title row. The title row's OK
+// and Return (outside the notes, where Return breaks the line) confirm;
+// Escape and the close button cancel.
+//
+// The editor works on a copy: the caller reads values() after the user
+// confirmed and puts them into its item; a cancelled editor changes nothing.
+
+#include "data/PimAccess.h"
+#include "pim/ui/ItemFields.h"
+
+#include <QDialog>
+
+#include <memory>
+
+class AppointmentEditor : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // Shows `item`'s values. `parent` may be null.
+    explicit AppointmentEditor(const AppointmentItem &item, QWidget *parent = nullptr);
+
+    // The item given with the values the controls show (its id kept). A field
+    // left as shown keeps the item's own value.
+    AppointmentItem values() const;
+
+    // The picker's display format: the date and the time of day to the minute.
+    static QString dateTimeFormat() { return QStringLiteral("yyyy-MM-dd hh:mm"); }
+
+private:
+    // The value a newly set start or end shows: the start plus one hour for an
+    // end when the start is set; else the current local hour.
+    CalendarDateTime freshEnd() const;
+
+    AppointmentItem m_item;
+    std::unique_ptr<ItemTextField> m_subject;
+    std::unique_ptr<ItemTextField> m_location;
+    std::unique_ptr<ItemDateField> m_start;
+    std::unique_ptr<ItemDateField> m_end;
+    std::unique_ptr<ItemTextField> m_body;
+};

@@ -1,0 +1,24 @@
+#include "pim/ui/ItemEditors.h"
+
+#include "pim/ui/AppointmentEditor.h"
+#include "pim/ui/TaskEditor.h"
+#include "widgets/Prompter.h"
+
+#include <QPointer>
+
+ItemEditors makeItemEditors(Prompter &prompter, QWidget *parent)
+{
+    const QPointer<QWidget> owner(parent);
+    ItemEditors editors;
+    editors.appointment = [&prompter, owner](AppointmentItem &item) {
+        AppointmentEditor editor(item, owner.data());
+        if (prompter.exec(editor) == QDialog::Accepted)
+            item = editor.values();
+    };
+    editors.task = [&prompter, owner](TaskItem &item) {
+        TaskEditor editor(item, owner.data());
+        if (prompter.exec(editor) == QDialog::Accepted)
+            item = editor.values();
+    };
+    return editors;
+}
