@@ -6,6 +6,7 @@
 #include "widgets/Prompter.h"
 #include "notes/ui/NotesCommands.h"
 #include "editor/ui/EditorCommands.h"
+#include "pim/ui/ItemEditors.h"
 #include "pim/ui/PimCommands.h"
 #include "browser/BrowserState.h"
 #include "browser/ui/BrowserForm.h"
@@ -67,6 +68,8 @@ CTelvaneView::CTelvaneView(AppSettings &settings, BrowserState &state, device::D
     setFont(formFont);
     setFixedSize(DialogUnits::toPixelsX(FormWidthUnits), DialogUnits::toPixelsY(FormHeightUnits));
     createControls();
+    // The personal-information service's Display opens our item editors.
+    m_session.pim().setItemEditors(makeItemEditors(m_prompter, this));
     m_clock = [] { return OleDate::fromQDateTime(QDateTime::currentDateTime()); };
     grabGesture(Qt::TapAndHoldGesture);
     auto *outsideCheck = new QTimer(this);

@@ -15,6 +15,8 @@
 #include "settings/AppSettings.h"
 #include "support/ContactBuilder.h"
 #include "widgets/CommandMap.h"
+#include "widgets/TitleRow.h"
+#include "data/PimAccess.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -22,6 +24,10 @@
 #include <QTest>
 #include <QTabBar>
 #include <QTimer>
+#include <QCheckBox>
+#include <QDateTimeEdit>
+#include <QListWidget>
+#include <QPushButton>
 #include <QToolButton>
 
 namespace {
@@ -85,6 +91,7 @@ private slots:
     void letterArrowsFlipBetweenTheEnds();
     void appointmentAndTaskOpenTheirDialogs_data();
     void appointmentAndTaskOpenTheirDialogs();
+    void appointmentMadeFromTheMenuIsStored();
 
 private:
     CTelvaneView *start();
@@ -272,6 +279,43 @@ void TestViewPreference::appointmentAndTaskOpenTheirDialogs()
         QTest::keyClick(menu, Qt::Key_Return);
     });
     QCOMPARE(opened, dialogId);
+}
+
+// From the menu to the file: NEW in the contact's appointments opens the item
+// editor; a start set there files the appointment among the coming ones,
+// under the contact's subject, and it is in the contacts file afterwards.
+void TestViewPreference::appointmentMadeFromTheMenuIsStored()
+{
+    CTelvaneView *view = start();
+    QVERIFY(view);
+    int comingRows = -1;
+    m_program->prompter().dialogAnswers << [&comingRows](QDialog &dialog) {
+        QTest::mouseClick(qobject_cast<QPushButton *>(findControl(&dialog, Ids::IDC_PIM_NEW)), Qt::LeftButton);
+        comingRows = qobject_cast<QListWidget *>(findControl(&dialog, Ids::IDC_PIM_LOWER_LIST))->count();
+        dialog.accept();
+        return dialog.result();
+    };
+    m_program->prompter().dialogAnswers << [](QDialog &editor) {
+        QTest::mouseClick(qobject_cast<QCheckBox *>(findControl(&editor, Ids::IDC_ITEM_START_SET)), Qt::LeftButton,
+                          {}, QPoint(4, 4));
+        auto *startPicker = qobject_cast<QDateTimeEdit *>(findControl(&editor, Ids::IDC_ITEM_START));
+        startPicker->setDateTime(QDateTime(QDate(2100, 1, 2), QTime(10, 0), startPicker->timeSpec()));
+        QTest::mouseClick(editor.findChild<TitleRow *>()->okButton(), Qt::LeftButton);
+        return editor.result();
+    };
+    QVERIFY(m_program->app().mainFrame()->commandMap().dispatch(Ids::ID_APPOINTMENT));
+    QCOMPARE(comingRows, 1);
+
+    device::Device device(m_program->dataRoot().root());
+    PimAccess pim;
+    QVERIFY(pim.logon(device));
+    int count = 0;
+    QVERIFY(pim.appointmentCount(count));
+    QCOMPARE(count, 1);
+    AppointmentItem stored;
+    QVERIFY(pim.appointment(1, stored));
+    QCOMPARE(stored.subject, QStringLiteral("Ames, Ann"));
+    QCOMPARE(stored.start.toCalendar(), (CalendarDateTime{2100, 1, 2, 10, 0, 0, 0}));
 }
 
 QTEST_MAIN(TestViewPreference)
