@@ -32,9 +32,7 @@ Status CAppointmentDlg::addItem(const QString &subject)
     item.subject = subject;
     if (Status status = m_pim.saveAppointment(item); !status)
         return status;
-    const AppointmentItem stored = item;
-    m_pim.displayAppointment(item);
-    return item == stored ? Status::ok() : m_pim.saveAppointment(item);
+    return displayAndStore(item, &PimAccess::displayAppointment, &PimAccess::saveAppointment);
 }
 
 Status CAppointmentDlg::viewItem(std::int64_t id)
@@ -42,9 +40,7 @@ Status CAppointmentDlg::viewItem(std::int64_t id)
     AppointmentItem item;
     if (Status status = m_pim.appointmentById(id, item); !status)
         return status;
-    const AppointmentItem stored = item;
-    m_pim.displayAppointment(item);
-    return item == stored ? Status::ok() : m_pim.saveAppointment(item);
+    return displayAndStore(item, &PimAccess::displayAppointment, &PimAccess::saveAppointment);
 }
 
 Status CAppointmentDlg::deleteItem(std::int64_t id) { return m_pim.removeAppointmentById(id); }

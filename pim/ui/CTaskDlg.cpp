@@ -27,9 +27,7 @@ Status CTaskDlg::addItem(const QString &subject)
     item.subject = subject;
     if (Status status = m_pim.saveTask(item); !status)
         return status;
-    const TaskItem stored = item;
-    m_pim.displayTask(item);
-    return item == stored ? Status::ok() : m_pim.saveTask(item);
+    return displayAndStore(item, &PimAccess::displayTask, &PimAccess::saveTask);
 }
 
 Status CTaskDlg::viewItem(std::int64_t id)
@@ -37,9 +35,7 @@ Status CTaskDlg::viewItem(std::int64_t id)
     TaskItem item;
     if (Status status = m_pim.taskById(id, item); !status)
         return status;
-    const TaskItem stored = item;
-    m_pim.displayTask(item);
-    return item == stored ? Status::ok() : m_pim.saveTask(item);
+    return displayAndStore(item, &PimAccess::displayTask, &PimAccess::saveTask);
 }
 
 Status CTaskDlg::deleteItem(std::int64_t id) { return m_pim.removeTaskById(id); }

@@ -101,6 +101,16 @@ protected:
     virtual Status addItem(const QString &subject) = 0;
     virtual Status viewItem(std::int64_t id) = 0;
     virtual Status deleteItem(std::int64_t id) = 0;
+
+    // Shows `item` in its editor (`display`) and stores it with `save` when the
+    // user changed it; an item left as it was is not written again.
+    template <class Item>
+    Status displayAndStore(Item &item, void (PimAccess::*display)(Item &) const, Status (PimAccess::*save)(Item &))
+    {
+        const Item shown = item;
+        (m_pim.*display)(item);
+        return item == shown ? Status::ok() : (m_pim.*save)(item);
+    }
     virtual const QString &deleteQuestion() const = 0;
 
     PimAccess &m_pim;
