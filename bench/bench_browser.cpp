@@ -17,6 +17,7 @@
 //   by name and rebuilt, the same row selected and loaded again.
 
 #include "app/CTelvaneApp.h"
+#include "bench/BenchMain.h"
 #include "bench/BenchRoots.h"
 #include "browser/ui/CTelvaneView.h"
 #include "browser/BrowserState.h"
@@ -264,15 +265,12 @@ BENCHMARK(FullBuild)->Arg(3000)->Arg(30000)->Arg(100000)->Unit(benchmark::kMilli
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    useOffscreenUnlessSet();
     // The program's profile goes to a folder of its own, not the user's.
     QTemporaryDir profile;
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(profile.path()));
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int result = runRegisteredBenchmarks(argc, argv);
     g_roots.clear();
-    return 0;
+    return result;
 }

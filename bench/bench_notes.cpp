@@ -4,6 +4,7 @@
 // NoteEditorRoundTrip: the ink editor loading the stream and saving it again
 //   (what opening the notes dialog and confirming it cost), offscreen.
 
+#include "bench/BenchMain.h"
 #include "device/NoteStream.h"
 #include "device/ui/InkControl.h"
 
@@ -59,13 +60,7 @@ BENCHMARK(NoteEditorRoundTrip)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    useOffscreenUnlessSet();
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runRegisteredBenchmarks(argc, argv);
 }

@@ -4,6 +4,7 @@
 //   coming): the dialog made from its template, initialised, and its lists
 //   filled from the folder (RefreshLists), offscreen.
 
+#include "bench/BenchMain.h"
 #include "data/PimAccess.h"
 #include "device/ContactsDatabase.h"
 #include "device/Device.h"
@@ -95,13 +96,7 @@ BENCHMARK(AppointmentsOpen)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark:
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    useOffscreenUnlessSet();
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runRegisteredBenchmarks(argc, argv);
 }

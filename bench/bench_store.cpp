@@ -17,6 +17,7 @@
 // the timer paused. The store file is built once per N, before the first
 // timed run, in a temporary folder.
 
+#include "bench/BenchMain.h"
 #include "bench/BenchRoots.h"
 #include "data/ContactStore.h"
 #include "data/DataRoot.h"
@@ -132,10 +133,5 @@ int main(int argc, char **argv)
         benchmark::RegisterBenchmark(open.c_str(), [prepared](benchmark::State &state) { openAndScan(state, prepared, false); })
             ->Unit(benchmark::kMillisecond);
     }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runRegisteredBenchmarks(argc, argv);
 }
