@@ -184,3 +184,18 @@ inline constexpr int IDC_ITEM_IMPORTANCE = 1112;
 inline constexpr int IDC_ITEM_BODY = 1113;
 
 } // namespace Ids
+
+// The "Select Color" dialog. Each colour value is one spin box (its edit and
+// arrows together), numbered as the edit.
+namespace Ids {
+
+inline constexpr int IDD_SELECT_COLOR = 7000;
+inline constexpr int IDC_COLOR_RED = 7012;
+inline constexpr int IDC_COLOR_GREEN = 7013;
+inline constexpr int IDC_COLOR_BLUE = 7009;
+inline constexpr int IDC_COLOR_RESET = 7010;
+inline constexpr int IDC_CURRENT_COLOR = 7069;
+inline constexpr int IDC_COLOR_SWATCH_FIRST = 7041; // the 24 swatches are 7041 to 7064
+inline constexpr int IDC_COLOR_SWATCH_LAST = 7064;
+
+} // namespace Ids

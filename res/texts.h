@@ -292,3 +292,20 @@ inline const QString ItemDueSetName = QStringLiteral("Has a due date");
 inline const QString ItemDoneSetName = QStringLiteral("Has a completion date");
 
 } // namespace Texts
+
+// The "Select Color" dialog.
+namespace Texts {
+
+inline const QString SelectColorCaption = QStringLiteral("Select Color");
+inline const QString SelectColorLabel = QStringLiteral("Select Color:");
+inline const QString CurrentColorLabel = QStringLiteral("Current Color");
+inline const QString RedLabel = QStringLiteral("Red");
+inline const QString GreenLabel = QStringLiteral("Green");
+inline const QString BlueLabel = QStringLiteral("Blue");
+inline const QString ColorReset = QStringLiteral("Reset");
+inline const QString CurrentColorName = QStringLiteral("Current colour");
+inline const QString SwatchName = QStringLiteral("Colour");
+// Shown at a colour value when a typed digit would take it above 255.
+inline const QString ColorRangeMessage = QStringLiteral("Enter a whole number from 0 to 255.");
+
+} // namespace Texts
