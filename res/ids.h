@@ -199,3 +199,36 @@ inline constexpr int IDC_COLOR_SWATCH_FIRST = 7041; // the 24 swatches are 7041 
 inline constexpr int IDC_COLOR_SWATCH_LAST = 7064;
 
 } // namespace Ids
+
+// The "Setup Defaults" dialog. Each radio group is numbered by its buttons in
+// the order of their values.
+namespace Ids {
+
+inline constexpr int IDD_SETUP = 141;
+inline constexpr int IDC_SETUP_SORT_COMPANY = 1027;
+inline constexpr int IDC_SETUP_SORT_NAME = 1028;
+inline constexpr int IDC_SETUP_SORT_DEFAULT = 1060;
+inline constexpr int IDC_SETUP_NAME_FIRST = 1068;  // "First Mid Last"
+inline constexpr int IDC_SETUP_NAME_LAST = 1069;   // "Last, Mid First"
+inline constexpr int IDC_SETUP_LIST_PHONE = 1053;
+inline constexpr int IDC_SETUP_MULTI_CAT = 1004;
+inline constexpr int IDC_SETUP_FILTER = 1033;
+inline constexpr int IDC_SETUP_COMP_NAME = 1003;
+inline constexpr int IDC_SETUP_TEL = 1029;
+inline constexpr int IDC_SETUP_MOBILE = 1040;
+inline constexpr int IDC_SETUP_ADDRESS = 1030;
+inline constexpr int IDC_SETUP_WEB = 1031;
+inline constexpr int IDC_SETUP_MISC = 1032;
+inline constexpr int IDC_SETUP_VIEW_PAGE = 1036;
+inline constexpr int IDC_SETUP_VIEW_SELECT = 1037;
+inline constexpr int IDC_SETUP_DEFAULT_PAGE = 1038;
+inline constexpr int IDC_SETUP_FONT_NORMAL = 1061;
+inline constexpr int IDC_SETUP_FONT_BOLD = 1062;
+inline constexpr int IDC_SETUP_LIST_BACK = 1070;   // colour swatches
+inline constexpr int IDC_SETUP_VIEW_BACK = 1071;
+inline constexpr int IDC_SETUP_LIST_TEXT = 1072;
+inline constexpr int IDC_SETUP_VIEW_TEXT = 1073;
+inline constexpr int IDC_SETUP_DATE_USA = 1065;    // "MM/DD/YYYY"
+inline constexpr int IDC_SETUP_DATE_EURO = 1066;   // "DD.MM.YYYY"
+
+} // namespace Ids

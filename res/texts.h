@@ -309,3 +309,68 @@ inline const QString SwatchName = QStringLiteral("Colour");
 inline const QString ColorRangeMessage = QStringLiteral("Enter a whole number from 0 to 255.");
 
 } // namespace Texts
+
+// The "Setup Defaults" dialog.
+namespace Texts {
+
+inline const QString SetupCaption = QStringLiteral("Setup Defaults");
+inline const QString SetupSortLabel = QStringLiteral("Sort:");
+inline const QString SetupSortCompany = QStringLiteral("Company");
+inline const QString SetupSortName = QStringLiteral("Name");
+inline const QString SetupSortDefault = QStringLiteral("Default");
+inline const QString SetupNameLabel = QStringLiteral("Name:");
+inline const QString SetupNameFirst = QStringLiteral("First Mid Last");
+inline const QString SetupNameLast = QStringLiteral("Last, Mid First");
+inline const QString SetupListPhoneLabel = QStringLiteral("List\nTel No:");
+inline const QString SetupMultiCat = QStringLiteral("Multi Cat");
+inline const QString SetupFilterLabel = QStringLiteral("Filter:");
+inline const QString SetupCompNameLabel = QStringLiteral("Comp/\nName:");
+inline const QString SetupTelLabel = QStringLiteral("Phone:");
+inline const QString SetupMobileLabel = QStringLiteral("Mobile:");
+inline const QString SetupAddressLabel = QStringLiteral("Addr:");
+inline const QString SetupWebLabel = QStringLiteral("Web:");
+inline const QString SetupMiscLabel = QStringLiteral("Misc:");
+inline const QString SetupViewLabel = QStringLiteral("View:");
+inline const QString SetupPageView = QStringLiteral("Page View");
+inline const QString SetupSelectView = QStringLiteral("Select View");
+inline const QString SetupDefaultPageLabel = QStringLiteral("Default Page:");
+inline const QString SetupFontLabel = QStringLiteral("Font:");
+inline const QString SetupFontNormal = QStringLiteral("Normal");
+inline const QString SetupFontBold = QStringLiteral("Bold");
+inline const QString SetupColourLabel = QStringLiteral("Color:");
+inline const QString SetupListBackLabel = QStringLiteral("List: B");
+inline const QString SetupViewBackLabel = QStringLiteral("View: B");
+inline const QString SetupTextColourLabel = QStringLiteral("T");
+inline const QString SetupDateLabel = QStringLiteral("Date:");
+inline const QString SetupDateUsa = QStringLiteral("MM/DD/YYYY");
+inline const QString SetupDateEuro = QStringLiteral("DD.MM.YYYY");
+// A list's value that the list no longer offers (a filter naming a category
+// that is gone): shown as an entry of its own and kept on OK.
+inline const QString SetupKeptEntry = QStringLiteral("%1 (kept)");
+inline const QString SetupKeptTip = QStringLiteral("No longer offered: \"%1\" is kept as it is.");
+// Accessible names where the caption alone says too little.
+inline const QString SetupSortCompanyName = QStringLiteral("Sort by company");
+inline const QString SetupSortNameName = QStringLiteral("Sort by name");
+inline const QString SetupSortDefaultName = QStringLiteral("Default sort");
+inline const QString SetupNameFirstName = QStringLiteral("Names as First Mid Last");
+inline const QString SetupNameLastName = QStringLiteral("Names as Last, Mid First");
+inline const QString SetupListPhoneName = QStringLiteral("Telephone shown in the list");
+inline const QString SetupMultiCatName = QStringLiteral("Choose several categories");
+inline const QString SetupFilterName = QStringLiteral("Category filter");
+inline const QString SetupCompNameName = QStringLiteral("Default company or name field");
+inline const QString SetupTelName = QStringLiteral("Default telephone field");
+inline const QString SetupMobileName = QStringLiteral("Default mobile field");
+inline const QString SetupAddressName = QStringLiteral("Default address field");
+inline const QString SetupWebName = QStringLiteral("Default web field");
+inline const QString SetupMiscName = QStringLiteral("Default miscellaneous field");
+inline const QString SetupDefaultPageName = QStringLiteral("Default page");
+inline const QString SetupFontNormalName = QStringLiteral("Normal font");
+inline const QString SetupFontBoldName = QStringLiteral("Bold font");
+inline const QString SetupListBackName = QStringLiteral("List background colour");
+inline const QString SetupListTextName = QStringLiteral("List text colour");
+inline const QString SetupViewBackName = QStringLiteral("View background colour");
+inline const QString SetupViewTextName = QStringLiteral("View text colour");
+inline const QString SetupDateUsaName = QStringLiteral("Dates as MM/DD/YYYY");
+inline const QString SetupDateEuroName = QStringLiteral("Dates as DD.MM.YYYY");
+
+} // namespace Texts

@@ -83,7 +83,7 @@ int setupEntryIndex(const QStringList &entries, const QString &text, int from)
     from = std::clamp(from, 0, count - 1);
     for (int step = 0; step < count; ++step) {
         const int i = (from + step) % count;
-        if (entries.at(i).startsWith(text, Qt::CaseInsensitive))
+        if (entries.at(i) == text)
             return i;
     }
     return -1;

@@ -32,10 +32,11 @@ const QStringList &setupEntries(SetupList list);
 // The filter list: "ALL", "MULTI", then `categoryNames` in their order.
 QStringList setupFilterEntries(const QStringList &categoryNames);
 
-// The position of the first entry of `entries` that begins with `text`
-// (without regard to case), searching from entry `from` to the end and then
-// from the start up to `from`; -1 when none does. An empty text begins every
-// entry.
+// The position of the entry of `entries` that is exactly `text`, searching
+// from entry `from` to the end and then from the start up to `from`; -1 when
+// none is. A list shows the entry its value names and no other: an entry that
+// merely begins like the value (a category "Golfing" for a filter "Golf" whose
+// category is gone) would be stored in its place on OK.
 int setupEntryIndex(const QStringList &entries, const QString &text, int from = 0);
 
 struct SetupChoices

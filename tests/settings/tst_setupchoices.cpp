@@ -320,18 +320,20 @@ void TestSetupChoices::everyCategoryOffered()
     QCOMPARE(setupChoicesFrom(loaded, categoryList).chosenCategories, names.mid(100, 450));
 }
 
-// The lists select the first entry a text begins, without regard to case; the
-// filter's search after "Multi Cat" starts at the second entry, so a category
-// that begins like "ALL" is found before it.
+// A list shows the entry its text names exactly: an entry that only begins
+// like it, or differs in case, is not taken for it. The filter's search after
+// "Multi Cat" starts at the second entry and wraps to the first.
 void TestSetupChoices::entrySearch()
 {
-    const QStringList entries = setupFilterEntries({"Allies", "", "Golf"});
-    QCOMPARE(entries, QStringList({"ALL", "MULTI", "Allies", "Golf"}));
-    QCOMPARE(setupEntryIndex(entries, "all"), 0);
-    QCOMPARE(setupEntryIndex(entries, "all", 1), 2);
-    QCOMPARE(setupEntryIndex(entries, "ALL", 3), 0);
-    QCOMPARE(setupEntryIndex(entries, "golf", 1), 3);
-    QCOMPARE(setupEntryIndex(entries, "Bowling", 1), -1);
+    const QStringList entries = setupFilterEntries({"Golfing", "", "Golf", "ALL"});
+    QCOMPARE(entries, QStringList({"ALL", "MULTI", "Golfing", "Golf", "ALL"}));
+    QCOMPARE(setupEntryIndex(entries, "Golf"), 3);
+    QCOMPARE(setupEntryIndex(entries, "Gol"), -1);
+    QCOMPARE(setupEntryIndex(entries, "golf"), -1);
+    QCOMPARE(setupEntryIndex(entries, "ALL"), 0);
+    QCOMPARE(setupEntryIndex(entries, "ALL", 1), 4);
+    QCOMPARE(setupEntryIndex(entries, "MULTI", 2), 1);
+    QCOMPARE(setupEntryIndex(entries, ""), -1);
     QCOMPARE(setupEntryIndex({}, "ALL"), -1);
 }
 
