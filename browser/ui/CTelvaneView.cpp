@@ -8,6 +8,8 @@
 #include "editor/ui/EditorCommands.h"
 #include "pim/ui/ItemEditors.h"
 #include "pim/ui/PimCommands.h"
+#include "settings/SetupChoices.h"
+#include "settings/ui/CSetupDlg.h"
 #include "browser/BrowserState.h"
 #include "browser/ui/BrowserForm.h"
 #include "browser/ui/CContactListBox.h"
@@ -113,7 +115,8 @@ void CTelvaneView::messageMap(CommandMap &map)
         map.on(Ids::ID_LIST_PHONE_NORMAL + choice, [this, choice] { OnListPhoneChoice(choice); });
     map.on(Ids::ID_APPOINTMENT, this, &CTelvaneView::OnAppointment);
     map.on(Ids::ID_TASK, this, &CTelvaneView::OnTask);
-    // Not connected yet, so shown disabled: ID_SEND_IR, ID_REC_IR, ID_SETUP.
+    map.on(Ids::ID_SETUP, this, &CTelvaneView::OnSetup);
+    // Not connected yet, so shown disabled: ID_SEND_IR, ID_REC_IR.
     // Each gets its line here, in the form
     //   map.on(Ids::ID_ADD, this, &CTelvaneView::OnAdd, &CTelvaneView::OnUpdateAdd);
 
@@ -489,6 +492,47 @@ void CTelvaneView::OnListPhoneChoice(int choice)
 void CTelvaneView::OnAppointment() { OnAppointmentCommand(m_session, m_prompter, this); }
 
 void CTelvaneView::OnTask() { OnTaskCommand(m_session, m_prompter, this); }
+
+void CTelvaneView::OnSetup()
+{
+    updateData(true);
+    CSetupDlg dialog(m_prompter, this);
+    dialog.choices = setupChoicesFrom(m_settings, m_state.categoryList);
+    if (m_prompter.exec(dialog) != QDialog::Accepted)
+        return;
+    WaitCursor wait;
+    // Stored and written as one: a file that cannot be written leaves the
+    // settings in force as they were.
+    AppSettings chosen = m_settings;
+    static_cast<void>(applySetupChoices(dialog.choices, chosen));
+    if (const Status saved = chosen.save(m_device.root().settingsFile(), chosen.viewMode); !saved) {
+        m_prompter.information(QStringLiteral("The settings were not saved, so they stay as they were. %1")
+                                   .arg(saved.message()));
+        return;
+    }
+    m_settings = chosen;
+    m_state.currentViewMode = m_settings.viewMode;
+    applyControlColours();
+    if (m_settings.viewMode == 'P')
+        OnPageView();
+    else
+        OnSelectView();
+    m_state.activeMultiCategoryCount = m_settings.multiCategoryCount;
+    if (m_state.activeMultiCategoryCount == 0) {
+        m_state.filterText = m_settings.categoryFilter;
+        updateData(false);
+        updateData(true);
+    } else {
+        m_state.activeMultiCategories = m_settings.multiCategories.mid(0, m_settings.multiCategoryCount);
+    }
+    update();
+    if (m_settings.sortMode == QLatin1String("Company"))
+        OnCompanySort();
+    else if (m_settings.sortMode == QLatin1String("Name"))
+        OnNameSort();
+    else
+        OnDefaultSort();
+}
 
 void CTelvaneView::OnNotes()
 {

@@ -134,6 +134,13 @@ public:
     void OnAppointment();
     void OnTask();
 
+    // "Setup": every preference in the Setup Defaults dialog; after OK they
+    // are stored, the settings file is written, and they take effect at once
+    // (colours, view, category filter, the list sorted again). A settings
+    // file that cannot be written is told, and the settings in force stay as
+    // they were.
+    void OnSetup();
+
     // The "Notes" button: edits the selected contact's note in the notes
     // dialog; after OK the note is stored and the contact shown afresh.
     void OnNotes();

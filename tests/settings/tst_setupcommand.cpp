@@ -1,0 +1,131 @@
+// The Setup command through the running program: the choices made in the
+// dialog are stored, written to the settings file and in force at once; a
+// cancelled dialog changes nothing.
+
+#include "support/UiSupport.h"
+
+#include "app/CMainFrame.h"
+#include "browser/BrowserState.h"
+#include "browser/ui/CTelvaneView.h"
+#include "data/ContactStore.h"
+#include "device/Device.h"
+#include "res/ids.h"
+#include "settings/AppSettings.h"
+#include "support/ContactBuilder.h"
+#include "widgets/TitleRow.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+namespace {
+
+void clickRadio(QDialog &dialog, int id)
+{
+    auto *button = qobject_cast<QRadioButton *>(findControl(&dialog, id));
+    QVERIFY2(button, qPrintable(QString::number(id)));
+    button->click();
+}
+
+QStringList lastNames(CTelvaneView *view)
+{
+    QStringList names;
+    for (const QString &row : view->rows().texts())
+        names << row.section(u',', 0, 0).section(u'\t', 0, 0);
+    return names;
+}
+
+} // namespace
+
+class TestSetupCommand : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup() { m_program.reset(); }
+
+    void okStoresAndApplies();
+    void cancelChangesNothing();
+
+private:
+    CTelvaneView *start();
+
+    std::unique_ptr<TestProgram> m_program;
+};
+
+void TestSetupCommand::init()
+{
+    m_program = std::make_unique<TestProgram>();
+    device::Device device(m_program->dataRoot().root());
+    ContactStore store;
+    QVERIFY(store.open(device));
+    ContactBuilder().last("Zed").company("Alpha").categories("Work").addTo(store);
+    ContactBuilder().last("Abel").company("Zulu").categories("Home").addTo(store);
+}
+
+CTelvaneView *TestSetupCommand::start()
+{
+    AppSettings settings;
+    settings.sortMode = QStringLiteral("Company");
+    if (!settings.save(m_program->dataRoot().root().settingsFile(), 'S') || !m_program->start())
+        return nullptr;
+    return m_program->app().view();
+}
+
+void TestSetupCommand::okStoresAndApplies()
+{
+    CTelvaneView *view = start();
+    QVERIFY(view);
+    QCOMPARE(lastNames(view), (QStringList{"Alpha", "Zulu"})); // the company sort
+    m_program->prompter().dialogAnswers << [](QDialog &dialog) {
+        clickRadio(dialog, Ids::IDC_SETUP_SORT_NAME);
+        clickRadio(dialog, Ids::IDC_SETUP_DATE_EURO);
+        clickRadio(dialog, Ids::IDC_SETUP_FONT_NORMAL);
+        clickRadio(dialog, Ids::IDC_SETUP_VIEW_PAGE);
+        auto *filter = qobject_cast<QComboBox *>(findControl(&dialog, Ids::IDC_SETUP_FILTER));
+        filter->setCurrentIndex(filter->findText(QStringLiteral("Work")));
+        QTest::mouseClick(dialog.findChild<TitleRow *>()->okButton(), Qt::LeftButton);
+        return dialog.result();
+    };
+    findCommand(m_program->app().mainFrame(), Ids::ID_SETUP)->trigger();
+
+    const AppSettings &inForce = m_program->app().view()->settings();
+    QCOMPARE(inForce.sortMode, QStringLiteral("Name"));
+    QCOMPARE(inForce.dateStyle, QStringLiteral("EURO"));
+    QCOMPARE(inForce.fontWeight, 200);
+    QCOMPARE(inForce.listTabStop, 99);
+    QCOMPARE(inForce.categoryFilter, QStringLiteral("Work"));
+    QCOMPARE(m_program->app().state().currentViewMode, 'P');
+    // In force at once: the list is filtered and sorted by name.
+    QCOMPARE(lastNames(view), QStringList{"Zed"});
+    QCOMPARE(view->categoryBox()->currentText(), QStringLiteral("Work"));
+
+    // And in the file.
+    AppSettings saved;
+    static_cast<void>(saved.load(m_program->dataRoot().root().settingsFile()));
+    QCOMPARE(saved.sortMode, QStringLiteral("Name"));
+    QCOMPARE(saved.dateStyle, QStringLiteral("EURO"));
+    QCOMPARE(saved.viewMode, 'P');
+    QCOMPARE(saved.categoryFilter, QStringLiteral("Work"));
+}
+
+void TestSetupCommand::cancelChangesNothing()
+{
+    CTelvaneView *view = start();
+    QVERIFY(view);
+    const AppSettings before = view->settings();
+    m_program->prompter().dialogAnswers << [](QDialog &dialog) {
+        clickRadio(dialog, Ids::IDC_SETUP_SORT_NAME);
+        dialog.reject();
+        return dialog.result();
+    };
+    findCommand(m_program->app().mainFrame(), Ids::ID_SETUP)->trigger();
+    QCOMPARE(view->settings().sortMode, before.sortMode);
+    QCOMPARE(lastNames(view), (QStringList{"Alpha", "Zulu"})); // the company sort
+}
+
+QTEST_MAIN(TestSetupCommand)
+#include "tst_setupcommand.moc"
