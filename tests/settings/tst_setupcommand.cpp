@@ -15,6 +15,8 @@
 #include "widgets/TitleRow.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
 #include <QComboBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -49,6 +51,7 @@ private slots:
 
     void okStoresAndApplies();
     void cancelChangesNothing();
+    void unwritableFileIsToldAndChangesNothing();
 
 private:
     CTelvaneView *start();
@@ -125,6 +128,28 @@ void TestSetupCommand::cancelChangesNothing()
     findCommand(m_program->app().mainFrame(), Ids::ID_SETUP)->trigger();
     QCOMPARE(view->settings().sortMode, before.sortMode);
     QCOMPARE(lastNames(view), (QStringList{"Alpha", "Zulu"})); // the company sort
+}
+
+// The settings file cannot be written (a folder stands in its place): the
+// user is told, and the settings in force stay as they were.
+void TestSetupCommand::unwritableFileIsToldAndChangesNothing()
+{
+    CTelvaneView *view = start();
+    QVERIFY(view);
+    const QString file = m_program->dataRoot().root().settingsFile();
+    QVERIFY(QFile::remove(file));
+    QVERIFY(QDir().mkpath(file + QStringLiteral("/in the way")));
+    m_program->prompter().dialogAnswers << [](QDialog &dialog) {
+        clickRadio(dialog, Ids::IDC_SETUP_SORT_NAME);
+        QTest::mouseClick(dialog.findChild<TitleRow *>()->okButton(), Qt::LeftButton);
+        return dialog.result();
+    };
+    findCommand(m_program->app().mainFrame(), Ids::ID_SETUP)->trigger();
+    QVERIFY(!m_program->prompter().asked.isEmpty());
+    QVERIFY2(m_program->prompter().asked.last().text.startsWith(QStringLiteral("The settings were not saved")),
+             qPrintable(m_program->prompter().asked.last().text));
+    QCOMPARE(view->settings().sortMode, QStringLiteral("Company"));
+    QCOMPARE(lastNames(view), (QStringList{"Alpha", "Zulu"}));
 }
 
 QTEST_MAIN(TestSetupCommand)
