@@ -4,6 +4,7 @@
 // Every load also derives the browser's working copies from the lines it read,
 // as the browser does when it starts.
 
+#include "support/DescribeSettings.h"
 #include "browser/BrowserState.h"
 #include "browser/StartState.h"
 #include "settings/AppSettings.h"
@@ -29,34 +30,6 @@
 Q_DECLARE_METATYPE(AppSettings)
 
 namespace {
-
-// Every field, one "name=value" text each, so a failed comparison names the field.
-QStringList describe(const AppSettings &s)
-{
-    return {
-        "sortMode=" + s.sortMode,
-        "viewMode=" + QString(QLatin1Char(s.viewMode)),
-        "pageTab=" + QString::number(s.pageTab),
-        "defaultCompNameField=" + s.defaultCompNameField,
-        "defaultTelField=" + s.defaultTelField,
-        "defaultMobileField=" + s.defaultMobileField,
-        "defaultAddressField=" + s.defaultAddressField,
-        "defaultWebField=" + s.defaultWebField,
-        "defaultMiscField=" + s.defaultMiscField,
-        "listPhoneField=" + s.listPhoneField,
-        "dateStyle=" + s.dateStyle,
-        "multiCategoryCount=" + QString::number(s.multiCategoryCount),
-        "fontWeight=" + QString::number(s.fontWeight),
-        "listTabStop=" + QString::number(s.listTabStop),
-        "nameOrder=" + QString::number(s.nameOrder),
-        "listBackColour=" + QString::number(s.listBackColour),
-        "viewBackColour=" + QString::number(s.viewBackColour),
-        "listTextColour=" + QString::number(s.listTextColour),
-        "viewTextColour=" + QString::number(s.viewTextColour),
-        "multiCategories=" + s.multiCategories.join(u'|'),
-        "categoryFilter=" + s.categoryFilter,
-    };
-}
 
 // The browser's working copies of the settings, "name=value" each.
 QStringList describeStart(const BrowserState &state)

@@ -2,6 +2,7 @@
 // what each choice stores, texts that name no entry, and category lists of any
 // length.
 
+#include "support/DescribeSettings.h"
 #include "settings/SetupChoices.h"
 #include "support/TempDataRoot.h"
 
@@ -13,34 +14,6 @@ namespace {
 
 using ChoiceEdit = std::function<void(SetupChoices &)>;
 using SettingsEdit = std::function<void(AppSettings &)>;
-
-// Every field, one "name=value" text each, so a failed comparison names the field.
-QStringList describe(const AppSettings &s)
-{
-    return {
-        "sortMode=" + s.sortMode,
-        "viewMode=" + QString(QLatin1Char(s.viewMode)),
-        "pageTab=" + QString::number(s.pageTab),
-        "defaultCompNameField=" + s.defaultCompNameField,
-        "defaultTelField=" + s.defaultTelField,
-        "defaultMobileField=" + s.defaultMobileField,
-        "defaultAddressField=" + s.defaultAddressField,
-        "defaultWebField=" + s.defaultWebField,
-        "defaultMiscField=" + s.defaultMiscField,
-        "listPhoneField=" + s.listPhoneField,
-        "dateStyle=" + s.dateStyle,
-        "multiCategoryCount=" + QString::number(s.multiCategoryCount),
-        "fontWeight=" + QString::number(s.fontWeight),
-        "listTabStop=" + QString::number(s.listTabStop),
-        "nameOrder=" + QString::number(s.nameOrder),
-        "listBackColour=" + QString::number(s.listBackColour),
-        "viewBackColour=" + QString::number(s.viewBackColour),
-        "listTextColour=" + QString::number(s.listTextColour),
-        "viewTextColour=" + QString::number(s.viewTextColour),
-        "multiCategories=" + s.multiCategories.join(u'|'),
-        "categoryFilter=" + s.categoryFilter,
-    };
-}
 
 const QStringList Categories = {QStringLiteral("Business"), QString(), QStringLiteral("Family"),
                                 QStringLiteral("Friends"), QStringLiteral("Golf")};
