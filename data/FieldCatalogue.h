@@ -92,6 +92,12 @@ inline constexpr std::uint16_t Birthday = 0x4001;
 inline constexpr std::uint16_t Anniversary = 0x4003;
 inline constexpr std::uint16_t Note = 0x0017;
 inline constexpr std::uint16_t ViewPreference = 0x0070;
+// Kept beside the catalogue's fields, in properties of the program's own.
+// The contact item's categories text, comma-separated.
+inline constexpr std::uint16_t Categories = 0x7E01;
+// What a received vCard held that no field of the catalogue takes (blob; see
+// data/vcard/CardExtras.h).
+inline constexpr std::uint16_t CardExtras = 0x7E02;
 } // namespace PropId
 
 // One property of the catalogue: its ident, its value type, what it means and

@@ -22,7 +22,7 @@ namespace device {
 class ContactsDatabase;
 
 // The record property that keeps a contact item's categories text.
-inline constexpr std::uint16_t CategoriesPropertyIdent = 0x7E01;
+inline constexpr std::uint16_t CategoriesPropertyIdent = PropId::Categories;
 
 struct AppointmentData
 {

@@ -26,20 +26,6 @@ constexpr std::array<std::uint16_t, 43> TextProperties{
     // Misc
     Spouse, Children};
 
-QString withoutTrailingBlanks(QString text)
-{
-    qsizetype end = text.size();
-    while (end > 0 && text.at(end - 1) == u' ')
-        --end;
-    text.truncate(end);
-    return text;
-}
-
-QString lastFirstMiddle(const QString &last, const QString &first, const QString &middle)
-{
-    return withoutTrailingBlanks(last + QStringLiteral(", ") + first + u' ' + middle);
-}
-
 } // namespace
 
 std::span<const std::uint16_t> editorTextProperties() { return TextProperties; }
@@ -69,12 +55,6 @@ QStringList fileAsChoices(const QString &last, const QString &first, const QStri
         }
     }
     return choices;
-}
-
-QString fileAsFallback(const QString &last, const QString &first, const QString &middle, const QString &company)
-{
-    const QString name = lastFirstMiddle(last, first, middle);
-    return name == QLatin1String(",") ? company : name;
 }
 
 EditorValues valuesForAdd() { return EditorValues(); }

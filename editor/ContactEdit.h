@@ -6,6 +6,7 @@
 // through the browser session (one write for the record and its categories).
 
 #include "data/CurrentContact.h"
+#include "data/FileAs.h"
 #include "data/OleDate.h"
 #include "data/Status.h"
 
@@ -46,9 +47,6 @@ std::span<const std::uint16_t> editorTextProperties();
 // a form whose parts are missing is left out, and trailing blanks are cut.
 QStringList fileAsChoices(const QString &last, const QString &first, const QString &middle, const QString &company);
 
-// The File As of a contact stored with an empty one: "Last, First Middle"
-// without trailing blanks, or the company when there are no names at all.
-QString fileAsFallback(const QString &last, const QString &first, const QString &middle, const QString &company);
 
 // The pages' starting values for Add: everything empty, no dates, an empty note.
 EditorValues valuesForAdd();

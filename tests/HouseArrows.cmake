@@ -1,7 +1,7 @@
 # Checks the include arrows of the house: no core file (the root of a subsystem
 # folder) includes a header of app/, widgets/ or a ui/ folder, and widgets/
 # includes no window (app/ or ui/). Run as: cmake -DROOT=<source dir> -P HouseArrows.cmake
-set(core_folders data device settings browser filters editor pim notes res res/templates)
+set(core_folders data data/vcard device settings browser filters editor pim notes res res/templates)
 set(wrong "")
 foreach(folder IN LISTS core_folders ITEMS widgets)
   file(GLOB files ${ROOT}/${folder}/*.h ${ROOT}/${folder}/*.cpp)

@@ -1,0 +1,132 @@
+#pragma once
+
+// The text layer of the vCard codec: a file's bytes into cards of properties,
+// and properties back into the text of a card. It knows the syntax of vCard
+// 2.1, 3.0 and 4.0 (line folding, quoted-printable, CHARSET, base64, the
+// escapes, parameters, groups) and nothing of what a property means; the
+// contact mapping (VCardCodec) gives the meaning.
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+#include <utility>
+
+namespace vcard {
+
+enum class Version { V21, V30, V40 };
+
+// One parameter. `name` is upper-cased ("TYPE", "PREF", "X-SERVICE-TYPE");
+// `values` are as written, without quotes, a comma list split into its items
+// (for TYPE and every other parameter). A vCard 2.1 bare parameter
+// ("TEL;HOME;VOICE") is read as TYPE with that value, except the bare
+// encodings and charsets, which become ENCODING and CHARSET.
+struct Parameter
+{
+    QString name;
+    QStringList values;
+    bool operator==(const Parameter &) const = default;
+};
+
+// One property of a card.
+struct Property
+{
+    QString group;  // "item1" of "item1.EMAIL", as written; empty when none
+    QString name;   // upper-cased: "N", "TEL", "X-ABLABEL"
+    // The parameters in written order, without ENCODING and CHARSET: those
+    // are applied while reading and written again by the writer as needed.
+    QList<Parameter> params;
+    // A text value: unfolded, quoted-printable and CHARSET decoded, the
+    // escapes still as written (split and unescape with the functions
+    // below, as the property's meaning asks). Empty for a binary value.
+    QString value;
+    // A base64 or "b" value, decoded; `binary` tells it is one.
+    QByteArray data;
+    bool binary = false;
+
+    bool operator==(const Property &) const = default;
+
+    // Every TYPE value, upper-cased, comma lists split ("WORK", "VOICE").
+    QStringList types() const;
+    bool hasType(QStringView type) const; // case-insensitive
+    // The first value of the parameter `name` (case-insensitive); empty when none.
+    QString param(QStringView name) const;
+};
+
+struct Card
+{
+    Version version = Version::V30; // from its VERSION line; 3.0 when there is none
+    QList<Property> properties;     // in written order, without BEGIN, END and VERSION
+};
+
+// What a file holds: its cards in order, how many cards could not be read at
+// all (a BEGIN without a readable body), and one plain sentence per problem
+// met (a line that is not a property, a broken encoding, a card cut off...).
+struct ParsedCards
+{
+    QList<Card> cards;
+    int skippedCards = 0;
+    QStringList problems;
+};
+
+// Reads every card of `bytes`. Never fails and never crashes: what cannot be
+// read is left out and told in `problems`. Takes CRLF, LF, CR and CR CR LF
+// line ends, folds by space or tab, 2.1 quoted-printable soft breaks, any
+// charset Qt knows (UTF-8 when none is named, Latin-1 for bytes that are not
+// UTF-8), property names in any case, and files without VERSION lines.
+ParsedCards parseCards(QByteArrayView bytes);
+
+// Value helpers. `raw` is a Property::value as read from a card of `version`.
+// The text of a single-text value: "\n" and "\N" become a line break, "\,",
+// "\;", "\:" and "\\" their character (2.1: only "\;" is an escape).
+QString unescapeText(QStringView raw, Version version);
+// A structured value (N, ADR, ORG) split at its unescaped ';', each
+// component unescaped.
+QStringList splitComponents(QStringView raw, Version version);
+// A list value (CATEGORIES, NICKNAME) split at its unescaped ',', each item
+// unescaped.
+QStringList splitList(QStringView raw, Version version);
+// The raw form of `raw` (from a card of `from`) as a 3.0 or 4.0 writer would
+// write it, so that a property kept from a 2.1 card can be written into a
+// 3.0 card and read back the same: line breaks become "\n", a lone backslash
+// "\\". Identity for 3.0 and 4.0 input.
+QString toModernRaw(QStringView raw, Version from);
+
+// Escaping for writing 3.0 and 4.0 text: '\\', line breaks, ',' and ';'.
+QString escapeText(QStringView text);
+// A structured value from its components (each escaped, joined by ';').
+QString joinComponents(const QStringList &components);
+// A list value from its items (each escaped, joined by ',').
+QString joinList(const QStringList &items);
+
+// Writes cards of 3.0 or 4.0 (2.1 is never written), with CRLF line ends and
+// lines folded at 75 octets without splitting a UTF-8 sequence. Binary
+// values go out as ENCODING=b (3.0) or as a data: URI (4.0); parameter values
+// holding ':', ';' or ',' are quoted.
+class CardWriter
+{
+public:
+    explicit CardWriter(Version version) : m_version(version) {}
+    Version version() const { return m_version; }
+
+    // BEGIN:VCARD and VERSION.
+    void beginCard();
+    // A text property whose `value` is already in its written (escaped) form.
+    void add(const Property &property);
+    void endCard();
+
+    // Everything written so far; `takeBytes` leaves the writer empty.
+    const QByteArray &bytes() const { return m_out; }
+    QByteArray takeBytes() { return std::exchange(m_out, QByteArray()); }
+    // Reserves room for `size` more bytes (for writers of many cards).
+    void reserve(qsizetype size) { m_out.reserve(m_out.size() + size); }
+
+private:
+    Version m_version;
+    QByteArray m_out;
+};
+
+} // namespace vcard
