@@ -1,0 +1,1218 @@
+#include "data/vcard/VCardSyntax.h"
+
+#include <QStringDecoder>
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <vector>
+
+namespace vcard {
+
+namespace {
+
+// ---- bytes -----------------------------------------------------------------
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+char upperAscii(char c)
+{
+    return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
+}
+
+// True when `a` equals the upper-case ASCII word `upper`, ignoring case.
+bool equalsWord(QByteArrayView a, QByteArrayView upper)
+{
+    if (a.size() != upper.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (upperAscii(a[i]) != upper[i])
+            return false;
+    }
+    return true;
+}
+
+bool startsWithWord(QByteArrayView a, QByteArrayView upper)
+{
+    return a.size() >= upper.size() && equalsWord(a.first(upper.size()), upper);
+}
+
+QByteArrayView trimmedView(QByteArrayView v)
+{
+    qsizetype b = 0;
+    qsizetype e = v.size();
+    while (b < e && isBlank(v[b]))
+        ++b;
+    while (e > b && isBlank(v[e - 1]))
+        --e;
+    return v.sliced(b, e - b);
+}
+
+bool isAscii(QByteArrayView v)
+{
+    for (char c : v) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+// Strict UTF-8 check (no overlongs, no surrogates, nothing above U+10FFFF).
+bool isValidUtf8(QByteArrayView v)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(v.data());
+    const qsizetype n = v.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const unsigned char c = p[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        int more = 0;
+        unsigned int cp = 0;
+        if (c >= 0xC2 && c <= 0xDF) {
+            more = 1;
+            cp = c & 0x1F;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            more = 2;
+            cp = c & 0x0F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            more = 3;
+            cp = c & 0x07;
+        } else {
+            return false;
+        }
+        if (i + more >= n)
+            return false;
+        for (int k = 1; k <= more; ++k) {
+            const unsigned char cc = p[i + k];
+            if ((cc & 0xC0) != 0x80)
+                return false;
+            cp = (cp << 6) | (cc & 0x3F);
+        }
+        if ((more == 2 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) || (more == 3 && (cp < 0x10000 || cp > 0x10FFFF)))
+            return false;
+        i += more + 1;
+    }
+    return true;
+}
+
+// Bytes without a named charset: UTF-8 when they are valid UTF-8, else Latin-1.
+QString decodeDefault(QByteArrayView v)
+{
+    if (isAscii(v) || !isValidUtf8(v))
+        return QString::fromLatin1(v);
+    return QString::fromUtf8(v);
+}
+
+// Windows-1252 for the range where it differs from Latin-1 (0x80..0x9F);
+// the five unassigned bytes keep their Latin-1 (C1 control) value.
+constexpr std::array<char16_t, 32> Cp1252High = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+QString decodeCp1252(QByteArrayView v)
+{
+    QString out(v.size(), Qt::Uninitialized);
+    QChar *d = out.data();
+    for (qsizetype i = 0; i < v.size(); ++i) {
+        const auto c = static_cast<unsigned char>(v[i]);
+        d[i] = (c >= 0x80 && c < 0xA0) ? QChar(Cp1252High[c - 0x80]) : QChar(c);
+    }
+    return out;
+}
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+// Quoted-printable to bytes. Soft breaks were joined already; an '=' that
+// does not start a hex pair is kept as it is, a trailing lone '=' dropped.
+QByteArray decodeQuotedPrintable(QByteArrayView v, bool *broken)
+{
+    QByteArray out;
+    out.reserve(v.size());
+    for (qsizetype i = 0; i < v.size(); ++i) {
+        const char c = v[i];
+        if (c != '=') {
+            out.append(c);
+            continue;
+        }
+        if (i + 1 == v.size())
+            break;
+        const int hi = hexValue(v[i + 1]);
+        const int lo = i + 2 < v.size() ? hexValue(v[i + 2]) : -1;
+        if (hi < 0 || lo < 0) {
+            *broken = true;
+            out.append(c);
+            continue;
+        }
+        out.append(char(hi * 16 + lo));
+        i += 2;
+    }
+    return out;
+}
+
+int base64Value(char c)
+{
+    if (c >= 'A' && c <= 'Z')
+        return c - 'A';
+    if (c >= 'a' && c <= 'z')
+        return c - 'a' + 26;
+    if (c >= '0' && c <= '9')
+        return c - '0' + 52;
+    if (c == '+' || c == '-')
+        return 62;
+    if (c == '/' || c == '_')
+        return 63;
+    return -1;
+}
+
+// Base64 to bytes. Whitespace is skipped; any other stray character is
+// skipped too and sets `*broken`; decoding stops at the first '='.
+QByteArray decodeBase64(QByteArrayView v, bool *broken)
+{
+    QByteArray out;
+    out.reserve(v.size() * 3 / 4 + 3);
+    unsigned int acc = 0;
+    int bits = 0;
+    for (char c : v) {
+        if (c == '=')
+            break;
+        const int x = base64Value(c);
+        if (x < 0) {
+            if (!(isBlank(c) || c == '\r' || c == '\n'))
+                *broken = true;
+            continue;
+        }
+        acc = (acc << 6) | unsigned(x);
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            out.append(char((acc >> bits) & 0xFF));
+        }
+    }
+    return out;
+}
+
+bool looksLikeBase64Line(QByteArrayView line)
+{
+    if (line.isEmpty())
+        return false;
+    bool any = false;
+    for (char c : line) {
+        if (isBlank(c))
+            continue;
+        if (c != '=' && base64Value(c) < 0)
+            return false;
+        any = true;
+    }
+    return any;
+}
+
+// ---- lines -----------------------------------------------------------------
+
+// The physical lines of `bytes`, without their ends. CR LF, LF, CR and
+// CR CR LF each end one line.
+std::vector<QByteArrayView> splitLines(QByteArrayView bytes)
+{
+    std::vector<QByteArrayView> lines;
+    lines.reserve(size_t(bytes.size() / 32 + 1));
+    const char *p = bytes.data();
+    const qsizetype n = bytes.size();
+    qsizetype start = 0;
+    qsizetype i = 0;
+    while (i < n) {
+        const char c = p[i];
+        if (c == '\n') {
+            lines.emplace_back(p + start, i - start);
+            start = ++i;
+        } else if (c == '\r') {
+            lines.emplace_back(p + start, i - start);
+            if (i + 1 < n && p[i + 1] == '\n')
+                i += 2;
+            else if (i + 2 < n && p[i + 1] == '\r' && p[i + 2] == '\n')
+                i += 3;
+            else
+                i += 1;
+            start = i;
+        } else {
+            ++i;
+        }
+    }
+    if (start < n)
+        lines.emplace_back(p + start, n - start);
+    return lines;
+}
+
+bool isBeginLine(QByteArrayView line)
+{
+    return equalsWord(trimmedView(line), "BEGIN:VCARD");
+}
+
+bool isEndLine(QByteArrayView line)
+{
+    return equalsWord(trimmedView(line), "END:VCARD");
+}
+
+// "VERSION" followed by blanks and ':' (no parameters, no group).
+bool isVersionLine(QByteArrayView line, QByteArrayView *value)
+{
+    if (!startsWithWord(line, "VERSION"))
+        return false;
+    qsizetype i = 7;
+    while (i < line.size() && isBlank(line[i]))
+        ++i;
+    if (i >= line.size() || line[i] != ':')
+        return false;
+    *value = trimmedView(line.sliced(i + 1));
+    return true;
+}
+
+Version versionOf(QByteArrayView value)
+{
+    if (value == "2.1" || value == "2.0" || value == "1.0")
+        return Version::V21;
+    if (value == "4.0")
+        return Version::V40;
+    return Version::V30;
+}
+
+// The version a card states anywhere among its own lines (up to its END or a
+// nested BEGIN); 3.0 when it states none.
+Version scanVersion(const std::vector<QByteArrayView> &lines, size_t from)
+{
+    for (size_t i = from; i < lines.size(); ++i) {
+        const QByteArrayView line = lines[i];
+        if (line.isEmpty())
+            continue;
+        QByteArrayView value;
+        if (isVersionLine(line, &value))
+            return versionOf(value);
+        if (isBeginLine(line) || isEndLine(line))
+            break;
+    }
+    return Version::V30;
+}
+
+// ---- charsets --------------------------------------------------------------
+
+// The decoders of the charsets named in one file, made once each.
+class Charsets
+{
+public:
+    // `bytes` as text of `charset` (upper-cased name). Unknown charsets and
+    // bytes that are not valid in theirs fall back to the default decoding
+    // and set `*broken`.
+    QString decode(QByteArrayView bytes, const QByteArray &charset, bool *broken)
+    {
+        if (isAscii(bytes))
+            return QString::fromLatin1(bytes);
+        if (charset.isEmpty())
+            return decodeDefault(bytes);
+        if (charset == "UTF-8" || charset == "UTF8") {
+            if (isValidUtf8(bytes))
+                return QString::fromUtf8(bytes);
+            *broken = true;
+            return QString::fromLatin1(bytes);
+        }
+        if (charset == "ISO-8859-1" || charset == "LATIN1" || charset == "ISO8859-1" || charset == "LATIN-1")
+            return QString::fromLatin1(bytes);
+        if (charset == "US-ASCII" || charset == "ASCII")
+            return decodeDefault(bytes);
+        Entry &entry = find(charset);
+        if (entry.cp1252)
+            return decodeCp1252(bytes);
+        if (!entry.decoder) {
+            *broken = true;
+            return decodeDefault(bytes);
+        }
+        entry.decoder->resetState();
+        QString text = entry.decoder->decode(bytes);
+        if (entry.decoder->hasError()) {
+            *broken = true;
+            entry.decoder->resetState();
+        }
+        return text;
+    }
+
+private:
+    struct Entry
+    {
+        QByteArray name;
+        std::unique_ptr<QStringDecoder> decoder; // null when Qt does not know the name
+        bool cp1252 = false;
+    };
+
+    Entry &find(const QByteArray &charset)
+    {
+        for (Entry &e : m_entries) {
+            if (e.name == charset)
+                return e;
+        }
+        Entry e;
+        e.name = charset;
+        auto decoder = std::make_unique<QStringDecoder>(charset.constData(), QStringDecoder::Flag::Stateless);
+        if (decoder->isValid())
+            e.decoder = std::move(decoder);
+        else if (charset == "WINDOWS-1252" || charset == "CP1252" || charset == "X-CP1252")
+            e.cp1252 = true;
+        m_entries.push_back(std::move(e));
+        return m_entries.back();
+    }
+
+    std::vector<Entry> m_entries;
+};
+
+// ---- properties ------------------------------------------------------------
+
+enum class Encoding { None, QuotedPrintable, Base64 };
+
+bool isBareEncoding(QByteArrayView v, Encoding *enc)
+{
+    if (equalsWord(v, "QUOTED-PRINTABLE")) {
+        *enc = Encoding::QuotedPrintable;
+        return true;
+    }
+    if (equalsWord(v, "BASE64") || equalsWord(v, "B")) {
+        *enc = Encoding::Base64;
+        return true;
+    }
+    if (equalsWord(v, "8BIT") || equalsWord(v, "7BIT")) {
+        *enc = Encoding::None;
+        return true;
+    }
+    return false;
+}
+
+bool isBareCharset(QByteArrayView v)
+{
+    for (QByteArrayView prefix : {QByteArrayView("UTF-"), QByteArrayView("ISO-8859"), QByteArrayView("WINDOWS-"),
+                                  QByteArrayView("SHIFT_JIS"), QByteArrayView("US-ASCII"), QByteArrayView("EUC-"),
+                                  QByteArrayView("GB2312"), QByteArrayView("GBK"), QByteArrayView("GB18030"),
+                                  QByteArrayView("BIG5"), QByteArrayView("KOI8-"), QByteArrayView("CP125")}) {
+        if (startsWithWord(v, prefix))
+            return true;
+    }
+    return false;
+}
+
+// The position of the first ':' of `line` that is not inside double quotes;
+// -1 when there is none. With unbalanced quotes, the first ':' at all.
+qsizetype findValueColon(QByteArrayView line)
+{
+    bool quoted = false;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (c == '"')
+            quoted = !quoted;
+        else if (c == ':' && !quoted)
+            return i;
+    }
+    return line.indexOf(':');
+}
+
+// Undoes the caret escapes of a parameter value: ^n a line break, ^' a
+// double quote, ^^ a caret; any other caret stays.
+QString decodeCarets(QString s)
+{
+    if (!s.contains(u'^'))
+        return s;
+    QString out;
+    out.reserve(s.size());
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const QChar c = s[i];
+        if (c == u'^' && i + 1 < s.size()) {
+            const QChar n = s[i + 1];
+            if (n == u'n' || n == u'N') {
+                out += u'\n';
+                ++i;
+                continue;
+            }
+            if (n == u'\'') {
+                out += u'"';
+                ++i;
+                continue;
+            }
+            if (n == u'^') {
+                out += u'^';
+                ++i;
+                continue;
+            }
+        }
+        out += c;
+    }
+    return out;
+}
+
+QString paramText(QByteArrayView v, bool carets)
+{
+    QString s = decodeDefault(v);
+    return carets ? decodeCarets(std::move(s)) : s;
+}
+
+// Splits a parameter's value list at commas outside quotes; each item is
+// trimmed (outside quotes) and unquoted.
+void splitParamValues(QByteArrayView v, bool carets, QStringList &out)
+{
+    qsizetype start = 0;
+    bool quoted = false;
+    for (qsizetype i = 0; i <= v.size(); ++i) {
+        if (i < v.size()) {
+            const char c = v[i];
+            if (c == '"')
+                quoted = !quoted;
+            if (quoted || c != ',')
+                continue;
+        }
+        QByteArrayView item = trimmedView(v.sliced(start, i - start));
+        if (item.size() >= 2 && item.front() == '"' && item.back() == '"')
+            item = item.sliced(1, item.size() - 2);
+        else if (!item.isEmpty() && item.front() == '"')
+            item = item.sliced(1);
+        out.append(paramText(item, carets));
+        start = i + 1;
+    }
+}
+
+struct Head
+{
+    QString group;
+    QString name;
+    QList<Parameter> params;
+    Encoding encoding = Encoding::None;
+    QByteArray charset; // upper-cased; empty when none
+    bool ok = false;
+};
+
+// Reads "[group.]name *(;param)" of one property.
+Head parseHead(QByteArrayView head, Version version)
+{
+    Head h;
+    const bool carets = version != Version::V21;
+    // The segments at ';' outside quotes; the first is the name.
+    qsizetype start = 0;
+    bool quoted = false;
+    bool first = true;
+    for (qsizetype i = 0; i <= head.size(); ++i) {
+        if (i < head.size()) {
+            const char c = head[i];
+            if (c == '"')
+                quoted = !quoted;
+            if (quoted || c != ';')
+                continue;
+        }
+        const QByteArrayView seg = trimmedView(head.sliced(start, i - start));
+        start = i + 1;
+        if (first) {
+            first = false;
+            const qsizetype dot = seg.indexOf('.');
+            QByteArrayView name = seg;
+            if (dot >= 0) {
+                h.group = QString::fromLatin1(trimmedView(seg.first(dot)));
+                name = trimmedView(seg.sliced(dot + 1));
+            }
+            if (name.isEmpty())
+                return h;
+            h.name = decodeDefault(name).toUpper();
+            continue;
+        }
+        if (seg.isEmpty())
+            continue;
+        const qsizetype eq = seg.indexOf('=');
+        if (eq < 0) {
+            Encoding enc;
+            if (isBareEncoding(seg, &enc)) {
+                h.encoding = enc;
+            } else if (isBareCharset(seg)) {
+                h.charset = seg.toByteArray().toUpper();
+            } else {
+                // A bare 2.1 parameter is a TYPE value.
+                h.params.append(Parameter{QStringLiteral("TYPE"), {paramText(seg, carets)}});
+            }
+            continue;
+        }
+        const QByteArrayView pname = trimmedView(seg.first(eq));
+        const QByteArrayView pvalue = seg.sliced(eq + 1);
+        if (equalsWord(pname, "ENCODING")) {
+            const QByteArrayView v = trimmedView(pvalue);
+            Encoding enc;
+            if (isBareEncoding(v, &enc))
+                h.encoding = enc;
+            continue;
+        }
+        if (equalsWord(pname, "CHARSET")) {
+            QByteArrayView v = trimmedView(pvalue);
+            if (v.size() >= 2 && v.front() == '"' && v.back() == '"')
+                v = v.sliced(1, v.size() - 2);
+            h.charset = v.toByteArray().toUpper();
+            continue;
+        }
+        Parameter p;
+        p.name = decodeDefault(pname).toUpper();
+        splitParamValues(pvalue, carets, p.values);
+        h.params.append(std::move(p));
+    }
+    h.ok = true;
+    return h;
+}
+
+bool isBinaryMediaProperty(QStringView name)
+{
+    return name == u"PHOTO" || name == u"LOGO" || name == u"SOUND" || name == u"KEY";
+}
+
+struct MediaName
+{
+    const char16_t *type;      // TYPE value, upper case
+    const char16_t *mediaType; // lower case
+};
+
+constexpr std::array<MediaName, 16> MediaNames = {{
+    {u"JPEG", u"image/jpeg"},
+    {u"JPG", u"image/jpeg"},
+    {u"PNG", u"image/png"},
+    {u"GIF", u"image/gif"},
+    {u"BMP", u"image/bmp"},
+    {u"TIFF", u"image/tiff"},
+    {u"WEBP", u"image/webp"},
+    {u"HEIC", u"image/heic"},
+    {u"WAV", u"audio/wav"},
+    {u"MP3", u"audio/mpeg"},
+    {u"MPEG", u"audio/mpeg"},
+    {u"OGG", u"audio/ogg"},
+    {u"AAC", u"audio/aac"},
+    {u"BASIC", u"audio/basic"},
+    {u"X509", u"application/x-x509-ca-cert"},
+    {u"PGP", u"application/pgp-keys"},
+}};
+
+// The media type a binary property's TYPE names ("JPEG" -> "image/jpeg", a
+// written media type as it is); empty when no TYPE value names one.
+QString mediaTypeOf(const Property &p)
+{
+    for (const QString &t : p.types()) {
+        if (t.contains(u'/')) {
+            const bool plain = std::none_of(t.cbegin(), t.cend(), [](QChar c) {
+                return c == u';' || c == u',' || c == u':' || c == u'"' || c.isSpace();
+            });
+            if (plain)
+                return t.toLower();
+            continue;
+        }
+        for (const MediaName &m : MediaNames) {
+            if (t == QStringView(m.type))
+                return QString::fromUtf16(m.mediaType);
+        }
+    }
+    return QString();
+}
+
+// The TYPE value for a media type read from a data: URI ("image/png" -> "PNG").
+QString typeOfMedia(QStringView mediaType)
+{
+    const QString lower = mediaType.toString().toLower();
+    for (const MediaName &m : MediaNames) {
+        if (lower == QStringView(m.mediaType))
+            return QString::fromUtf16(m.type);
+    }
+    const qsizetype slash = lower.indexOf(u'/');
+    return (slash >= 0 ? lower.mid(slash + 1) : lower).toUpper();
+}
+
+// A 4.0 "data:<mediatype>;base64,<data>" value (also with the comma escaped)
+// as binary. False when `value` is not such a URI or its base64 is broken.
+bool readDataUri(Property &p)
+{
+    const QString &v = p.value;
+    if (!v.startsWith(u"data:", Qt::CaseInsensitive))
+        return false;
+    qsizetype marker = v.indexOf(u";base64,", 5, Qt::CaseInsensitive);
+    qsizetype dataStart = marker + 8;
+    if (marker < 0) {
+        marker = v.indexOf(u";base64\\,", 5, Qt::CaseInsensitive);
+        dataStart = marker + 9;
+    }
+    if (marker < 0)
+        return false;
+    bool broken = false;
+    const QByteArray data = decodeBase64(QStringView(v).sliced(dataStart).toLatin1(), &broken);
+    if (broken)
+        return false;
+    const QStringView mediaType = QStringView(v).sliced(5, marker - 5);
+    p.data = data;
+    p.binary = true;
+    p.value.clear();
+    p.params.removeIf([](const Parameter &param) {
+        return param.name == u"VALUE" && param.values.size() == 1
+               && param.values.front().compare(u"uri", Qt::CaseInsensitive) == 0;
+    });
+    const bool hasType = std::any_of(p.params.cbegin(), p.params.cend(),
+                                     [](const Parameter &param) { return param.name == u"TYPE"; });
+    if (!hasType && !mediaType.isEmpty())
+        p.params.append(Parameter{QStringLiteral("TYPE"), {typeOfMedia(mediaType)}});
+    return true;
+}
+
+class Reader
+{
+public:
+    explicit Reader(QByteArrayView bytes) : m_lines(splitLines(bytes)) {}
+
+    ParsedCards run()
+    {
+        std::vector<qsizetype> open; // indexes of the cards being read, innermost last
+        bool strayReported = false;
+        size_t i = 0;
+        while (i < m_lines.size()) {
+            const QByteArrayView line = m_lines[i];
+            if (trimmedView(line).isEmpty()) {
+                ++i;
+                continue;
+            }
+            if (isBeginLine(line)) {
+                Card card;
+                card.version = scanVersion(m_lines, i + 1);
+                m_out.cards.append(std::move(card));
+                open.push_back(m_out.cards.size() - 1);
+                ++i;
+                continue;
+            }
+            if (isEndLine(line)) {
+                if (open.empty())
+                    m_out.problems.append(QStringLiteral("An END line without a card was ignored."));
+                else
+                    open.pop_back();
+                ++i;
+                continue;
+            }
+            if (open.empty()) {
+                if (!strayReported)
+                    m_out.problems.append(QStringLiteral("Text outside any card was ignored."));
+                strayReported = true;
+                ++i;
+                continue;
+            }
+            if (line.front() == '#') { // a comment line
+                ++i;
+                continue;
+            }
+            Card &card = m_out.cards[open.back()];
+            if (isBlank(line.front())) {
+                problem(QStringLiteral("A continuation line without a property was ignored."));
+                ++i;
+                continue;
+            }
+            i = readProperty(i, card);
+        }
+        if (!open.empty())
+            m_out.problems.append(QStringLiteral("A card without END was read as far as it goes."));
+        // Cards with nothing readable in them do not count as cards.
+        for (qsizetype k = m_out.cards.size() - 1; k >= 0; --k) {
+            if (m_out.cards[k].properties.isEmpty()) {
+                m_out.cards.removeAt(k);
+                ++m_out.skippedCards;
+            }
+        }
+        return std::move(m_out);
+    }
+
+private:
+    void problem(const QString &text)
+    {
+        // One sentence per kind is enough; a broken file must not grow an
+        // endless list.
+        if (m_out.problems.size() < 200)
+            m_out.problems.append(text);
+    }
+
+    // Reads the property starting at line `i` into `card`; returns the index
+    // of the first line after it.
+    size_t readProperty(size_t i, Card &card)
+    {
+        const size_t n = m_lines.size();
+        QByteArrayView first = m_lines[i];
+        size_t next = i + 1;
+
+        // The head may be folded; gather folds until the value's ':' shows.
+        m_buf.clear();
+        QByteArrayView logical = first;
+        qsizetype colon = findValueColon(logical);
+        while (colon < 0 && next < n && !m_lines[next].isEmpty() && isBlank(m_lines[next].front())) {
+            if (m_buf.isEmpty())
+                m_buf = logical.toByteArray();
+            m_buf.append(m_lines[next].sliced(1));
+            ++next;
+            logical = m_buf;
+            colon = findValueColon(logical);
+        }
+        if (colon < 0) {
+            problem(QStringLiteral("A line that is not a property was ignored."));
+            return next;
+        }
+
+        QByteArrayView value = logical.sliced(colon + 1);
+        QByteArrayView versionValue;
+        if (isVersionLine(logical, &versionValue))
+            return next; // the card's version was taken when it began
+        Head head = parseHead(logical.first(colon), card.version);
+        if (!head.ok) {
+            problem(QStringLiteral("A property without a name was ignored."));
+            return next;
+        }
+
+        // The value's continuation lines, as its encoding reads them.
+        const bool base64 = head.encoding == Encoding::Base64;
+        const bool qp = head.encoding == Encoding::QuotedPrintable;
+        bool joined = false;
+        auto startJoin = [&]() {
+            if (!joined) {
+                m_value = value.toByteArray();
+                joined = true;
+            }
+        };
+        while (next < n) {
+            const QByteArrayView line = m_lines[next];
+            const QByteArrayView current = joined ? QByteArrayView(m_value) : value;
+            if (qp && !current.isEmpty() && current.back() == '=') {
+                if (isEndLine(line) || isBeginLine(line))
+                    break;
+                startJoin();
+                m_value.chop(1);
+                m_value.append(line);
+                ++next;
+                continue;
+            }
+            if (!line.isEmpty() && isBlank(line.front())) {
+                startJoin();
+                m_value.append(line.sliced(1));
+                ++next;
+                continue;
+            }
+            if (base64 && looksLikeBase64Line(line)) {
+                startJoin();
+                m_value.append(line);
+                ++next;
+                continue;
+            }
+            break;
+        }
+        if (joined)
+            value = m_value;
+
+        Property p;
+        p.group = std::move(head.group);
+        p.name = std::move(head.name);
+        p.params = std::move(head.params);
+        bool broken = false;
+        if (base64) {
+            p.data = decodeBase64(value, &broken);
+            p.binary = true;
+            if (broken)
+                problem(QStringLiteral("A base64 value holds characters that are not base64; they were skipped."));
+        } else if (qp) {
+            const QByteArray bytes = decodeQuotedPrintable(value, &broken);
+            if (broken)
+                problem(QStringLiteral("A quoted-printable value is broken; it was read as far as it goes."));
+            broken = false;
+            p.value = m_charsets.decode(bytes, head.charset, &broken);
+        } else {
+            p.value = m_charsets.decode(value, head.charset, &broken);
+        }
+        if (!base64 && broken)
+            problem(QStringLiteral("A value is not valid in its character set; it was read as Latin-1."));
+        if (!base64 && card.version == Version::V40 && isBinaryMediaProperty(p.name))
+            readDataUri(p);
+        card.properties.append(std::move(p));
+        return next;
+    }
+
+    std::vector<QByteArrayView> m_lines;
+    ParsedCards m_out;
+    Charsets m_charsets;
+    QByteArray m_buf;
+    QByteArray m_value;
+};
+
+// ---- writing ---------------------------------------------------------------
+
+// A name or group as written: characters that would break the line's syntax
+// become '-'.
+void appendName(QByteArray &out, const QString &name)
+{
+    const QByteArray utf8 = name.toUtf8();
+    for (char c : utf8) {
+        if (c == ':' || c == ';' || c == '.' || c == '\r' || c == '\n' || c == '"' || c == ',' || isBlank(c))
+            out.append('-');
+        else
+            out.append(c);
+    }
+}
+
+bool paramNeedsQuotes(const QString &v)
+{
+    if (v.isEmpty())
+        return false;
+    if (v.front().isSpace() || v.back().isSpace())
+        return true;
+    for (QChar c : v) {
+        if (c == u':' || c == u';' || c == u',')
+            return true;
+    }
+    return false;
+}
+
+void appendParamValue(QByteArray &out, const QString &v)
+{
+    const bool quote = paramNeedsQuotes(v);
+    if (quote)
+        out.append('"');
+    QString escaped;
+    escaped.reserve(v.size());
+    for (qsizetype i = 0; i < v.size(); ++i) {
+        const QChar c = v[i];
+        if (c == u'^')
+            escaped += u"^^";
+        else if (c == u'"')
+            escaped += u"^'";
+        else if (c == u'\r') {
+            escaped += u"^n";
+            if (i + 1 < v.size() && v[i + 1] == u'\n')
+                ++i;
+        } else if (c == u'\n')
+            escaped += u"^n";
+        else
+            escaped += c;
+    }
+    out.append(escaped.toUtf8());
+    if (quote)
+        out.append('"');
+}
+
+// A text value as written: raw line breaks (which a written value must not
+// hold) become "\n".
+void appendTextValue(QByteArray &out, const QString &value)
+{
+    QByteArray utf8 = value.toUtf8();
+    if (!utf8.contains('\r') && !utf8.contains('\n')) {
+        out.append(utf8);
+        return;
+    }
+    for (qsizetype i = 0; i < utf8.size(); ++i) {
+        const char c = utf8[i];
+        if (c == '\r') {
+            out.append("\\n");
+            if (i + 1 < utf8.size() && utf8[i + 1] == '\n')
+                ++i;
+        } else if (c == '\n') {
+            out.append("\\n");
+        } else {
+            out.append(c);
+        }
+    }
+}
+
+// Appends `line` folded at 75 octets (a continuation line starts with a
+// space and holds 74 more), never inside a UTF-8 sequence, each line ended
+// by CRLF.
+void appendFolded(QByteArray &out, QByteArrayView line)
+{
+    constexpr qsizetype Limit = 75;
+    qsizetype pos = 0;
+    bool firstLine = true;
+    while (true) {
+        const qsizetype room = firstLine ? Limit : Limit - 1;
+        if (line.size() - pos <= room) {
+            if (!firstLine)
+                out.append(' ');
+            out.append(line.sliced(pos));
+            out.append("\r\n");
+            return;
+        }
+        qsizetype cut = pos + room;
+        while (cut > pos && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80)
+            --cut;
+        if (cut == pos)
+            cut = pos + room;
+        if (!firstLine)
+            out.append(' ');
+        out.append(line.sliced(pos, cut - pos));
+        out.append("\r\n");
+        pos = cut;
+        firstLine = false;
+    }
+}
+
+// The text of `raw` with backslash escapes resolved, in the rules of `version`.
+QString unescapeImpl(QStringView raw, Version version)
+{
+    if (!raw.contains(u'\\'))
+        return raw.toString();
+    QString out;
+    out.reserve(raw.size());
+    for (qsizetype i = 0; i < raw.size(); ++i) {
+        const QChar c = raw[i];
+        if (c != u'\\' || i + 1 == raw.size()) {
+            out += c;
+            continue;
+        }
+        const QChar n = raw[i + 1];
+        if (version == Version::V21) {
+            if (n == u';') {
+                out += n;
+                ++i;
+            } else {
+                out += c;
+            }
+            continue;
+        }
+        if (n == u'n' || n == u'N') {
+            out += u'\n';
+            ++i;
+        } else if (n == u',' || n == u';' || n == u':' || n == u'\\') {
+            out += n;
+            ++i;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// Splits `raw` at `sep` where it is not escaped, each part unescaped.
+QStringList splitUnescaped(QStringView raw, QChar sep, Version version)
+{
+    QStringList parts;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < raw.size(); ++i) {
+        const QChar c = raw[i];
+        if (c == u'\\' && i + 1 < raw.size()) {
+            if (version != Version::V21 || raw[i + 1] == u';')
+                ++i;
+            continue;
+        }
+        if (c == sep) {
+            parts.append(unescapeImpl(raw.sliced(start, i - start), version));
+            start = i + 1;
+        }
+    }
+    parts.append(unescapeImpl(raw.sliced(start), version));
+    return parts;
+}
+
+} // namespace
+
+// ---- Property --------------------------------------------------------------
+
+QStringList Property::types() const
+{
+    QStringList out;
+    for (const Parameter &p : params) {
+        if (p.name != u"TYPE")
+            continue;
+        for (const QString &v : p.values) {
+            if (v.contains(u',')) {
+                for (const QString &part : v.split(u',', Qt::SkipEmptyParts))
+                    out.append(part.trimmed().toUpper());
+            } else {
+                out.append(v.toUpper());
+            }
+        }
+    }
+    return out;
+}
+
+bool Property::hasType(QStringView type) const
+{
+    for (const Parameter &p : params) {
+        if (p.name != u"TYPE")
+            continue;
+        for (const QString &v : p.values) {
+            if (v.compare(type, Qt::CaseInsensitive) == 0)
+                return true;
+            if (v.contains(u',')) {
+                for (const QString &part : v.split(u','))
+                    if (QStringView(part).trimmed().compare(type, Qt::CaseInsensitive) == 0)
+                        return true;
+            }
+        }
+    }
+    return false;
+}
+
+QString Property::param(QStringView name) const
+{
+    for (const Parameter &p : params) {
+        if (p.name.compare(name, Qt::CaseInsensitive) == 0)
+            return p.values.isEmpty() ? QString() : p.values.front();
+    }
+    return QString();
+}
+
+// ---- reading ---------------------------------------------------------------
+
+ParsedCards parseCards(QByteArrayView bytes)
+{
+    return Reader(bytes).run();
+}
+
+QString unescapeText(QStringView raw, Version version)
+{
+    return unescapeImpl(raw, version);
+}
+
+QStringList splitComponents(QStringView raw, Version version)
+{
+    return splitUnescaped(raw, u';', version);
+}
+
+QStringList splitList(QStringView raw, Version version)
+{
+    return splitUnescaped(raw, u',', version);
+}
+
+QString toModernRaw(QStringView raw, Version from)
+{
+    if (from != Version::V21)
+        return raw.toString();
+    QString out;
+    out.reserve(raw.size() + 8);
+    for (qsizetype i = 0; i < raw.size(); ++i) {
+        const QChar c = raw[i];
+        if (c == u'\\') {
+            if (i + 1 < raw.size() && raw[i + 1] == u';') {
+                out += u"\\;";
+                ++i;
+            } else {
+                out += u"\\\\";
+            }
+        } else if (c == u'\r') {
+            out += u"\\n";
+            if (i + 1 < raw.size() && raw[i + 1] == u'\n')
+                ++i;
+        } else if (c == u'\n') {
+            out += u"\\n";
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// ---- value helpers for writing ---------------------------------------------
+
+QString escapeText(QStringView text)
+{
+    QString out;
+    out.reserve(text.size() + 8);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'\\')
+            out += u"\\\\";
+        else if (c == u',')
+            out += u"\\,";
+        else if (c == u';')
+            out += u"\\;";
+        else if (c == u'\r') {
+            out += u"\\n";
+            if (i + 1 < text.size() && text[i + 1] == u'\n')
+                ++i;
+        } else if (c == u'\n')
+            out += u"\\n";
+        else
+            out += c;
+    }
+    return out;
+}
+
+QString joinComponents(const QStringList &components)
+{
+    QString out;
+    for (qsizetype i = 0; i < components.size(); ++i) {
+        if (i > 0)
+            out += u';';
+        out += escapeText(components[i]);
+    }
+    return out;
+}
+
+QString joinList(const QStringList &items)
+{
+    QString out;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (i > 0)
+            out += u',';
+        out += escapeText(items[i]);
+    }
+    return out;
+}
+
+// ---- CardWriter ------------------------------------------------------------
+
+void CardWriter::beginCard()
+{
+    m_out.append("BEGIN:VCARD\r\n");
+    m_out.append(m_version == Version::V40 ? "VERSION:4.0\r\n" : "VERSION:3.0\r\n");
+}
+
+void CardWriter::add(const Property &property)
+{
+    if (property.name.isEmpty())
+        return;
+    const bool v40 = m_version == Version::V40;
+    QByteArray line;
+    line.reserve(64 + property.value.size() + property.data.size() * 4 / 3);
+    if (!property.group.isEmpty()) {
+        appendName(line, property.group);
+        line.append('.');
+    }
+    appendName(line, property.name);
+    for (const Parameter &p : property.params) {
+        if (p.name.isEmpty() || p.name.compare(u"ENCODING", Qt::CaseInsensitive) == 0
+            || p.name.compare(u"CHARSET", Qt::CaseInsensitive) == 0)
+            continue;
+        if (property.binary && v40 && p.name.compare(u"VALUE", Qt::CaseInsensitive) == 0)
+            continue;
+        line.append(';');
+        appendName(line, p.name);
+        line.append('=');
+        for (qsizetype i = 0; i < p.values.size(); ++i) {
+            if (i > 0)
+                line.append(',');
+            appendParamValue(line, p.values[i]);
+        }
+    }
+    if (property.binary) {
+        if (v40) {
+            line.append(";VALUE=uri:data:");
+            line.append(mediaTypeOf(property).toUtf8());
+            line.append(";base64,");
+        } else {
+            line.append(";ENCODING=b:");
+        }
+        line.append(property.data.toBase64());
+    } else {
+        line.append(':');
+        appendTextValue(line, property.value);
+    }
+    appendFolded(m_out, line);
+}
+
+void CardWriter::endCard()
+{
+    m_out.append("END:VCARD\r\n");
+}
+
+} // namespace vcard
