@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -291,20 +292,30 @@ Version versionOf(QByteArrayView value)
 }
 
 // The version a card states anywhere among its own lines (up to its END or a
-// nested BEGIN); 3.0 when it states none.
-Version scanVersion(const std::vector<QByteArrayView> &lines, size_t from)
+// nested BEGIN); 3.0 when it states none. `*lineCount` is the number of its
+// lines that may hold a property (a bound for reserving room).
+Version scanVersion(const std::vector<QByteArrayView> &lines, size_t from, qsizetype *lineCount)
 {
+    Version version = Version::V30;
+    bool found = false;
+    qsizetype count = 0;
     for (size_t i = from; i < lines.size(); ++i) {
         const QByteArrayView line = lines[i];
-        if (line.isEmpty())
+        if (line.isEmpty() || isBlank(line.front()))
             continue;
         QByteArrayView value;
-        if (isVersionLine(line, &value))
-            return versionOf(value);
-        if (isBeginLine(line) || isEndLine(line))
+        if (!found && isVersionLine(line, &value)) {
+            version = versionOf(value);
+            found = true;
+            continue;
+        }
+        if ((line.front() == 'B' || line.front() == 'b' || line.front() == 'E' || line.front() == 'e')
+            && (isBeginLine(line) || isEndLine(line)))
             break;
+        ++count;
     }
-    return Version::V30;
+    *lineCount = count;
+    return version;
 }
 
 // ---- charsets --------------------------------------------------------------
@@ -457,15 +468,56 @@ QString decodeCarets(QString s)
     return out;
 }
 
-QString paramText(QByteArrayView v, bool carets)
+// Shares the strings of the short ASCII words that repeat through a file
+// (property and parameter names, TYPE values), so that each card does not
+// allocate them again. A cache, not a map: a clash replaces the slot.
+class Interner
 {
-    QString s = decodeDefault(v);
-    return carets ? decodeCarets(std::move(s)) : s;
+public:
+    QString get(QByteArrayView v, bool upper)
+    {
+        if (v.isEmpty())
+            return QString();
+        if (v.size() > 24 || !isAscii(v))
+            return make(v, upper);
+        std::uint32_t h = upper ? 2166136261u : 16777619u;
+        for (char c : v)
+            h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+        Slot &slot = m_slots[h % m_slots.size()];
+        if (slot.upper == upper && slot.key == v)
+            return slot.text;
+        slot.key = v.toByteArray();
+        slot.upper = upper;
+        slot.text = make(v, upper);
+        return slot.text;
+    }
+
+private:
+    static QString make(QByteArrayView v, bool upper)
+    {
+        QString s = decodeDefault(v);
+        return upper ? s.toUpper() : s;
+    }
+
+    struct Slot
+    {
+        QByteArray key;
+        QString text;
+        bool upper = false;
+    };
+    std::array<Slot, 509> m_slots;
+};
+
+QString paramText(QByteArrayView v, bool carets, Interner &words)
+{
+    if (!carets || !v.contains('^'))
+        return words.get(v, false);
+    return decodeCarets(decodeDefault(v));
 }
 
 // Splits a parameter's value list at commas outside quotes; each item is
 // trimmed (outside quotes) and unquoted.
-void splitParamValues(QByteArrayView v, bool carets, QStringList &out)
+void splitParamValues(QByteArrayView v, bool carets, QStringList &out, Interner &words)
 {
     qsizetype start = 0;
     bool quoted = false;
@@ -482,7 +534,7 @@ void splitParamValues(QByteArrayView v, bool carets, QStringList &out)
             item = item.sliced(1, item.size() - 2);
         else if (!item.isEmpty() && item.front() == '"')
             item = item.sliced(1);
-        out.append(paramText(item, carets));
+        out.append(paramText(item, carets, words));
         start = i + 1;
     }
 }
@@ -498,7 +550,7 @@ struct Head
 };
 
 // Reads "[group.]name *(;param)" of one property.
-Head parseHead(QByteArrayView head, Version version)
+Head parseHead(QByteArrayView head, Version version, Interner &words)
 {
     Head h;
     const bool carets = version != Version::V21;
@@ -521,12 +573,12 @@ Head parseHead(QByteArrayView head, Version version)
             const qsizetype dot = seg.indexOf('.');
             QByteArrayView name = seg;
             if (dot >= 0) {
-                h.group = QString::fromLatin1(trimmedView(seg.first(dot)));
+                h.group = words.get(trimmedView(seg.first(dot)), false);
                 name = trimmedView(seg.sliced(dot + 1));
             }
             if (name.isEmpty())
                 return h;
-            h.name = decodeDefault(name).toUpper();
+            h.name = words.get(name, true);
             continue;
         }
         if (seg.isEmpty())
@@ -540,7 +592,7 @@ Head parseHead(QByteArrayView head, Version version)
                 h.charset = seg.toByteArray().toUpper();
             } else {
                 // A bare 2.1 parameter is a TYPE value.
-                h.params.append(Parameter{QStringLiteral("TYPE"), {paramText(seg, carets)}});
+                h.params.append(Parameter{QStringLiteral("TYPE"), {paramText(seg, carets, words)}});
             }
             continue;
         }
@@ -561,13 +613,48 @@ Head parseHead(QByteArrayView head, Version version)
             continue;
         }
         Parameter p;
-        p.name = decodeDefault(pname).toUpper();
-        splitParamValues(pvalue, carets, p.values);
+        p.name = words.get(pname, true);
+        splitParamValues(pvalue, carets, p.values, words);
         h.params.append(std::move(p));
     }
     h.ok = true;
     return h;
 }
+
+// The heads of one file's properties, read once each: a file repeats the
+// same few ("TEL;TYPE=WORK,VOICE"), and a copy shares the strings and the
+// parameter list instead of allocating them again. A cache, not a map.
+class HeadCache
+{
+public:
+    Head get(QByteArrayView head, Version version, Interner &words)
+    {
+        if (head.size() > 80)
+            return parseHead(head, version, words);
+        const bool carets = version != Version::V21;
+        std::uint32_t h = carets ? 2166136261u : 16777619u;
+        for (char c : head)
+            h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+        Slot &slot = m_slots[h % m_slots.size()];
+        if (slot.used && slot.carets == carets && slot.key == head)
+            return slot.head;
+        slot.key = head.toByteArray();
+        slot.carets = carets;
+        slot.used = true;
+        slot.head = parseHead(head, version, words);
+        return slot.head;
+    }
+
+private:
+    struct Slot
+    {
+        QByteArray key;
+        Head head;
+        bool carets = false;
+        bool used = false;
+    };
+    std::array<Slot, 251> m_slots;
+};
 
 bool isBinaryMediaProperty(QStringView name)
 {
@@ -684,7 +771,9 @@ public:
             }
             if (isBeginLine(line)) {
                 Card card;
-                card.version = scanVersion(m_lines, i + 1);
+                qsizetype lineCount = 0;
+                card.version = scanVersion(m_lines, i + 1, &lineCount);
+                card.properties.reserve(std::min<qsizetype>(lineCount, 64));
                 m_out.cards.append(std::move(card));
                 open.push_back(m_out.cards.size() - 1);
                 ++i;
@@ -767,7 +856,7 @@ private:
         QByteArrayView versionValue;
         if (isVersionLine(logical, &versionValue))
             return next; // the card's version was taken when it began
-        Head head = parseHead(logical.first(colon), card.version);
+        Head head = m_heads.get(logical.first(colon), card.version, m_words);
         if (!head.ok) {
             problem(QStringLiteral("A property without a name was ignored."));
             return next;
@@ -798,6 +887,17 @@ private:
             if (!line.isEmpty() && isBlank(line.front())) {
                 startJoin();
                 m_value.append(line.sliced(1));
+                ++next;
+                continue;
+            }
+            // Some 2.1 writers continue a value on the next line after a
+            // backslash; a line that cannot be a property (no ':') is taken
+            // as such a continuation, the break kept as a line break.
+            if (card.version == Version::V21 && !qp && !base64 && !current.isEmpty() && current.back() == '\\'
+                && !line.isEmpty() && !line.contains(':') && !isBlank(line.front())) {
+                startJoin();
+                m_value.back() = '\n';
+                m_value.append(line);
                 ++next;
                 continue;
             }
@@ -842,6 +942,8 @@ private:
     std::vector<QByteArrayView> m_lines;
     ParsedCards m_out;
     Charsets m_charsets;
+    Interner m_words;
+    HeadCache m_heads;
     QByteArray m_buf;
     QByteArray m_value;
 };

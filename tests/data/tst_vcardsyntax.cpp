@@ -228,6 +228,9 @@ void TestVCardSyntax::parsesQuirks_data()
         << QByteArray("begin:vcard\nversion:3.0\nitem1.email;type=INTERNET:a@b\nitem1.X-ABLabel:_$!<Home>!$_\n"
                       "Note:n\nend:vcard\n")
         << v30 << QStringList{"item1.EMAIL;TYPE=INTERNET:a@b", "item1.X-ABLABEL:_$!<Home>!$_", "NOTE:n"};
+    QTest::newRow("2.1 value continued after a backslash")
+        << QByteArray("BEGIN:VCARD\r\nVERSION:2.1\r\nADR;HOME:;;a\\\r\nb\\\r\nc;T\r\nFN:x\r\nEND:VCARD\r\n") << v21
+        << QStringList{"ADR;TYPE=HOME:;;a\nb\nc;T", "FN:x"};
     QTest::newRow("line without colon is skipped")
         << QByteArray("BEGIN:VCARD\nFN\nN:;;\nEND:VCARD\n") << v30 << QStringList{"N:;;"};
     QTest::newRow("value holding colons and empty value")
