@@ -1,9 +1,25 @@
 #include "app/CTelvaneApp.h"
+#include "filters/CommandLine.h"
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QTextStream>
+
+#include <cstdio>
 
 int main(int argc, char **argv)
 {
+    // The command line (--import, --export, --query, --help, --version) runs
+    // without a window, so it needs no display: no QApplication is made.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    if (commandline::isCommandLine(arguments)) {
+        QCoreApplication core(argc, argv);
+        QTextStream out(stdout);
+        QTextStream err(stderr);
+        return commandline::run(QCoreApplication::arguments(), out, err);
+    }
     QApplication application(argc, argv);
     CTelvaneApp app;
     if (!app.initInstance(QApplication::arguments()))

@@ -1,11 +1,14 @@
 #include "data/PimAccess.h"
 
+#include "device/ContactsDatabase.h"
 #include "device/Device.h"
+#include "device/InfraredFolder.h"
 
 Status PimAccess::logon(device::Device &device)
 {
     if (Status status = device.open(); !status)
         return status;
+    m_device = &device;
     m_service = device.pim();
     return Status::ok();
 }
@@ -147,25 +150,42 @@ Status PimAccess::addItemToInfraredFolder(const ContactItem &item)
     return Status::ok();
 }
 
-Status PimAccess::sendToInfrared()
+Status PimAccess::sendToInfrared(QStringList *written)
 {
     if (!m_service)
         return notLoggedOn();
-    if (!m_infrared.send)
-        return Status::error(Status::Code::InvalidArgument, QStringLiteral("Beaming is not available."));
-    const Status status = m_infrared.send(m_service->infraredQueue());
-    if (status)
-        m_service->clearInfraredQueue();
-    return status;
+    // One contact at a time, so that a failure leaves exactly the contacts
+    // not yet written in the queue.
+    const QList<ObjectId> queue = m_service->infraredQueue();
+    for (qsizetype i = 0; i < queue.size(); ++i) {
+        if (Status status = m_device->infrared()->send({queue[i]}, written); !status) {
+            m_service->clearInfraredQueue();
+            for (qsizetype j = i; j < queue.size(); ++j)
+                m_service->queueForInfrared(queue[j]);
+            return status;
+        }
+    }
+    m_service->clearInfraredQueue();
+    return Status::ok();
 }
 
-Status PimAccess::receiveFromInfrared()
+Status PimAccess::receiveFromInfrared(device::ReceiveReport &report)
+{
+    report = device::ReceiveReport();
+    if (!m_service)
+        return notLoggedOn();
+    return m_device->infrared()->receive(report);
+}
+
+Status PimAccess::addContacts(const std::vector<ContactRecord> &records)
 {
     if (!m_service)
         return notLoggedOn();
-    if (!m_infrared.receive)
-        return Status::error(Status::Code::InvalidArgument, QStringLiteral("Receiving is not available."));
-    return m_infrared.receive();
+    std::vector<QByteArray> encoded;
+    encoded.reserve(records.size());
+    for (const ContactRecord &record : records)
+        encoded.push_back(record.encoded());
+    return m_device->database()->addMany(encoded);
 }
 
 Status PimAccess::notLoggedOn() const

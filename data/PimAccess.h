@@ -4,10 +4,9 @@
 // folders, the contact items (categories and body), appointments, tasks and the
 // infrared folder. Collections are 1-based.
 //
-// Item editing and beaming are done by other parts of the program; they plug in
-// through the seams below (ItemEditors, InfraredTransport). Without them,
-// Display leaves the item as it is and the infrared calls report that beaming
-// is not available.
+// Item editing is done by other parts of the program; it plugs in through the
+// seam below (ItemEditors). Without it, Display leaves the item as it is. The
+// infrared calls go through the device's beam folders (device/InfraredFolder).
 
 #include "data/ContactRecord.h"
 #include "data/Status.h"
@@ -18,6 +17,7 @@
 
 namespace device {
 class Device;
+struct ReceiveReport;
 }
 
 // Folder numbers of the default folders.
@@ -40,14 +40,6 @@ struct ItemEditors
 {
     std::function<void(AppointmentItem &)> appointment;
     std::function<void(TaskItem &)> task;
-};
-
-// Sends queued contacts and receives incoming ones. `send` gets the object ids
-// queued since the last send; `receive` adds every contact waiting to come in.
-struct InfraredTransport
-{
-    std::function<Status(const QList<ObjectId> &)> send;
-    std::function<Status()> receive;
 };
 
 class PimAccess
@@ -108,18 +100,30 @@ public:
     Status removeTaskById(std::int64_t id);
     void displayTask(TaskItem &item) const;
 
+    // Adds `records` (object ids ignored) as new contacts after the stored
+    // ones, in order, in one transaction: all of them are stored or, on
+    // failure, none.
+    Status addContacts(const std::vector<ContactRecord> &records);
+
     // Infrared folder.
+    // Queues the item's contact for the next send.
     Status addItemToInfraredFolder(const ContactItem &item);
-    Status sendToInfrared();
-    Status receiveFromInfrared();
+    // Writes every queued contact into the outbox (see
+    // device::InfraredFolder::send), in queued order. `written` (when not
+    // null) gets the paths of the files written. The queue empties on
+    // success; after a failure it keeps the contacts not yet written (the
+    // ones written before it are not sent again).
+    Status sendToInfrared(QStringList *written = nullptr);
+    // Receives every contact waiting in the inbox (see
+    // device::InfraredFolder::receive); `report` tells what came in.
+    Status receiveFromInfrared(device::ReceiveReport &report);
 
     void setItemEditors(ItemEditors editors) { m_editors = std::move(editors); }
-    void setInfraredTransport(InfraredTransport transport) { m_infrared = std::move(transport); }
 
 private:
     Status notLoggedOn() const;
 
+    device::Device *m_device = nullptr;       // set by a successful logon
     device::PimService *m_service = nullptr; // owned by the device
     ItemEditors m_editors;
-    InfraredTransport m_infrared;
 };

@@ -1,6 +1,7 @@
 #include "device/Device.h"
 
 #include "device/ContactsDatabase.h"
+#include "device/InfraredFolder.h"
 #include "device/PimService.h"
 
 #include <QDir>
@@ -23,8 +24,10 @@ Status Device::open()
     m_openStatus = ContactsDatabase::open(m_root.databaseFile(), m_database,
                                           m_checkAfterOpen ? ContactsDatabase::IntegrityCheck::AfterOpen
                                                            : ContactsDatabase::IntegrityCheck::BeforeOpen);
-    if (m_openStatus)
+    if (m_openStatus) {
         m_pim = std::make_unique<PimService>(*m_database);
+        m_infrared = std::make_unique<InfraredFolder>(m_root, *m_database);
+    }
     return m_openStatus;
 }
 

@@ -8,6 +8,7 @@
 namespace device {
 
 class ContactsDatabase;
+class InfraredFolder;
 class PimService;
 
 // This machine's stand-in for the handheld's services, for one data root: the
@@ -36,6 +37,9 @@ public:
     // Null until open() has succeeded. Owned by the Device.
     ContactsDatabase *database() const { return m_database.get(); }
     PimService *pim() const { return m_pim.get(); }
+    // The beam folders of the data root over the database; null until open()
+    // has succeeded. Owned by the Device.
+    InfraredFolder *infrared() const { return m_infrared.get(); }
 
 private:
     DataRoot m_root;
@@ -44,6 +48,7 @@ private:
     Status m_openStatus;
     std::unique_ptr<ContactsDatabase> m_database;
     std::unique_ptr<PimService> m_pim;
+    std::unique_ptr<InfraredFolder> m_infrared;
 };
 
 } // namespace device

@@ -10,12 +10,37 @@
 // Inbox/Received (or, when nothing in it can be read, to Inbox/Rejected). A
 // file is never deleted and never half-imported: when the store refuses the
 // contacts, every file stays in the inbox for the next try.
+//
+// No file is received twice, even when the program stops between the commit
+// and the moves. A receive works in batches:
+//  1. Each file to receive is first renamed into a staging folder of the
+//     batch, Inbox/.receiving/<batch id> (the id is a random 32-digit hex
+//     number), and read from there. A file that gives no contact moves on to
+//     Rejected at once; the rest stay staged.
+//  2. The contacts of the staged files are added with
+//     ContactsDatabase::addMany in one transaction. A temporary trigger of
+//     this connection on the contacts table writes the batch id into the
+//     table infrared_receipts(batch) in that same transaction, so the receipt
+//     is committed exactly when the contacts are.
+//  3. After the commit the staged files move to Received, the staging folder
+//     is removed and the receipt deleted. When the store refused, the staged
+//     files move back to the inbox.
+// Every receive first finishes any staging folder a stopped receive left: a
+// batch whose receipt is stored was committed, so its files move to Received;
+// a batch without one was not, so its files go back to the inbox and are
+// received again with the rest. A batch whose receipt cannot be looked up
+// (the store is busy, say) is left as it is and the receive fails.
+//
+// Files never replace one another: a move or a sent file whose name is taken
+// gets " (2)", " (3)"... before its extension, and the final step of every
+// move and of every sent file is a rename that refuses to replace a file.
 
 #include "data/ContactRecord.h"
 #include "data/DataRoot.h"
 #include "data/Status.h"
 #include "data/vcard/VCardCodec.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -37,16 +62,28 @@ struct ReceiveReport
 // The largest vCard file read; a bigger one is rejected unread.
 inline constexpr qint64 MaxVCardFileSize = 64 * 1024 * 1024;
 
+// Whether readVCardFile follows a symbolic link at `path`. The inbox never
+// does (a link there could point anywhere); a file the user names does.
+enum class FollowLinks { No, Yes };
+
 // Reads a whole vCard file (at most MaxVCardFileSize bytes) and its
 // contacts. Fails, with a sentence naming the file, when it is missing, not a
-// regular file, too large or unreadable; a file that reads but gives no
-// contact is not a failure here (`out.contacts` is empty).
-Status readVCardFile(const QString &path, vcard::ReadContacts &out);
+// regular file (a folder, a pipe, a device; a link when `follow` is No), too
+// large or unreadable; a file that reads but gives no contact is not a
+// failure here (`out.contacts` is empty). On failure `out` is empty.
+Status readVCardFile(const QString &path, vcard::ReadContacts &out, FollowLinks follow = FollowLinks::Yes);
 
-// Writes `bytes` to `path` through a temporary file renamed over it, so the
-// file is either the old one or the whole new one. Fails with a sentence
-// naming the file.
+// Writes `bytes` to `path` through a temporary file of the same folder that
+// is flushed to disk and renamed over `path`, so the file is either the old
+// one or the whole new one (a file already there keeps its permissions). No
+// temporary file is left behind. Fails with a sentence naming the file.
 Status writeFileAtomically(const QString &path, const QByteArray &bytes);
+
+// The file name (without ".vcf") a contact is sent under: `wanted` with
+// '/', '\\', the characters other systems refuse in names (< > : " | ? *),
+// NUL and control characters made '_', blanks at both ends and leading dots
+// removed, cut to at most 100 characters; "Contact" when nothing is left.
+QString safeFileBase(const QString &wanted);
 
 class InfraredFolder
 {
@@ -56,19 +93,40 @@ public:
 
     // Writes each contact of `oids` as a vCard 3.0 file into the outbox
     // (created when missing), named after its file-as text, else its name,
-    // else "Contact", made safe for a file name and unique in the folder
-    // ("Smith, John.vcf", "Smith, John (2).vcf"). `written` (when not null)
-    // receives the paths written. Stops at the first failure, which names
-    // the contact or file; the files written before it stay.
+    // else "Contact", made safe for a file name (safeFileBase) and unique in
+    // the folder ("Smith, John.vcf", "Smith, John (2).vcf"). Each file is
+    // written under a temporary name (".telvane-....tmp") and renamed; a file
+    // already in the outbox is never replaced. A contact deleted since it was
+    // queued is left out. `written` (when not null) receives the paths
+    // written. Stops at the first failure, which names the contact or file;
+    // the files written before it stay.
     Status send(const QList<ObjectId> &oids, QStringList *written = nullptr);
 
     // Receives every *.vcf of the inbox (names in any case, regular files
-    // only), in name order. Fails only when the inbox cannot be listed or the
-    // store refuses the contacts (then nothing is added and no file moves).
-    // An empty or missing inbox is success with an empty report.
+    // only; names beginning with '.' are left alone), in name order, as the
+    // comment at the top of this file describes. A *.vcf that is not a
+    // regular file (a link, a pipe) is moved to Rejected unread. Fails only
+    // when the inbox cannot be listed or its files moved, or the store
+    // refuses the contacts (then nothing is added, and no file moves except
+    // the rejected ones, which `report` lists). A read-only store fails before
+    // any file is touched. An empty or missing inbox is success with an empty
+    // report.
     Status receive(ReceiveReport &report);
 
+    // Inbox/Received, Inbox/Rejected and the staging folder of receives.
+    QString receivedDir() const;
+    QString rejectedDir() const;
+    QString stagingDir() const;
+
 private:
+    // Finishes the batches a stopped receive left in the staging folder.
+    Status recoverBatches();
+    // Adds `encoded` in one transaction that also stores the receipt `batch`.
+    Status addWithReceipt(const QString &batch, const std::vector<QByteArray> &encoded);
+    // Whether the receipt `batch` is stored; fails when that cannot be told.
+    Status receiptStored(const QString &batch, bool &stored);
+    void forgetReceipt(const QString &batch);
+
     DataRoot m_root;
     ContactsDatabase &m_db;
 };

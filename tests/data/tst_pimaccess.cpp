@@ -5,9 +5,13 @@
 #include "data/FieldCatalogue.h"
 #include "data/PimAccess.h"
 #include "device/Device.h"
+#include "device/InfraredFolder.h"
 #include "support/ContactBuilder.h"
 #include "support/TempDataRoot.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 namespace {
@@ -50,6 +54,8 @@ private slots:
     void itemFromOid_and_saveContact_changeCategories();
     void appointments_roundTripEveryField();
     void tasks_roundTripEveryField();
+    void addContacts_storesEveryRecordAfterTheStoredOnes();
+    void infrared_sendsTheQueueAndReceivesTheInbox();
 };
 
 void PimAccessTest::logon_failsExactlyWhenTheStoreCannotOpen_data()
@@ -298,6 +304,62 @@ void PimAccessTest::tasks_roundTripEveryField()
     check(2, third);
     QCOMPARE(f.pim.removeTask(0).code(), Status::Code::NotFound);
     QCOMPARE(counted(&PimAccess::taskCount, f.pim), 2);
+}
+
+void PimAccessTest::addContacts_storesEveryRecordAfterTheStoredOnes()
+{
+    Fixture f;
+    QVERIFY(f.start());
+    ContactBuilder().last("Stored").addTo(f.store);
+    QVERIFY(f.pim.addContacts({ContactBuilder().last("Adams").record(), ContactBuilder().last("Brown").record()}));
+    QCOMPARE(f.pim.contactCount(), 3);
+    QVERIFY(f.store.seekToPosition(2));
+    QVERIFY(f.store.readCurrent());
+    QCOMPARE(f.store.currentRecord().text(PropId::LastName), QStringLiteral("Brown"));
+    PimAccess loggedOff;
+    QVERIFY(!loggedOff.addContacts({ContactBuilder().last("Lost").record()}));
+}
+
+void PimAccessTest::infrared_sendsTheQueueAndReceivesTheInbox()
+{
+    Fixture f;
+    QVERIFY(f.start());
+    ContactItem item;
+    for (const ObjectId oid : {ContactBuilder().last("Adams").first("Ann").addTo(f.store),
+                               ContactBuilder().last("Brown").first("Bob").addTo(f.store)}) {
+        QVERIFY(f.pim.getItemFromOid(oid, item));
+        QVERIFY(f.pim.addItemToInfraredFolder(item));
+    }
+    const DataRoot root = f.root.root();
+
+    // A send that fails keeps the queue: the outbox cannot be made while a
+    // file has its name.
+    f.root.writeFile(QStringLiteral("Infrared/Outbox"), "in the way");
+    QStringList written;
+    QVERIFY(!f.pim.sendToInfrared(&written));
+    QVERIFY(written.isEmpty());
+    QVERIFY(QFile::remove(root.outboxDir()));
+    QVERIFY(f.pim.sendToInfrared(&written));
+    QCOMPARE(written, (QStringList{root.outboxDir() + QStringLiteral("/Adams, Ann.vcf"),
+                                   root.outboxDir() + QStringLiteral("/Brown, Bob.vcf")}));
+    // The queue empties with a send that succeeded.
+    QStringList again;
+    QVERIFY(f.pim.sendToInfrared(&again));
+    QVERIFY(again.isEmpty());
+
+    // What was sent comes back in through the inbox as new contacts.
+    QVERIFY(QDir().mkpath(root.inboxDir()));
+    for (const QString &path : std::as_const(written))
+        QVERIFY(QFile::rename(path, root.inboxDir() + QLatin1Char('/') + QFileInfo(path).fileName()));
+    device::ReceiveReport report;
+    QVERIFY(f.pim.receiveFromInfrared(report));
+    QCOMPARE(report.contactsAdded, 2);
+    QCOMPARE(report.filesReceived, 2);
+    QCOMPARE(f.pim.contactCount(), 4);
+
+    PimAccess loggedOff;
+    QCOMPARE(loggedOff.sendToInfrared().code(), Status::Code::InvalidArgument);
+    QCOMPARE(loggedOff.receiveFromInfrared(report).code(), Status::Code::InvalidArgument);
 }
 
 QTEST_GUILESS_MAIN(PimAccessTest)

@@ -1,0 +1,217 @@
+#include "filters/CommandLine.h"
+
+#include "data/ContactStore.h"
+#include "data/DataRoot.h"
+#include "data/PimAccess.h"
+#include "device/Device.h"
+#include "filters/ContactExchange.h"
+#include "res/texts.h"
+
+#include <QTextStream>
+
+namespace commandline {
+
+namespace {
+
+const QString Import = QStringLiteral("--import");
+const QString Export = QStringLiteral("--export");
+const QString Query = QStringLiteral("--query");
+const QString Help = QStringLiteral("--help");
+const QString ShortHelp = QStringLiteral("-h");
+const QString Version = QStringLiteral("--version");
+const QString Category = QStringLiteral("--category");
+const QString VCard4 = QStringLiteral("--vcard4");
+
+QString counted(int n, const char *one, const char *many)
+{
+    return QStringLiteral("%1 %2").arg(n).arg(QLatin1String(n == 1 ? one : many));
+}
+
+// A field of a query line: tabs and line breaks would break the line apart.
+QString oneLine(QString text)
+{
+    for (QChar &c : text) {
+        if (c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r') || c.unicode() == 0x2028
+            || c.unicode() == 0x2029)
+            c = QLatin1Char(' ');
+    }
+    return text;
+}
+
+int fail(QTextStream &err, const QString &message)
+{
+    err << "telvane: " << message << '\n';
+    err.flush();
+    return Failure;
+}
+
+int usage(QTextStream &err, const QString &message)
+{
+    return fail(err, message + QStringLiteral(" (see telvane --help)"));
+}
+
+// The store of the environment's data root, opened for reading and writing
+// after the check of every page (as every tool opens it).
+struct OpenStore
+{
+    device::Device device{DataRoot::fromEnvironment()};
+    ContactStore store;
+    PimAccess pim;
+
+    Status open()
+    {
+        if (Status status = store.open(device); !status)
+            return status;
+        return pim.logon(device);
+    }
+};
+
+int runImport(const QStringList &files, QTextStream &out, QTextStream &err)
+{
+    if (files.isEmpty())
+        return usage(err, QStringLiteral("--import needs at least one vCard file."));
+    OpenStore open;
+    if (Status status = open.open(); !status)
+        return fail(err, status.message());
+    exchange::ImportOutcome outcome;
+    if (Status status = exchange::importFiles(open.pim, files, outcome); !status)
+        return fail(err, status.message() + QStringLiteral(" Nothing was imported."));
+    for (const QString &note : std::as_const(outcome.skippedNotes))
+        err << "telvane: " << note << '\n';
+    err.flush();
+    out << "Imported " << counted(outcome.contacts, "contact", "contacts") << " from "
+        << counted(outcome.files, "file", "files") << ".\n";
+    out.flush();
+    return outcome.skippedNotes.isEmpty() ? Success : CardsSkipped;
+}
+
+int runExport(const QStringList &arguments, QTextStream &out, QTextStream &err)
+{
+    QString file;
+    QString category; // null: every contact
+    vcard::Version version = vcard::Version::V30;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &argument = arguments[i];
+        if (argument == Category) {
+            if (i + 1 >= arguments.size())
+                return usage(err, QStringLiteral("--category needs a category name."));
+            if (!category.isNull())
+                return usage(err, QStringLiteral("--category can be given once."));
+            category = arguments[++i];
+            if (category.trimmed().isEmpty())
+                return usage(err, QStringLiteral("--category needs a category name."));
+        } else if (argument == VCard4) {
+            version = vcard::Version::V40;
+        } else if (file.isNull() && !argument.isEmpty()) {
+            file = argument;
+        } else {
+            return usage(err, QStringLiteral("--export takes one file; \"%1\" is one too many.").arg(argument));
+        }
+    }
+    if (file.isNull())
+        return usage(err, QStringLiteral("--export needs the file to write."));
+    OpenStore open;
+    if (Status status = open.open(); !status)
+        return fail(err, status.message());
+    int count = 0;
+    if (Status status = exchange::exportFile(open.store, file, category, version, count); !status)
+        return fail(err, status.message());
+    out << "Exported " << counted(count, "contact", "contacts") << " to " << file << ".\n";
+    out.flush();
+    return Success;
+}
+
+int runQuery(const QStringList &arguments, QTextStream &out, QTextStream &err)
+{
+    if (arguments.size() != 1)
+        return usage(err, QStringLiteral("--query needs exactly one text to look for."));
+    OpenStore open;
+    if (Status status = open.open(); !status)
+        return fail(err, status.message());
+    std::vector<exchange::QueryLine> lines;
+    int matched = 0;
+    if (Status status = exchange::query(open.store, arguments.first(), lines, matched); !status)
+        return fail(err, status.message());
+    if (lines.empty()) {
+        out << "No matching contacts.\n";
+        out.flush();
+        return Failure;
+    }
+    out << "Telvane: " << counted(matched, "matching contact", "matching contacts") << '\n';
+    for (const exchange::QueryLine &line : lines)
+        out << oneLine(line.address) << '\t' << oneLine(line.name) << '\t' << oneLine(line.category) << '\n';
+    out.flush();
+    return Success;
+}
+
+} // namespace
+
+bool isCommandLine(const QStringList &arguments)
+{
+    if (arguments.size() < 2)
+        return false;
+    const QString &first = arguments[1];
+    return first == Import || first == Export || first == Query || first == Help || first == ShortHelp
+           || first == Version;
+}
+
+int run(const QStringList &arguments, QTextStream &out, QTextStream &err)
+{
+    if (!isCommandLine(arguments))
+        return usage(err, QStringLiteral("Unknown command."));
+    const QString &command = arguments[1];
+    const QStringList rest = arguments.mid(2);
+    if (command == Help || command == ShortHelp) {
+        out << helpText();
+        out.flush();
+        return Success;
+    }
+    if (command == Version) {
+        out << Texts::AboutVersion << '\n';
+        out.flush();
+        return Success;
+    }
+    if (command == Import)
+        return runImport(rest, out, err);
+    if (command == Export)
+        return runExport(rest, out, err);
+    return runQuery(rest, out, err);
+}
+
+QString helpText()
+{
+    return QStringLiteral(
+        "Usage:\n"
+        "  telvane [FILE.vcf...]\n"
+        "      Opens the address book. vCard files named here are imported into it\n"
+        "      when it starts.\n"
+        "  telvane --import FILE...\n"
+        "      Adds the contacts of the vCard files (2.1, 3.0 or 4.0) to the address\n"
+        "      book. Every file is read first: when one is missing, unreadable, over\n"
+        "      64 MiB or gives no contact, nothing is stored. Otherwise all contacts\n"
+        "      of all files are stored at once. Cards that cannot be read are\n"
+        "      skipped and counted.\n"
+        "  telvane --export FILE [--category NAME] [--vcard4]\n"
+        "      Writes every contact (or those in the category NAME, compared\n"
+        "      without regard to case) to FILE as vCard 3.0 (4.0 with --vcard4).\n"
+        "      The file is replaced only once it is written whole.\n"
+        "  telvane --query TEXT\n"
+        "      For a mail program's address query: the first line tells how many\n"
+        "      contacts match, then one line per e-mail address of each contact\n"
+        "      whose name, file-as name, company or e-mail address holds TEXT\n"
+        "      (case does not matter): ADDRESS<tab>NAME<tab>CATEGORY.\n"
+        "  telvane --help       Shows this text.\n"
+        "  telvane --version    Shows the version.\n"
+        "\n"
+        "Exit status: 0 on success; 1 on failure (the reason is written to the\n"
+        "error output; an import stores nothing then) and when a query matches no\n"
+        "contact; 2 when an import stored its contacts but skipped cards that could\n"
+        "not be read.\n"
+        "\n"
+        "The address book lives in $TELVANE_ROOT when set, else in\n"
+        "$XDG_DATA_HOME/Telvane (usually ~/.local/share/Telvane). The commands work\n"
+        "while the program runs; when it holds the address book longer than the\n"
+        "wait allows, the command says so and changes nothing.\n");
+}
+
+} // namespace commandline

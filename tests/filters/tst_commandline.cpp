@@ -1,0 +1,277 @@
+// The command line, run as the built program in a process of its own on a
+// temporary data root with no display: import (all files or nothing), export
+// (every contact or one category), the address query of mail programs, help
+// and the messages and exit statuses of failures.
+
+#include "data/ContactStore.h"
+#include "data/FieldCatalogue.h"
+#include "device/Device.h"
+#include "support/ContactBuilder.h"
+#include "support/TempDataRoot.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sqlite3.h>
+
+namespace {
+
+struct Run
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+// Runs the program with `arguments` on the data root `root`, without a display.
+Run telvane(const QStringList &arguments, const QString &root)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TELVANE_ROOT"), root);
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(QString::fromLatin1(name));
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(TELVANE_EXECUTABLE), arguments);
+    Run run;
+    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
+        return run;
+    run.exitCode = process.exitCode();
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+QByteArray card(const QString &last, const QString &first)
+{
+    return "BEGIN:VCARD\r\nVERSION:3.0\r\nN:" + last.toUtf8() + ';' + first.toUtf8() + ";;;\r\nFN:" + first.toUtf8()
+           + ' ' + last.toUtf8() + "\r\nEND:VCARD\r\n";
+}
+
+// A card holding nothing a contact keeps.
+const QByteArray EmptyCard = "BEGIN:VCARD\r\nVERSION:3.0\r\nEND:VCARD\r\n";
+
+// The last names stored under `root`, in store order.
+QStringList storedLastNames(const DataRoot &root)
+{
+    device::Device device(root);
+    ContactStore store;
+    if (!store.open(device))
+        return {QStringLiteral("<store did not open>")};
+    QStringList names;
+    for (int i = 0; i < store.recordCount(); ++i) {
+        if (store.seekToPosition(i) && store.readCurrent())
+            names.append(store.currentRecord().text(PropId::LastName));
+    }
+    return names;
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+} // namespace
+
+class CommandLineTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void helpAndVersion();
+    void import_storesEveryFileOrNothing_data();
+    void import_storesEveryFileOrNothing();
+    void import_storeHeldByAnotherProgram_saysSoAndStoresNothing();
+    void export_writesEveryContactOrOneCategory_data();
+    void export_writesEveryContactOrOneCategory();
+    void query_givesAnAddressLinePerMatchingAddress_data();
+    void query_givesAnAddressLinePerMatchingAddress();
+};
+
+void CommandLineTest::helpAndVersion()
+{
+    TempDataRoot root;
+    const Run help = telvane({QStringLiteral("--help")}, root.path());
+    QCOMPARE(help.exitCode, 0);
+    for (const char *part : {"telvane [FILE.vcf...]", "--import FILE...", "--export FILE [--category NAME] [--vcard4]",
+                             "--query TEXT", "Exit status"})
+        QVERIFY2(help.out.contains(QLatin1String(part)), part);
+    const Run version = telvane({QStringLiteral("--version")}, root.path());
+    QCOMPARE(version.exitCode, 0);
+    QCOMPARE(version.out, QStringLiteral("Telvane Version 1.0\n"));
+    // Options the command line does not know get a message, not a window.
+    const Run wrong = telvane({QStringLiteral("--export")}, root.path());
+    QCOMPARE(wrong.exitCode, 1);
+    QVERIFY2(wrong.err.contains(QLatin1String("--export needs the file")), qPrintable(wrong.err));
+}
+
+void CommandLineTest::import_storesEveryFileOrNothing_data()
+{
+    QTest::addColumn<QStringList>("files"); // in the test's folder
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QString>("errHolds");
+    QTest::addColumn<QStringList>("stored"); // after the contact stored before
+
+    QTest::newRow("two good files") << QStringList{"two.vcf", "one.VCF"} << 0
+                                    << "Imported 3 contacts from 2 files.\n" << ""
+                                    << QStringList{"Stored", "Adams", "Brown", "Clark"};
+    QTest::newRow("a card that gives no contact")
+        << QStringList{"mixed.vcf"} << 2 << "Imported 2 contacts from 1 file.\n"
+        << "1 card of %1/mixed.vcf could not be read and was skipped." << QStringList{"Stored", "Dunn", "Evans"};
+    QTest::newRow("a missing file") << QStringList{"two.vcf", "missing.vcf"} << 1 << ""
+                                    << "%1/missing.vcf\" was not imported" << QStringList{"Stored"};
+    QTest::newRow("a file giving no contact") << QStringList{"two.vcf", "nocard.vcf"} << 1 << ""
+                                              << "%1/nocard.vcf\" was not imported" << QStringList{"Stored"};
+    QTest::newRow("a folder") << QStringList{"two.vcf", "folder.vcf"} << 1 << ""
+                              << "%1/folder.vcf\" was not imported" << QStringList{"Stored"};
+    QTest::newRow("no file named") << QStringList{} << 1 << "" << "--import needs at least one vCard file"
+                                   << QStringList{"Stored"};
+}
+
+void CommandLineTest::import_storesEveryFileOrNothing()
+{
+    QFETCH(QStringList, files);
+    QFETCH(int, exitCode);
+    QFETCH(QString, out);
+    QFETCH(QString, errHolds);
+    QFETCH(QStringList, stored);
+    TempDataRoot root;
+    seedContacts(root, {ContactBuilder().last("Stored")});
+    QTemporaryDir folder;
+    writeFile(folder.filePath("two.vcf"), card("Adams", "Ann") + card("Brown", "Bob"));
+    writeFile(folder.filePath("one.VCF"), card("Clark", "Cy"));
+    writeFile(folder.filePath("mixed.vcf"), card("Dunn", "Di") + EmptyCard + card("Evans", "Eve"));
+    writeFile(folder.filePath("nocard.vcf"), EmptyCard + "this is no card\r\n");
+    QVERIFY(QDir().mkpath(folder.filePath("folder.vcf")));
+
+    QStringList arguments{QStringLiteral("--import")};
+    for (const QString &file : std::as_const(files))
+        arguments.append(folder.filePath(file));
+    const Run run = telvane(arguments, root.path());
+    QCOMPARE(run.exitCode, exitCode);
+    QCOMPARE(run.out, out);
+    if (errHolds.isEmpty())
+        QCOMPARE(run.err, QString());
+    else
+        QVERIFY2(run.err.contains(errHolds.arg(folder.path())), qPrintable(run.err));
+    QCOMPARE(storedLastNames(root.root()), stored);
+}
+
+void CommandLineTest::import_storeHeldByAnotherProgram_saysSoAndStoresNothing()
+{
+    TempDataRoot root;
+    seedContacts(root, {ContactBuilder().last("Stored")});
+    QTemporaryDir folder;
+    writeFile(folder.filePath("two.vcf"), card("Adams", "Ann") + card("Brown", "Bob"));
+    sqlite3 *other = nullptr;
+    QCOMPARE(sqlite3_open(QFile::encodeName(root.root().databaseFile()).constData(), &other), SQLITE_OK);
+    QCOMPARE(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    const Run run = telvane({QStringLiteral("--import"), folder.filePath("two.vcf")}, root.path());
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains(QLatin1String("in use by another program")), qPrintable(run.err));
+    QVERIFY2(run.err.contains(QLatin1String("Nothing was imported")), qPrintable(run.err));
+    QCOMPARE(storedLastNames(root.root()), QStringList{"Stored"});
+}
+
+void CommandLineTest::export_writesEveryContactOrOneCategory_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("exported"); // last names in the file
+    QTest::addColumn<QByteArray>("version");
+
+    const QStringList everyone{"Adams", "Brown", "Clark", "Dunn"};
+    QTest::newRow("every contact") << QStringList{} << 0 << everyone << QByteArray("VERSION:3.0");
+    // One name of the categories, without regard to case; "Homework" is not
+    // the category "work".
+    QTest::newRow("one category") << QStringList{"--category", "work"} << 0 << QStringList{"Adams", "Brown"}
+                                  << QByteArray("VERSION:3.0");
+    QTest::newRow("a category, as 4.0") << QStringList{"--vcard4", "--category", "GOLF"} << 0
+                                        << QStringList{"Adams"} << QByteArray("VERSION:4.0");
+    QTest::newRow("a category nobody is in") << QStringList{"--category", "Chess"} << 0 << QStringList{}
+                                             << QByteArray();
+}
+
+void CommandLineTest::export_writesEveryContactOrOneCategory()
+{
+    QFETCH(QStringList, options);
+    QFETCH(int, exitCode);
+    QFETCH(QStringList, exported);
+    QFETCH(QByteArray, version);
+    TempDataRoot root;
+    seedContacts(root, {ContactBuilder().last("Adams").categories("Golf, Work"),
+                        ContactBuilder().last("Brown").categories("work"),
+                        ContactBuilder().last("Clark").categories("Homework"), ContactBuilder().last("Dunn")});
+    QTemporaryDir folder;
+    const QString file = folder.filePath("out.vcf");
+    writeFile(file, "the old export");
+
+    const Run run = telvane(QStringList{QStringLiteral("--export"), file} + options, root.path());
+    QCOMPARE(run.exitCode, exitCode);
+    QCOMPARE(run.out, QStringLiteral("Exported %1 %2 to %3.\n")
+                          .arg(exported.size())
+                          .arg(exported.size() == 1 ? "contact" : "contacts", file));
+    QFile written(file);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    const QByteArray bytes = written.readAll();
+    QCOMPARE(bytes.count("BEGIN:VCARD"), exported.size());
+    if (!version.isEmpty())
+        QVERIFY(bytes.contains(version));
+    for (const char *last : {"Adams", "Brown", "Clark", "Dunn"})
+        QCOMPARE(bytes.contains("N:" + QByteArray(last) + ';'), exported.contains(QLatin1String(last)));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{"out.vcf"}); // no temporary file left
+
+    // A file that cannot be written says so and leaves nothing.
+    const QString nowhere = folder.filePath("missing/out.vcf");
+    const Run failed = telvane(QStringList{QStringLiteral("--export"), nowhere} + options, root.path());
+    QCOMPARE(failed.exitCode, 1);
+    QVERIFY2(failed.err.contains(nowhere), qPrintable(failed.err));
+    QVERIFY(!QFile::exists(nowhere));
+}
+
+void CommandLineTest::query_givesAnAddressLinePerMatchingAddress_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("out");
+
+    QTest::newRow("a last name, any case")
+        << "ADAMS" << 0
+        << "Telvane: 1 matching contact\nann@example.org\tAnn Adams\tGolf\na2@work.example\tAnn Adams\tGolf\n";
+    QTest::newRow("a company") << "acme" << 0 << "Telvane: 1 matching contact\nbob@example.org\tBob Brown\t\n";
+    QTest::newRow("an address") << "example.org" << 0
+                                << "Telvane: 2 matching contacts\nann@example.org\tAnn Adams\tGolf\n"
+                                   "a2@work.example\tAnn Adams\tGolf\nbob@example.org\tBob Brown\t\n";
+    QTest::newRow("a file-as name") << "shop" << 0 << "Telvane: 1 matching contact\ndee@shop.test\tDee's Shop\tWork\n";
+    QTest::newRow("a contact without address") << "clark" << 1 << "No matching contacts.\n";
+    QTest::newRow("nobody") << "zzz" << 1 << "No matching contacts.\n";
+}
+
+void CommandLineTest::query_givesAnAddressLinePerMatchingAddress()
+{
+    QFETCH(QString, text);
+    QFETCH(int, exitCode);
+    QFETCH(QString, out);
+    TempDataRoot root;
+    seedContacts(root, {ContactBuilder().first("Ann").last("Adams").categories("Golf, Work")
+                            .text(PropId::Email1, "ann@example.org").text(PropId::Email2, "a2@work.example"),
+                        ContactBuilder().first("Bob").last("Brown").company("Acme").text(PropId::Email1, "bob@example.org"),
+                        ContactBuilder().first("Cy").last("Clark"),
+                        ContactBuilder().fileAs("Dee's Shop").categories("Work").text(PropId::Email3, "dee@shop.test")});
+    const Run run = telvane({QStringLiteral("--query"), text}, root.path());
+    QCOMPARE(run.exitCode, exitCode);
+    QCOMPARE(run.out, out);
+    QCOMPARE(run.err, QString());
+}
+
+QTEST_GUILESS_MAIN(CommandLineTest)
+#include "tst_commandline.moc"
