@@ -391,7 +391,7 @@ class CardReader
 {
 public:
     CardReader(const Card &card, QStringList &problems)
-        : m_card(card), m_version(card.version), m_modern(card.version == Version::V40 ? Version::V40 : Version::V30),
+        : m_card(card), m_version(card.version),
           m_problems(problems)
     {
     }
@@ -399,11 +399,45 @@ public:
     bool read(ContactRecord &out);
 
 private:
+    // The raw value as a 3.0 or 4.0 card writes it. Besides 2.1 values,
+    // quoted-printable ones of any version may hold line breaks as they are.
     QString modernRaw(const Property &p) const
     {
-        return m_version == Version::V21 ? toModernRaw(p.value, Version::V21) : p.value;
+        if (m_version == Version::V21)
+            return toModernRaw(p.value, Version::V21);
+        if (!p.value.contains(u'\n') && !p.value.contains(u'\r'))
+            return p.value;
+        QString raw = p.value;
+        raw.replace(QLatin1String("\r\n"), QLatin1String("\\n"));
+        raw.replace(u'\r', QLatin1String("\\n"));
+        raw.replace(u'\n', QLatin1String("\\n"));
+        return raw;
     }
-    QString text(const Property &p) const { return unescapeText(p.value, m_version); }
+    // A text value with its line breaks as a 3.0 or 4.0 card carries them
+    // ("\n"): a 2.1 card's CR LF reads as LF, so that the contact reads the
+    // same once written in 3.0 or 4.0.
+    static QString &lineFeeds(QString &text)
+    {
+        if (text.contains(u'\r')) {
+            text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+            text.replace(u'\r', u'\n');
+        }
+        return text;
+    }
+    QString text(const Property &p) const
+    {
+        QString value = unescapeText(p.value, m_version);
+        return lineFeeds(value);
+    }
+    QStringList components(const Property &p, qsizetype minSize) const
+    {
+        QStringList c = splitComponents(p.value, m_version);
+        for (QString &item : c)
+            lineFeeds(item);
+        while (c.size() < minSize)
+            c.append(QString());
+        return c;
+    }
     bool slotFree(Slot slot) const { return !m_slotUsed[int(slot)]; }
 
     // Sets a text field; false when the value had to be cut.
@@ -442,6 +476,27 @@ private:
     // Fills `slot` with `values` (in slotFields order) from `p`; keeps `p`
     // when its plain form differs or a value was cut.
     void fill(Slot slot, const Property &p, int order, const QString *values, bool forceKeep = false);
+    // True when `originals` are exactly what the writer writes for `values`
+    // in 3.0 or in 4.0, so that nothing needs keeping: whichever version the
+    // contact is written in, its card reads back the same.
+    bool isPlain(Slot slot, const QString *values, const QList<const Property *> &originals) const
+    {
+        for (const Version version : {Version::V30, Version::V40}) {
+            QList<Property> plain;
+            buildSlot(slot, values, version, nullptr, plain);
+            bool same = plain.size() == originals.size();
+            for (qsizetype k = 0; same && k < plain.size(); ++k) {
+                const Property &original = *originals.at(k);
+                const Property &built = plain.at(k);
+                same = built.group == original.group && built.name == original.name
+                       && built.params == original.params && original.binary == built.binary
+                       && built.value == modernRaw(original);
+            }
+            if (same)
+                return true;
+        }
+        return false;
+    }
     void keepExtra(const Property &p, int order) { keep(p, Slot::None, {}, order); }
     void keep(const Property &p, Slot slot, QList<FieldClaim> claims, int order)
     {
@@ -463,7 +518,6 @@ private:
 
     const Card &m_card;
     Version m_version;
-    Version m_modern;
     QStringList &m_problems;
 
     std::array<QString, TextCount> m_text;
@@ -504,14 +558,8 @@ void CardReader::fill(Slot slot, const Property &p, int order, const QString *va
         }
         claims.append(FieldClaim{ident, fieldValue(ident)});
     }
-    if (!forceKeep) {
-        QList<Property> plain;
-        buildSlot(slot, values, m_modern, nullptr, plain);
-        Property original = p;
-        original.value = modernRaw(p);
-        if (plain.size() == 1 && plain.first() == original)
-            return;
-    }
+    if (!forceKeep && isPlain(slot, values, {&p}))
+        return;
     keep(p, slot, std::move(claims), order);
 }
 
@@ -616,17 +664,13 @@ bool CardReader::read(ContactRecord &out)
             continue;
         }
         if (name == u"N" && slotFree(Slot::Name)) {
-            QStringList c = splitComponents(p.value, m_version);
-            while (c.size() < 5)
-                c.append(QString());
+            const QStringList c = components(p, 5);
             fill(Slot::Name, p, i, c.constData(), c.size() > 5);
         } else if (name == u"FN" && m_formattedNameOrder < 0) {
             m_formattedName = text(p);
             m_formattedNameOrder = i;
         } else if (name == u"ORG" && slotFree(Slot::Organisation)) {
-            QStringList c = splitComponents(p.value, m_version);
-            while (c.size() < 2)
-                c.append(QString());
+            const QStringList c = components(p, 2);
             fill(Slot::Organisation, p, i, c.constData(), c.size() > 2);
         } else if (name == u"TITLE" && slotFree(Slot::JobTitle)) {
             const QString v = text(p);
@@ -643,9 +687,7 @@ bool CardReader::read(ContactRecord &out)
                 keepExtra(p, i);
                 continue;
             }
-            QStringList c = splitComponents(p.value, m_version);
-            while (c.size() < 7)
-                c.append(QString());
+            const QStringList c = components(p, 7);
             fill(slot, p, i, c.constData() + 2, c.size() > 7 || !c.at(0).isEmpty() || !c.at(1).isEmpty());
         } else if (name == u"EMAIL") {
             const Slot slot = slotFree(Slot::Email1)   ? Slot::Email1
@@ -734,15 +776,10 @@ bool CardReader::read(ContactRecord &out)
             names.append(child.second);
         const QString joined = names.join(QStringLiteral(", "));
         const bool whole = joined.isEmpty() || setText(PropId::Children, joined);
-        QList<Property> plain;
-        buildSlot(Slot::Children, &joined, m_modern, nullptr, plain);
-        bool same = whole && plain.size() == m_children.size();
-        for (int k = 0; same && k < plain.size(); ++k) {
-            Property original = props.at(m_children.at(k).first);
-            original.value = modernRaw(original);
-            same = plain.at(k) == original;
-        }
-        if (!same)
+        QList<const Property *> originals;
+        for (const auto &child : std::as_const(m_children))
+            originals.append(&props.at(child.first));
+        if (!whole || !isPlain(Slot::Children, &joined, originals))
             for (const auto &child : std::as_const(m_children))
                 keep(props.at(child.first), Slot::Children,
                      {FieldClaim{PropId::Children, fieldValue(PropId::Children)}}, child.first);
@@ -807,11 +844,7 @@ bool CardReader::read(ContactRecord &out)
             claims.append(FieldClaim{fields.idents[k], values[k]});
         }
         const Property &p = props.at(m_formattedNameOrder);
-        QList<Property> plain;
-        buildSlot(Slot::FormattedName, values.data(), m_modern, nullptr, plain);
-        Property original = p;
-        original.value = modernRaw(p);
-        if (plain.size() != 1 || !(plain.first() == original))
+        if (!isPlain(Slot::FormattedName, values.data(), {&p}))
             keep(p, Slot::FormattedName, std::move(claims), m_formattedNameOrder);
     }
 
@@ -998,6 +1031,12 @@ void CardWriterJob::write()
                 buildSlot(slot, values.data(), m_version,
                           entries.isEmpty() ? nullptr : &extras.kept.at(entries.first()).property, out);
         } else if (!allCovered || slot == Slot::FormattedName || (slot == Slot::Name && m_version == Version::V30)) {
+            // A field another program's property carries (written after
+            // these) is left out here, so that the card reads back the same.
+            if (slot != Slot::FormattedName)
+                for (int k = 0; k < fields.count; ++k)
+                    if (covered.contains(fields.idents[k]))
+                        values[k].clear();
             buildSlot(slot, values.data(), m_version,
                       entries.isEmpty() ? nullptr : &extras.kept.at(entries.first()).property, out);
         }
