@@ -421,7 +421,7 @@ bool isBareCharset(QByteArrayView v)
 }
 
 // The position of the first ':' of `line` that is not inside double quotes;
-// -1 when there is none. With unbalanced quotes, the first ':' at all.
+// -1 when there is none.
 qsizetype findValueColon(QByteArrayView line)
 {
     bool quoted = false;
@@ -432,7 +432,7 @@ qsizetype findValueColon(QByteArrayView line)
         else if (c == ':' && !quoted)
             return i;
     }
-    return line.indexOf(':');
+    return -1;
 }
 
 // Undoes the caret escapes of a parameter value: ^n a line break, ^' a
@@ -656,6 +656,12 @@ private:
     std::array<Slot, 251> m_slots;
 };
 
+bool isStructureName(QStringView name)
+{
+    return name.compare(u"BEGIN", Qt::CaseInsensitive) == 0 || name.compare(u"END", Qt::CaseInsensitive) == 0
+           || name.compare(u"VERSION", Qt::CaseInsensitive) == 0;
+}
+
 bool isBinaryMediaProperty(QStringView name)
 {
     return name == u"PHOTO" || name == u"LOGO" || name == u"SOUND" || name == u"KEY";
@@ -847,6 +853,8 @@ private:
             logical = m_buf;
             colon = findValueColon(logical);
         }
+        if (colon < 0) // unbalanced quotes: the first ':' at all ends the head
+            colon = logical.indexOf(':');
         if (colon < 0) {
             problem(QStringLiteral("A line that is not a property was ignored."));
             return next;
@@ -859,6 +867,12 @@ private:
         Head head = m_heads.get(logical.first(colon), card.version, m_words);
         if (!head.ok) {
             problem(QStringLiteral("A property without a name was ignored."));
+            return next;
+        }
+        if (isStructureName(head.name)) {
+            // A folded or decorated BEGIN, END or VERSION line: card
+            // structure, not content (written out it would be structure).
+            problem(QStringLiteral("A malformed BEGIN, END or VERSION line was ignored."));
             return next;
         }
 
@@ -956,7 +970,8 @@ void appendName(QByteArray &out, const QString &name)
 {
     const QByteArray utf8 = name.toUtf8();
     for (char c : utf8) {
-        if (c == ':' || c == ';' || c == '.' || c == '\r' || c == '\n' || c == '"' || c == ',' || isBlank(c))
+        if (c == ':' || c == ';' || c == '.' || c == '=' || c == '\r' || c == '\n' || c == '"' || c == ','
+            || isBlank(c))
             out.append('-');
         else
             out.append(c);
@@ -1271,7 +1286,9 @@ void CardWriter::beginCard()
 
 void CardWriter::add(const Property &property)
 {
-    if (property.name.isEmpty())
+    // BEGIN, END and VERSION are the card's structure, written by
+    // beginCard() and endCard() alone.
+    if (property.name.isEmpty() || isStructureName(property.name))
         return;
     const bool v40 = m_version == Version::V40;
     QByteArray line;

@@ -115,6 +115,9 @@ public:
     // BEGIN:VCARD and VERSION.
     void beginCard();
     // A text property whose `value` is already in its written (escaped) form.
+    // A raw line break in the value is written as "\n" (it cannot end the
+    // line); ENCODING and CHARSET parameters are left out, and so are
+    // properties named BEGIN, END or VERSION (the card's own structure).
     void add(const Property &property);
     void endCard();
 

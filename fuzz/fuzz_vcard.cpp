@@ -1,0 +1,62 @@
+// Fuzz target for the vCard codec: any bytes read as cards and as contacts
+// without a crash. The cards read, written as 3.0 and 4.0 and read again,
+// reach a fixed point after one writing (what the writer makes reads back to
+// exactly the same properties); the contacts read are written and read again.
+
+#include "FuzzCheck.h"
+
+#include "data/vcard/VCardCodec.h"
+#include "data/vcard/VCardSyntax.h"
+
+#include <QByteArray>
+
+#include <cstddef>
+#include <cstdint>
+
+namespace {
+
+QByteArray writeCards(const QList<vcard::Card> &cards, vcard::Version version)
+{
+    vcard::CardWriter writer(version);
+    for (const vcard::Card &card : cards) {
+        writer.beginCard();
+        for (const vcard::Property &p : card.properties)
+            writer.add(p);
+        writer.endCard();
+    }
+    return writer.takeBytes();
+}
+
+void checkWriterFixedPoint(const QList<vcard::Card> &cards, vcard::Version version)
+{
+    const vcard::ParsedCards once = vcard::parseCards(writeCards(cards, version));
+    const QByteArray written = writeCards(once.cards, version);
+    const vcard::ParsedCards twice = vcard::parseCards(written);
+    FUZZ_CHECK(twice.cards.size() == once.cards.size());
+    for (qsizetype i = 0; i < once.cards.size(); ++i) {
+        FUZZ_CHECK(twice.cards[i].version == version);
+        FUZZ_CHECK(twice.cards[i].properties == once.cards[i].properties);
+    }
+    FUZZ_CHECK(writeCards(twice.cards, version) == written);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    if (size > 256 * 1024)
+        return 0;
+    const QByteArrayView bytes(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
+
+    const vcard::ParsedCards parsed = vcard::parseCards(bytes);
+    checkWriterFixedPoint(parsed.cards, vcard::Version::V30);
+    checkWriterFixedPoint(parsed.cards, vcard::Version::V40);
+
+    const vcard::ReadContacts read = vcard::readContacts(bytes);
+    for (vcard::Version version : {vcard::Version::V30, vcard::Version::V40}) {
+        const QByteArray out = vcard::writeContacts(read.contacts, version);
+        const vcard::ReadContacts again = vcard::readContacts(out);
+        (void)again;
+    }
+    return 0;
+}
