@@ -6,6 +6,7 @@
 #include "widgets/Prompter.h"
 #include "notes/ui/NotesCommands.h"
 #include "editor/ui/EditorCommands.h"
+#include "filters/ui/InfraredCommands.h"
 #include "pim/ui/ItemEditors.h"
 #include "pim/ui/PimCommands.h"
 #include "settings/SetupChoices.h"
@@ -116,9 +117,8 @@ void CTelvaneView::messageMap(CommandMap &map)
     map.on(Ids::ID_APPOINTMENT, this, &CTelvaneView::OnAppointment);
     map.on(Ids::ID_TASK, this, &CTelvaneView::OnTask);
     map.on(Ids::ID_SETUP, this, &CTelvaneView::OnSetup);
-    // Not connected yet, so shown disabled: ID_SEND_IR, ID_REC_IR.
-    // Each gets its line here, in the form
-    //   map.on(Ids::ID_ADD, this, &CTelvaneView::OnAdd, &CTelvaneView::OnUpdateAdd);
+    map.on(Ids::ID_SEND_IR, this, &CTelvaneView::OnSendIR);
+    map.on(Ids::ID_REC_IR, this, &CTelvaneView::OnRecIR);
 
     connectControls();
 }
@@ -532,6 +532,27 @@ void CTelvaneView::OnSetup()
         OnNameSort();
     else
         OnDefaultSort();
+}
+
+void CTelvaneView::OnSendIR()
+{
+    OnSendIRCommand(m_session, m_prompter, m_form.contactList->currentSelection());
+}
+
+void CTelvaneView::OnRecIR()
+{
+    int row = m_form.contactList->currentSelection();
+    const int top = m_form.contactList->topIndex();
+    const QString message = OnRecIRCommand(m_session);
+    RebuildForFilterMode();
+    m_form.contactList->setTopIndex(top);
+    row = std::min(row, m_form.contactList->count() - 1);
+    if (row >= 0) {
+        m_form.contactList->setCurrentSelection(row);
+        LoadSelectedContact();
+    }
+    emit commandStatesChanged();
+    m_prompter.information(message);
 }
 
 void CTelvaneView::OnNotes()

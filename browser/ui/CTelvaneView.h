@@ -144,6 +144,10 @@ public:
     // The "Notes" button: edits the selected contact's note in the notes
     // dialog; after OK the note is stored and the contact shown afresh.
     void OnNotes();
+    // Beams the selected row's contact; receives the inbox's contacts, then
+    // rebuilds by the filter in force and selects the same row again.
+    void OnSendIR();
+    void OnRecIR();
 
     // Search: asks for a text and the groups to look in, then lists only the
     // contacts that match inside the filter in force; Search Reset lists them
