@@ -16,3 +16,11 @@ target_link_libraries(telvane-ui PUBLIC telvane-core Qt6::Gui Qt6::Widgets)
 
 add_executable(telvane app/main.cpp)
 target_link_libraries(telvane PRIVATE telvane-ui)
+
+# Installing (cmake --install build [--prefix DIR]): the program and the mail
+# helper side by side in bin/ (the browser starts telvane-mail from the
+# program's own folder), the desktop entry (it opens .vcf files) and the icon.
+include(GNUInstallDirs)
+install(TARGETS telvane telvane-mail RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES res/telvane.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES res/telvane.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
