@@ -14,6 +14,9 @@
 #include <QFontDatabase>
 #include <QSettings>
 
+#include <algorithm>
+#include <utility>
+
 namespace {
 
 // Free fonts metric-compatible with the form's face, shipped by Debian's
@@ -70,6 +73,10 @@ bool CTelvaneApp::initInstance(const QStringList &arguments)
         return false;
     // 4. Show the main window.
     m_frame->show();
+    // vCard files the program was opened with ("Open with" on the desktop)
+    // come in once the window is up.
+    if (!m_filesToImport.isEmpty())
+        view()->ImportVCardFiles(std::exchange(m_filesToImport, {}));
     scheduleScreenshot();
     return true;
 }
@@ -113,15 +120,20 @@ void CTelvaneApp::createDocumentAndFrame()
 bool CTelvaneApp::processShellCommand(const QStringList &arguments)
 {
     QCommandLineParser parser;
-    parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("A document to open."),
-                                 QStringLiteral("[file]"));
+    parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("A document to open, or vCard files to import."),
+                                 QStringLiteral("[file | file.vcf...]"));
     if (!parser.parse(arguments.isEmpty() ? QStringList{QStringLiteral("telvane")} : arguments))
         return false;
     const QStringList files = parser.positionalArguments();
-    if (files.size() > 1)
+    const bool vCards = !files.isEmpty() && std::all_of(files.begin(), files.end(), [](const QString &file) {
+        return file.endsWith(QLatin1String(".vcf"), Qt::CaseInsensitive);
+    });
+    if (files.size() > 1 && !vCards)
         return false;
     createDocumentAndFrame();
-    if (files.isEmpty())
+    if (vCards)
+        m_filesToImport = files;
+    if (files.isEmpty() || vCards)
         return m_document->onNewDocument();
     return openDocumentFile(files.first());
 }

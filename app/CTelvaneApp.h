@@ -36,7 +36,8 @@ public:
     // Start-up: registers the form fonts, loads the profile, processes the
     // command line `arguments` (program name first; Qt's own options already
     // taken out by QApplication) and shows the main window. No options of our
-    // own: one file argument opens that file, anything else fails. Returns
+    // own: vCard files (names ending in .vcf) are imported once the window is
+    // shown, one other file argument opens that file, anything else fails. Returns
     // false when start-up fails; the program should then end with status 1.
     // Run once per object.
     bool initInstance(const QStringList &arguments);
@@ -89,4 +90,5 @@ private:
     QList<int> m_fontIds;
     std::unique_ptr<CTelvaneDoc> m_document;
     std::unique_ptr<CMainFrame> m_frame; // owns the view
+    QStringList m_filesToImport; // vCard files named on the command line
 };

@@ -4,6 +4,7 @@
 #include "data/PimAccess.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace {
 
@@ -67,6 +68,20 @@ QString receiveFailedMessage(const Status &status, const QString &inboxDir)
 {
     return QStringLiteral("No contacts were received. %1 The files stay in %2 for the next try.")
         .arg(status.message(), QDir::toNativeSeparators(inboxDir));
+}
+
+QString importedMessage(const Status &status, int contacts, const QStringList &files, const QStringList &skippedNotes)
+{
+    if (!status)
+        return QStringLiteral("No contacts were imported. %1").arg(status.message());
+    QStringList names;
+    for (const QString &file : files)
+        names << QFileInfo(file).fileName();
+    QString text = QStringLiteral("%1 came in from %2.")
+                       .arg(counted(contacts, "contact", "contacts"), names.join(QStringLiteral(", ")));
+    for (const QString &note : skippedNotes)
+        text += u' ' + note;
+    return text;
 }
 
 QString sendFailedMessage(const Status &status)

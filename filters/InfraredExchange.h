@@ -27,5 +27,8 @@ Status receiveContacts(BrowserSession &session, device::ReceiveReport &report);
 QString receivedMessage(const device::ReceiveReport &report, const QString &inboxDir);
 // The message after a receive the store refused.
 QString receiveFailedMessage(const Status &status, const QString &inboxDir);
+// The message after vCard files named on the command line were imported
+// (`files` as named), or after that import failed (`status`).
+QString importedMessage(const Status &status, int contacts, const QStringList &files, const QStringList &skippedNotes);
 // The message after a send that failed.
 QString sendFailedMessage(const Status &status);

@@ -541,18 +541,32 @@ void CTelvaneView::OnSendIR()
 
 void CTelvaneView::OnRecIR()
 {
-    int row = m_form.contactList->currentSelection();
+    const int row = m_form.contactList->currentSelection();
     const int top = m_form.contactList->topIndex();
     const QString message = OnRecIRCommand(m_session);
+    rebuildForFilterModeAt(row, top);
+    m_prompter.information(message);
+}
+
+void CTelvaneView::ImportVCardFiles(const QStringList &files)
+{
+    const int row = m_form.contactList->currentSelection();
+    const int top = m_form.contactList->topIndex();
+    const QString message = importVCardFilesCommand(m_session, files);
+    rebuildForFilterModeAt(row, top);
+    m_prompter.information(message);
+}
+
+void CTelvaneView::rebuildForFilterModeAt(int row, int topRow)
+{
     RebuildForFilterMode();
-    m_form.contactList->setTopIndex(top);
+    m_form.contactList->setTopIndex(topRow);
     row = std::min(row, m_form.contactList->count() - 1);
     if (row >= 0) {
         m_form.contactList->setCurrentSelection(row);
         LoadSelectedContact();
     }
     emit commandStatesChanged();
-    m_prompter.information(message);
 }
 
 void CTelvaneView::OnNotes()

@@ -148,6 +148,9 @@ public:
     // rebuilds by the filter in force and selects the same row again.
     void OnSendIR();
     void OnRecIR();
+    // Imports the vCard files the program was opened with (all or none), the
+    // same way: rebuilt, reselected, then one message.
+    void ImportVCardFiles(const QStringList &files);
 
     // Search: asks for a text and the groups to look in, then lists only the
     // contacts that match inside the filter in force; Search Reset lists them
@@ -289,6 +292,10 @@ protected:
     void DrawPageView(QPainter &painter);
 
 private:
+    // After a receive or an import: a rebuild by the filter mode in force,
+    // the list scrolled to `topRow`, and `row` (past the end: the last row)
+    // selected and loaded; nothing selected for a row of -1.
+    void rebuildForFilterModeAt(int row, int topRow);
     void createControls();
     // Shows or hides the controls that belong to the Select View only.
     void showSelectViewControls(bool visible);

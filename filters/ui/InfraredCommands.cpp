@@ -1,6 +1,7 @@
 #include "filters/ui/InfraredCommands.h"
 
 #include "browser/BrowserSession.h"
+#include "filters/ContactExchange.h"
 #include "filters/InfraredExchange.h"
 #include "widgets/Prompter.h"
 #include "widgets/WaitCursor.h"
@@ -24,4 +25,12 @@ QString OnRecIRCommand(BrowserSession &session)
     if (const Status received = receiveContacts(session, report); !received)
         return receiveFailedMessage(received, inbox);
     return receivedMessage(report, inbox);
+}
+
+QString importVCardFilesCommand(BrowserSession &session, const QStringList &files)
+{
+    WaitCursor wait;
+    exchange::ImportOutcome outcome;
+    const Status imported = exchange::importFiles(session.pim(), files, outcome);
+    return importedMessage(imported, outcome.contacts, files, outcome.skippedNotes);
 }

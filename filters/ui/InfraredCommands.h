@@ -4,6 +4,7 @@
 // with its messages. The view keeps the list and the selection.
 
 #include <QString>
+#include <QStringList>
 
 class BrowserSession;
 class Prompter;
@@ -16,3 +17,8 @@ void OnSendIRCommand(BrowserSession &session, Prompter &prompter, int row);
 // message to show once the list is rebuilt (what came in, or why nothing
 // did).
 QString OnRecIRCommand(BrowserSession &session);
+
+// Imports the vCard files `files` (the program was opened with them), all or
+// none, with the wait cursor shown, and gives the message to show once the
+// list is rebuilt.
+QString importVCardFilesCommand(BrowserSession &session, const QStringList &files);

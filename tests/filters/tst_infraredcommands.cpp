@@ -21,6 +21,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -99,6 +100,8 @@ private slots:
     void sendWithAnEmptyListDoesNothing();
     void aFailedSendIsTold();
     void aContactBeamedToAnotherDataRootArrivesWhole();
+    void openingWithVCardFilesImportsThem_data();
+    void openingWithVCardFilesImportsThem();
 
 private:
     CTelvaneView *start();
@@ -301,6 +304,48 @@ void TestInfraredCommands::aContactBeamedToAnotherDataRootArrivesWhole()
     QCOMPARE(received.size(), 1);
     QCOMPARE(propertiesOf(received.first()), propertiesOf(sentRecord));
     QCOMPARE(other.app().view()->rows().size(), size_t(1));
+}
+
+void TestInfraredCommands::openingWithVCardFilesImportsThem_data()
+{
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QString>("told");
+
+    QTest::newRow("two files") << QStringList{"a.vcf", "b.VCF"} << QStringList{"Ames", "Baker", "Cole", "Dunn", "Evans"}
+                               << "2 contacts came in from a.vcf, b.VCF.";
+    QTest::newRow("one missing: none") << QStringList{"a.vcf", "missing.vcf"} << QStringList{"Ames", "Baker", "Cole"}
+                                       << "No contacts were imported.";
+}
+
+void TestInfraredCommands::openingWithVCardFilesImportsThem()
+{
+    QFETCH(QStringList, files);
+    QFETCH(QStringList, names);
+    QFETCH(QString, told);
+    seed();
+    AppSettings settings;
+    settings.sortMode = QStringLiteral("Name");
+    QVERIFY(settings.save(m_program->dataRoot().root().settingsFile(), 'S'));
+    QTemporaryDir elsewhere;
+    QFile a(elsewhere.filePath("a.vcf"));
+    QVERIFY(a.open(QIODevice::WriteOnly) && a.write(card("Dunn", "Dee", "")));
+    a.close();
+    QFile b(elsewhere.filePath("b.VCF"));
+    QVERIFY(b.open(QIODevice::WriteOnly) && b.write(card("Evans", "Eve", "")));
+    b.close();
+    QStringList arguments{"telvane"};
+    for (const QString &file : files)
+        arguments << elsewhere.filePath(file);
+
+    QVERIFY(m_program->start(arguments));
+
+    QCOMPARE(lastNames(m_program->app().view()), names);
+    QCOMPARE(m_program->prompter().asked.size(), 1);
+    QVERIFY2(m_program->prompter().asked.first().text.startsWith(told),
+             qPrintable(m_program->prompter().asked.first().text));
+    // The files stay where they were.
+    QVERIFY(a.exists() && b.exists());
 }
 
 QTEST_MAIN(TestInfraredCommands)
