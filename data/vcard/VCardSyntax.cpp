@@ -744,7 +744,9 @@ bool readDataUri(Property &p)
     const QByteArray data = decodeBase64(QStringView(v).sliced(dataStart).toLatin1(), &broken);
     if (broken)
         return false;
+    // The TYPE is taken before the value (which the media type views) goes.
     const QStringView mediaType = QStringView(v).sliced(5, marker - 5);
+    const QString type = mediaType.isEmpty() ? QString() : typeOfMedia(mediaType);
     p.data = data;
     p.binary = true;
     p.value.clear();
@@ -754,8 +756,8 @@ bool readDataUri(Property &p)
     });
     const bool hasType = std::any_of(p.params.cbegin(), p.params.cend(),
                                      [](const Parameter &param) { return param.name == u"TYPE"; });
-    if (!hasType && !mediaType.isEmpty())
-        p.params.append(Parameter{QStringLiteral("TYPE"), {typeOfMedia(mediaType)}});
+    if (!hasType && !type.isEmpty())
+        p.params.append(Parameter{QStringLiteral("TYPE"), {type}});
     return true;
 }
 
