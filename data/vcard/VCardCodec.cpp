@@ -325,7 +325,15 @@ void buildSlot(Slot slot, const QString *v, Version version, const Property *bas
     case Slot::Email1:
     case Slot::Email2:
     case Slot::Email3: name = QStringLiteral("EMAIL"); break;
-    case Slot::WebPage: name = QStringLiteral("URL"); break;
+    case Slot::WebPage:
+        // A URI: written as it is unless it holds what the reader would
+        // take for an escape or a line end.
+        if (!v[0].contains(u'\\') && !v[0].contains(u'\n') && !v[0].contains(u'\r')) {
+            out.append(fromBase(QStringLiteral("URL"), v[0]));
+            return;
+        }
+        name = QStringLiteral("URL");
+        break;
     case Slot::Note: name = QStringLiteral("NOTE"); break;
     case Slot::AssistantName: name = QStringLiteral("X-ASSISTANT"); break;
     case Slot::OfficeLocation: name = QStringLiteral("X-OFFICE"); break;
@@ -379,6 +387,32 @@ QString plainLabel(QString label)
     if (label.startsWith(QLatin1String("_$!<")) && label.endsWith(QLatin1String(">!$_")))
         label = label.mid(4, label.size() - 8);
     return label;
+}
+
+// The bytes of one of our binary properties: a base64 or "b" value, or the
+// data: URI a 4.0 card carries it in. False for anything else.
+bool binaryValue(const Property &p, QByteArray &out)
+{
+    if (p.binary) {
+        out = p.data;
+        return true;
+    }
+    if (!p.value.startsWith(QLatin1String("data:"), Qt::CaseInsensitive))
+        return false;
+    const qsizetype comma = p.value.indexOf(u',');
+    if (comma < 0)
+        return false;
+    QStringView head = QStringView(p.value).first(comma);
+    if (head.endsWith(u'\\'))
+        head.chop(1);
+    if (!head.endsWith(QLatin1String(";base64"), Qt::CaseInsensitive))
+        return false;
+    const auto decoded = QByteArray::fromBase64Encoding(QStringView(p.value).sliced(comma + 1).toLatin1(),
+                                                        QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        return false;
+    out = *decoded;
+    return true;
 }
 
 struct Entry
@@ -659,7 +693,20 @@ bool CardReader::read(ContactRecord &out)
         const QString &name = p.name;
         if (name == u"PRODID")
             continue;
-        if (p.binary && name != u"X-TELVANE-INK" && name != u"X-TELVANE-RECORD") {
+        QByteArray ours;
+        if ((name == u"X-TELVANE-INK" && !m_haveInk) || (name == u"X-TELVANE-RECORD" && !m_haveOther)) {
+            if (binaryValue(p, ours)) {
+                if (name == u"X-TELVANE-INK") {
+                    m_ink = ours;
+                    m_haveInk = true;
+                } else {
+                    m_otherProperties = ContactRecord(0, ours);
+                    m_haveOther = true;
+                }
+                continue;
+            }
+        }
+        if (p.binary) {
             keepExtra(p, i);
             continue;
         }
@@ -726,12 +773,6 @@ bool CardReader::read(ContactRecord &out)
         } else if (name == u"NOTE" && slotFree(Slot::Note)) {
             const QString v = text(p);
             fill(Slot::Note, p, i, &v);
-        } else if (name == u"X-TELVANE-INK" && p.binary && !m_haveInk) {
-            m_ink = p.data;
-            m_haveInk = true;
-        } else if (name == u"X-TELVANE-RECORD" && p.binary && !m_haveOther) {
-            m_otherProperties = ContactRecord(0, p.data);
-            m_haveOther = true;
         } else if (name == u"X-ASSISTANT" && slotFree(Slot::AssistantName)) {
             const QString v = text(p);
             fill(Slot::AssistantName, p, i, &v);

@@ -85,6 +85,83 @@ QStringList corpusFiles()
     return files;
 }
 
+
+QString goldenPath(const QString &name)
+{
+    return QFINDTESTDATA(QStringLiteral("vcard/") + name);
+}
+
+// A field's value as the tables give it: texts as they are, dates as
+// "yyyy-MM-dd", the note as its typed text.
+QString fieldText(const ContactRecord &record, std::uint16_t ident)
+{
+    if (ident == PropId::Birthday || ident == PropId::Anniversary) {
+        const auto ticks = record.fileTime(ident);
+        return ticks ? fileTimeToCalendar(*ticks).date().toString(Qt::ISODate) : QString();
+    }
+    if (ident == PropId::Note) {
+        const auto blob = record.blob(ident);
+        return blob ? noteTypedText(*blob) : QString();
+    }
+    return record.text(ident);
+}
+
+QStringList keptLines(const ContactRecord &record)
+{
+    QStringList lines;
+    for (const KeptProperty &kept : cardExtrasOf(record).kept)
+        lines.append(render(kept.property));
+    return lines;
+}
+
+std::int64_t dateTicks(int y, int m, int d)
+{
+    return calendarToFileTime(CalendarDateTime{y, m, d, 0, 0, 0, 0});
+}
+
+// A contact with every field of the catalogue, both dates, categories, a note
+// with handwriting, a photo kept from an earlier card, a view preference and
+// a property of another program.
+ContactRecord fullContact()
+{
+    ContactRecord record;
+    int n = 0;
+    for (const PropertyInfo &info : contactProperties()) {
+        if (info.type != PropType::Text || info.ident == PropId::ViewPreference)
+            continue;
+        record.setText(info.ident, QStringLiteral("%1 %2").arg(QLatin1String(info.meaning)).arg(++n));
+    }
+    record.setText(PropId::FileAs, QStringLiteral("Filed; under, this"));
+    record.setText(PropId::Email1, QStringLiteral("first@example.com"));
+    record.setText(PropId::WebPage, QStringLiteral("https://example.com/page?a=1,2"));
+    record.setText(PropId::HomeStreet, QStringLiteral("1 Long Road\nBack Lane"));
+    record.setFileTime(PropId::Birthday, dateTicks(1980, 3, 22));
+    record.setFileTime(PropId::Anniversary, dateTicks(2005, 12, 31));
+    record.setText(PropId::Categories, QStringLiteral("Business, Friends"));
+    InkStroke stroke;
+    stroke.style = InkPen::Medium;
+    stroke.width = InkPen::widthOf(InkPen::Medium);
+    stroke.colour = InkPen::colourOf(InkPen::Medium);
+    stroke.points = {QPointF(10, 20), QPointF(30.5, 40.25), QPointF(50, 10)};
+    record.setBlob(PropId::Note, encodeNote(NoteContent{QStringLiteral("Typed note\nsecond line; with, marks\\"),
+                                                        {roundedToGrid(stroke)}}));
+    ViewPreference preference;
+    preference.fieldIndex = {2, 1, 3, 2, 4, 5};
+    preference.listPhone = 2;
+    record.setText(PropId::ViewPreference, encodeViewPreference(preference));
+    record.setText(0x6A01, QStringLiteral("another program's value"));
+    record.setBlob(0x6A02, QByteArray("\x00\x01\x02\xff", 4));
+    CardExtras extras;
+    KeptProperty photo;
+    photo.property.name = QStringLiteral("PHOTO");
+    photo.property.params = {Parameter{QStringLiteral("TYPE"), {QStringLiteral("JPEG")}}};
+    photo.property.binary = true;
+    photo.property.data = QByteArray("\xff\xd8\xff\xe0 not really a JPEG \x00\x01", 24);
+    extras.kept.append(photo);
+    setCardExtras(record, extras);
+    return record;
+}
+
 } // namespace
 
 class TestVCardCodec : public QObject
@@ -92,8 +169,413 @@ class TestVCardCodec : public QObject
     Q_OBJECT
 
 private slots:
+    void goldenCards_data();
+    void goldenCards();
+    void goldenCardProblems();
+    void writerGolden_data();
+    void writerGolden();
+    void fullContactRoundTrip_data();
+    void fullContactRoundTrip();
+    void editedFieldWritesNewValue_data();
+    void editedFieldWritesNewValue();
+    void overlongFieldKeepsWholeText();
+    void brokenCardKeepsGoodCards();
+    void damagedExtrasReadAsNone();
+    void corpusFileAs_data();
+    void corpusFileAs();
     void corpusRoundTrip();
 };
+
+
+// Cards of our own (2.1 with quoted-printable and charsets, 3.0, 4.0) and the
+// fields they give; ident 0 names a property kept with the contact's extras.
+void TestVCardCodec::goldenCards_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("card");
+    QTest::addColumn<int>("ident");
+    QTest::addColumn<QString>("expected");
+    struct Row { const char *file; int card; int ident; const char16_t *expected; };
+    const Row rows[] = {
+        // 2.1, Latin-1 and quoted-printable
+        {"v21-latin.vcf", 0, PropId::LastName, u"Müller"},
+        {"v21-latin.vcf", 0, PropId::FirstName, u"Jürgen"},
+        {"v21-latin.vcf", 0, PropId::MiddleName, u"Karl"},
+        {"v21-latin.vcf", 0, PropId::Title, u"Dr."},
+        {"v21-latin.vcf", 0, PropId::Suffix, u"jr."},
+        {"v21-latin.vcf", 0, PropId::FileAs, u"Müller, Jürgen Karl"},
+        {"v21-latin.vcf", 0, PropId::Company, u"Bäckerei Müller"},
+        {"v21-latin.vcf", 0, PropId::Department, u"Verkauf"},
+        {"v21-latin.vcf", 0, PropId::JobTitle, u"Meister"},
+        {"v21-latin.vcf", 0, PropId::HomeTel, u"+49 30 1234567"},
+        {"v21-latin.vcf", 0, PropId::BusinessTel, u"+49 30 7654321"},
+        {"v21-latin.vcf", 0, PropId::BusinessFax, u"+49 30 7654322"},
+        {"v21-latin.vcf", 0, PropId::MobileTel, u"+49 170 1111111"},
+        {"v21-latin.vcf", 0, PropId::Pager, u"+49 170 2222222"},
+        {"v21-latin.vcf", 0, PropId::BusinessStreet, u"Hauptstraße 5"},
+        {"v21-latin.vcf", 0, PropId::BusinessCity, u"Köln"},
+        {"v21-latin.vcf", 0, PropId::BusinessState, u"NRW"},
+        {"v21-latin.vcf", 0, PropId::BusinessPostalCode, u"50667"},
+        {"v21-latin.vcf", 0, PropId::BusinessCountry, u"Deutschland"},
+        {"v21-latin.vcf", 0, PropId::Email1, u"juergen@example.de"},
+        {"v21-latin.vcf", 0, PropId::WebPage, u"http://www.example.de/"},
+        {"v21-latin.vcf", 0, PropId::Birthday, u"1980-03-22"},
+        {"v21-latin.vcf", 0, PropId::Note, u"Größe: 1,80 m\nLieblingsessen: Käsespätzle und noch eine recht lange Zeile dazu"},
+        {"v21-latin.vcf", 0, 0, u"TEL;TYPE=VIDEO:+49 30 9999999"},
+        {"v21-latin.vcf", 0, 0, u"ADR;TYPE=WORK:Postfach 12;Hinterhaus;Hauptstraße 5;Köln;NRW;50667;Deutschland"},
+        {"v21-latin.vcf", 0, 0, u"ORG:Bäckerei Müller;Verkauf;Filiale Süd"},
+        // 2.1, Windows-1252; a TEL with no type, the spouse and anniversary of another program
+        {"v21-latin.vcf", 1, PropId::FileAs, u"Dupont, René"},
+        {"v21-latin.vcf", 1, PropId::Company, u"Café €uro"},
+        {"v21-latin.vcf", 1, PropId::HomeTel, u"01 23 45 67 89"},
+        {"v21-latin.vcf", 1, PropId::Spouse, u"Amélie"},
+        {"v21-latin.vcf", 1, PropId::Anniversary, u"2011-01-13"},
+        // 2.1, Shift_JIS raw and inside quoted-printable
+        {"v21-shiftjis.vcf", 0, PropId::FileAs, u"山田, 太郎"},
+        {"v21-shiftjis.vcf", 0, PropId::Company, u"表計算株式会社"},
+        {"v21-shiftjis.vcf", 0, PropId::MobileTel, u"090-1234-5678"},
+        {"v21-shiftjis.vcf", 0, PropId::HomeStreet, u"千代田区1-1"},
+        {"v21-shiftjis.vcf", 0, PropId::HomeCity, u"東京都"},
+        {"v21-shiftjis.vcf", 0, PropId::HomePostalCode, u"100-0001"},
+        {"v21-shiftjis.vcf", 0, PropId::HomeCountry, u"日本"},
+        {"v21-shiftjis.vcf", 0, PropId::Note, u"予定表\n二行目"},
+        // 3.0: escapes, every kind of number, other programs' names
+        {"v30-card.vcf", 0, PropId::LastName, u"O'Brien"},
+        {"v30-card.vcf", 0, PropId::FirstName, u"Mary, Ann"},
+        {"v30-card.vcf", 0, PropId::Title, u"Ms."},
+        {"v30-card.vcf", 0, PropId::FileAs, u"Mary O'Brien"},
+        {"v30-card.vcf", 0, PropId::Company, u"Harbour Works; Ltd"},
+        {"v30-card.vcf", 0, PropId::Department, u"Design"},
+        {"v30-card.vcf", 0, PropId::AssistantTel, u"+1 555 0100"},
+        {"v30-card.vcf", 0, PropId::HomeTel, u"+1 555 0101"},
+        {"v30-card.vcf", 0, PropId::Home2Tel, u"+1 555 0102"},
+        {"v30-card.vcf", 0, PropId::BusinessTel, u"+1 555 0104"},
+        {"v30-card.vcf", 0, PropId::MobileTel, u"+1 555 0105"},
+        {"v30-card.vcf", 0, PropId::HomeFax, u"+1 555 0106"},
+        {"v30-card.vcf", 0, PropId::SatelliteTel, u"+881 555 0107"},
+        {"v30-card.vcf", 0, PropId::HomeStreet, u"12 Quay Street\nFlat 3"},
+        {"v30-card.vcf", 0, PropId::HomeCity, u"Cork"},
+        {"v30-card.vcf", 0, PropId::OtherStreet, u"PO Box 9"},
+        {"v30-card.vcf", 0, PropId::OtherState, u"Connacht"},
+        {"v30-card.vcf", 0, PropId::Email1, u"mary@example.ie"},
+        {"v30-card.vcf", 0, PropId::Email3, u"mob@example.org"},
+        {"v30-card.vcf", 0, PropId::Birthday, u"1975-07-19"},
+        {"v30-card.vcf", 0, PropId::Categories, u"Friends, Work, Sailing"},
+        {"v30-card.vcf", 0, PropId::Note, u"First line\nSecond line, with comma"},
+        {"v30-card.vcf", 0, PropId::Spouse, u"Sean"},
+        {"v30-card.vcf", 0, PropId::Anniversary, u"2001-06-30"},
+        {"v30-card.vcf", 0, PropId::OfficeLocation, u"Room 4"},
+        {"v30-card.vcf", 0, PropId::AssistantName, u"Paddy"},
+        {"v30-card.vcf", 0, PropId::Children, u"Aoife"},
+        {"v30-card.vcf", 0, 0, u"TEL;TYPE=HOME:+1 555 0103"},
+        {"v30-card.vcf", 0, 0, u"EMAIL:fourth@example.net"},
+        {"v30-card.vcf", 0, 0, u"NICKNAME:Molly"},
+        {"v30-card.vcf", 0, 0, u"GEO:51.8985;-8.4756"},
+        {"v30-card.vcf", 0, 0, u"X-UNKNOWN-THING;X-PARAM=1:kept as it is"},
+        {"v30-card.vcf", 0, 0, u"item1.X-ABLABEL:_$!<AssistantPhone>!$_"},
+        {"v30-card.vcf", 0, 0, u"item1.TEL;TYPE=pref:+1 555 0100"},
+        {"v30-card.vcf", 0, 0, u"FN:Mary Ann O'Brien"},
+        // 4.0: URIs for numbers, date-times, RELATED
+        {"v40-card.vcf", 0, PropId::FileAs, u"Bloggs, Jo"},
+        {"v40-card.vcf", 0, PropId::BusinessTel, u"+44-20-7946-0000"},
+        {"v40-card.vcf", 0, PropId::MobileTel, u"+44 7700 900000"},
+        {"v40-card.vcf", 0, PropId::BusinessStreet, u"1 High Street"},
+        {"v40-card.vcf", 0, PropId::BusinessPostalCode, u"EC1A 1AA"},
+        {"v40-card.vcf", 0, PropId::Email1, u"jo@example.co.uk"},
+        {"v40-card.vcf", 0, PropId::Birthday, u"1953-10-15"},
+        {"v40-card.vcf", 0, PropId::Anniversary, u"2009-08-08"},
+        {"v40-card.vcf", 0, PropId::Spouse, u"Sam Bloggs"},
+        {"v40-card.vcf", 0, PropId::Children, u"Alex, Kim"},
+        {"v40-card.vcf", 0, PropId::Categories, u"Family"},
+        {"v40-card.vcf", 0, PropId::Note, u"Met at the conference."},
+        {"v40-card.vcf", 0, 0, u"ADR;TYPE=work:;Suite 5;1 High Street;London;;EC1A 1AA;UK"},
+        {"v40-card.vcf", 0, 0, u"RELATED;TYPE=friend:urn:uuid:f81d4fae-7dec-11d0-a765-00a0c91e6bf6"},
+        {"v40-card.vcf", 0, 0, u"KIND:individual"},
+        // a card with only the name as written; dates it cannot read are kept
+        {"v40-card.vcf", 1, PropId::FileAs, u"Only The Name As Written"},
+        {"v40-card.vcf", 1, PropId::Birthday, u""},
+        {"v40-card.vcf", 1, PropId::Anniversary, u""},
+        {"v40-card.vcf", 1, 0, u"BDAY:--0203"},
+        {"v40-card.vcf", 1, 0, u"ANNIVERSARY;VALUE=text:some summer"},
+    };
+    for (const Row &row : rows) {
+        const QString expected = QString::fromUtf16(row.expected);
+        QTest::addRow("%s/%d/%04x %s", row.file, row.card, row.ident,
+                      qPrintable(expected.left(24).replace(u'\n', u' ')))
+            << QString::fromLatin1(row.file) << row.card << row.ident << expected;
+    }
+}
+
+void TestVCardCodec::goldenCards()
+{
+    QFETCH(QString, file);
+    QFETCH(int, card);
+    QFETCH(int, ident);
+    QFETCH(QString, expected);
+    const QByteArray bytes = readFile(goldenPath(file));
+    QVERIFY(!bytes.isEmpty());
+    const ReadContacts read = readContacts(bytes);
+    QVERIFY(card < int(read.contacts.size()));
+    const ContactRecord &record = read.contacts[size_t(card)];
+    if (ident == 0) {
+        const QStringList kept = keptLines(record);
+        if (!kept.contains(expected))
+            qWarning().noquote() << "kept:\n " << kept.join(QStringLiteral("\n  "));
+        QVERIFY(kept.contains(expected));
+    } else {
+        QCOMPARE(fieldText(record, std::uint16_t(ident)), expected);
+    }
+}
+
+// What cannot be read is told, and a card with nothing a contact keeps is
+// counted as skipped, not lost silently.
+void TestVCardCodec::goldenCardProblems()
+{
+    const ReadContacts read = readContacts(readFile(goldenPath(QStringLiteral("v40-card.vcf"))));
+    QCOMPARE(read.contacts.size(), size_t(2));
+    QCOMPARE(read.skippedCards, 1);
+    QCOMPARE(read.problems.size(), 2);
+    QVERIFY(read.problems.at(0).startsWith(QLatin1String("Card 2:")));
+    QVERIFY(read.problems.at(0).contains(QLatin1String("--0203")));
+    QVERIFY(read.problems.at(1).contains(QLatin1String("some summer")));
+    for (const char *file : {"v21-latin.vcf", "v21-shiftjis.vcf", "v30-card.vcf"}) {
+        const ReadContacts clean = readContacts(readFile(goldenPath(QLatin1String(file))));
+        QVERIFY2(clean.problems.isEmpty(), qPrintable(clean.problems.join(u'\n')));
+        QCOMPARE(clean.skippedCards, 0);
+    }
+}
+
+// Our writer's output for a full contact, byte for byte. Run with
+// TELVANE_UPDATE_GOLDEN=1 to write the files anew after a deliberate change.
+void TestVCardCodec::writerGolden_data()
+{
+    QTest::addColumn<int>("version");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("3.0") << int(Version::V30) << QStringLiteral("full-3.0.vcf");
+    QTest::newRow("4.0") << int(Version::V40) << QStringLiteral("full-4.0.vcf");
+}
+
+void TestVCardCodec::writerGolden()
+{
+    QFETCH(int, version);
+    QFETCH(QString, file);
+    const ContactRecord record = fullContact();
+    const QByteArray written = writeContacts(std::span(&record, 1), Version(version));
+    if (qEnvironmentVariableIsSet("TELVANE_UPDATE_GOLDEN")) {
+        QFile out(QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/vcard/") + file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(written);
+    }
+    const QByteArray golden = readFile(goldenPath(file));
+    QVERIFY(!golden.isEmpty());
+    QCOMPARE(written, golden);
+}
+
+// Every catalogue field, both dates, categories, the note with its drawing,
+// a kept photo, the view preference and other programs' properties survive
+// record -> card -> record.
+void TestVCardCodec::fullContactRoundTrip_data()
+{
+    QTest::addColumn<int>("version");
+    QTest::newRow("3.0") << int(Version::V30);
+    QTest::newRow("4.0") << int(Version::V40);
+}
+
+void TestVCardCodec::fullContactRoundTrip()
+{
+    QFETCH(int, version);
+    const ContactRecord record = fullContact();
+    const ReadContacts read = readContacts(writeContacts(std::span(&record, 1), Version(version)));
+    QCOMPARE(read.contacts.size(), size_t(1));
+    QVERIFY2(read.problems.isEmpty(), qPrintable(read.problems.join(u'\n')));
+    QCOMPARE(describe(read.contacts[0]), describe(record));
+    QCOMPARE(decodeNote(*read.contacts[0].blob(PropId::Note)), decodeNote(*record.blob(PropId::Note)));
+}
+
+// A field edited after import is written with its new value, even where the
+// card's own form of the property was kept; what the field does not cover
+// (a group, a PO box, other components) stays.
+void TestVCardCodec::editedFieldWritesNewValue_data()
+{
+    QTest::addColumn<int>("ident");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("line");    // a line the written 3.0 card holds
+    QTest::addColumn<QString>("notLine"); // a line it no longer holds
+    QTest::newRow("grouped TEL keeps its group")
+        << int(PropId::AssistantTel) << QStringLiteral("+1 555 0199")
+        << QStringLiteral("item1.TEL;TYPE=pref:+1 555 0199") << QStringLiteral("item1.TEL;TYPE=pref:+1 555 0100");
+    QTest::newRow("plain TEL") << int(PropId::HomeTel) << QStringLiteral("+1 555 0111")
+                               << QStringLiteral("TEL;TYPE=HOME:+1 555 0111") << QStringLiteral("TEL;TYPE=HOME:+1 555 0101");
+    QTest::newRow("address keeps its type and other components")
+        << int(PropId::OtherCity) << QStringLiteral("Sligo") << QStringLiteral("ADR;TYPE=POSTAL:;;PO Box 9;Sligo;Connacht;;Ireland")
+        << QStringLiteral("ADR;TYPE=POSTAL:;;PO Box 9;Galway;Connacht;;Ireland");
+    QTest::newRow("another program's spouse becomes ours")
+        << int(PropId::Spouse) << QStringLiteral("Liam") << QStringLiteral("X-SPOUSE:Liam")
+        << QStringLiteral("X-EVOLUTION-SPOUSE:Sean");
+    QTest::newRow("date-time birthday becomes a date")
+        << int(PropId::Birthday) << QStringLiteral("1976-08-20") << QStringLiteral("BDAY:1976-08-20")
+        << QStringLiteral("BDAY:1975-07-19T00:00:00Z");
+    QTest::newRow("name edited: N and the name as written follow")
+        << int(PropId::LastName) << QStringLiteral("Byrne") << QStringLiteral("FN:Ms. Mary\\, Ann Louise Byrne")
+        << QStringLiteral("FN:Mary Ann O'Brien");
+    QTest::newRow("file-as edited") << int(PropId::FileAs) << QStringLiteral("Mary B")
+                                    << QStringLiteral("X-FILE-AS:Mary B") << QStringLiteral("X-FILE-AS:Mary O'Brien");
+    QTest::newRow("categories edited") << int(PropId::Categories) << QStringLiteral("Sailing")
+                                       << QStringLiteral("CATEGORIES:Sailing")
+                                       << QStringLiteral("CATEGORIES:Friends,Work , Sailing");
+    QTest::newRow("department taken from the card's ORG")
+        << int(PropId::Department) << QStringLiteral("Build") << QStringLiteral("ORG:Harbour Works\\; Ltd;Build")
+        << QStringLiteral("ORG:Harbour Works\\; Ltd;Design");
+    QTest::newRow("cleared office drops another program's property")
+        << int(PropId::OfficeLocation) << QString() << QStringLiteral("NICKNAME:Molly")
+        << QStringLiteral("X-KADDRESSBOOK-X-OFFICE:Room 4");
+}
+
+void TestVCardCodec::editedFieldWritesNewValue()
+{
+    QFETCH(int, ident);
+    QFETCH(QString, value);
+    QFETCH(QString, line);
+    QFETCH(QString, notLine);
+    ReadContacts read = readContacts(readFile(goldenPath(QStringLiteral("v30-card.vcf"))));
+    QCOMPARE(read.contacts.size(), size_t(1));
+    ContactRecord record = read.contacts[0];
+    const QStringList before = describe(record);
+    if (ident == PropId::Birthday) {
+        const QDate date = QDate::fromString(value, Qt::ISODate);
+        record.setFileTime(PropId::Birthday, dateTicks(date.year(), date.month(), date.day()));
+    } else
+        record.setText(std::uint16_t(ident), value);
+    const QByteArray written = writeContacts(std::span(&record, 1), Version::V30);
+    const QStringList lines = QString::fromUtf8(written).split(QStringLiteral("\r\n"));
+    QVERIFY2(lines.contains(line), written.constData());
+    QVERIFY2(!lines.contains(notLine), written.constData());
+    const ReadContacts again = readContacts(written);
+    QCOMPARE(again.contacts.size(), size_t(1));
+    QCOMPARE(fieldText(again.contacts[0], std::uint16_t(ident)), value);
+    // Every other field stays as it was read.
+    for (const PropertyInfo &info : contactProperties()) {
+        if (info.ident == ident || info.type != PropType::Text)
+            continue;
+        QCOMPARE(again.contacts[0].text(info.ident), read.contacts[0].text(info.ident));
+    }
+    QCOMPARE(fieldText(again.contacts[0], PropId::Note), fieldText(read.contacts[0], PropId::Note));
+    QVERIFY(describe(read.contacts[0]) == before);
+}
+
+// A text far over the field's limit: the field holds its start, the whole
+// text goes out again and reads back the same.
+void TestVCardCodec::overlongFieldKeepsWholeText()
+{
+    const QString company = QString(70000, u'x') + QStringLiteral("end");
+    const QByteArray card = "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Big\r\nORG:" + company.toUtf8() + "\r\nEND:VCARD\r\n";
+    const ReadContacts read = readContacts(card);
+    QCOMPARE(read.contacts.size(), size_t(1));
+    QCOMPARE(read.contacts[0].text(PropId::Company).size(), 65536);
+    QCOMPARE(read.problems.size(), 1);
+    QVERIFY(read.problems.at(0).contains(QLatin1String("company")));
+    const QByteArray written = writeContacts(read.contacts, Version::V30);
+    QVERIFY(written.contains(QByteArray("xxxend")) || QString::fromUtf8(written).remove(QStringLiteral("\r\n ")).contains(QStringLiteral("xend")));
+    const ReadContacts again = readContacts(written);
+    QCOMPARE(describe(again.contacts[0]), describe(read.contacts[0]));
+}
+
+// One broken card does not lose the good cards around it.
+void TestVCardCodec::brokenCardKeepsGoodCards()
+{
+    const QByteArray file = "BEGIN:VCARD\r\nVERSION:3.0\r\nN:One;Ann;;;\r\nEND:VCARD\r\n"
+                            "BEGIN:VCARD\r\nVERSION:2.1\r\nN;ENCODING=QUOTED-PRINTABLE:Tw=ZZo\r\n"
+                            "BDAY:1980-02-30\r\nTEL;CELL:123\r\nPHOTO;ENCODING=BASE64:!!!not base64\r\n\r\nEND:VCARD\r\n"
+                            "BEGIN:VCARD\r\nVERSION:3.0\r\nPHOTO;ENCODING=b:AAAA\r\nEND:VCARD\r\n"
+                            "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Three;Cy;;;\r\n";
+    const ReadContacts read = readContacts(file);
+    QCOMPARE(read.contacts.size(), size_t(3));
+    QCOMPARE(read.contacts[0].text(PropId::FileAs), QStringLiteral("One, Ann"));
+    QCOMPARE(read.contacts[1].text(PropId::MobileTel), QStringLiteral("123"));
+    QVERIFY(!read.contacts[1].has(PropId::Birthday));
+    QVERIFY2(keptLines(read.contacts[1]).contains(QStringLiteral("BDAY:1980-02-30")),
+             qPrintable(keptLines(read.contacts[1]).join(u'\n')));
+    QCOMPARE(read.contacts[2].text(PropId::FileAs), QStringLiteral("Three, Cy"));
+    QCOMPARE(read.skippedCards, 1); // the card holding only a photo
+    bool told = false;
+    for (const QString &problem : read.problems)
+        told = told || problem.contains(QLatin1String("1980-02-30"));
+    QVERIFY2(told, qPrintable(read.problems.join(u'\n')));
+}
+
+// Damaged extras read as none, never as part of a list and never a crash; a
+// record carrying them still writes its fields.
+void TestVCardCodec::damagedExtrasReadAsNone()
+{
+    const ReadContacts read = readContacts(readFile(goldenPath(QStringLiteral("v30-card.vcf"))));
+    const CardExtras extras = cardExtrasOf(read.contacts[0]);
+    QVERIFY(extras.kept.size() > 5);
+    const QByteArray blob = encodeCardExtras(extras);
+    QCOMPARE(decodeCardExtras(blob), extras);
+    for (qsizetype cut = 0; cut < blob.size(); ++cut)
+        QVERIFY(decodeCardExtras(QByteArrayView(blob).first(cut)).isEmpty());
+    QVERIFY(decodeCardExtras(blob + QByteArray("x")).isEmpty());
+    QRandomGenerator random(15);
+    for (int round = 0; round < 3000; ++round) {
+        QByteArray damaged = blob;
+        for (int k = 0; k < 1 + round % 4; ++k)
+            damaged[random.bounded(int(damaged.size()))] = char(random.bounded(256));
+        const CardExtras decoded = decodeCardExtras(damaged);
+        QVERIFY(decoded.isEmpty() || decoded.kept.size() == extras.kept.size());
+    }
+    ContactRecord record = read.contacts[0];
+    record.setBlob(PropId::CardExtras, QByteArray("TVCX\x01\xff\xff\xff\xff", 9));
+    const ReadContacts again = readContacts(writeContacts(std::span(&record, 1)));
+    QCOMPARE(again.contacts.size(), size_t(1));
+    QCOMPARE(again.contacts[0].text(PropId::AssistantTel), QStringLiteral("+1 555 0100"));
+    QCOMPARE(again.contacts[0].text(PropId::Spouse), QStringLiteral("Sean"));
+}
+
+// Well-formed corpus files show the name as written.
+void TestVCardCodec::corpusFileAs_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("card");
+    QTest::addColumn<int>("ident");
+    QTest::addColumn<QString>("expected");
+    struct Row { const char *file; int card; int ident; const char16_t *expected; };
+    const Row rows[] = {
+        {"aosp-vcard/v21_simple_1.vcf", 0, PropId::FileAs, u"Ando, Roid"},
+        {"aosp-vcard/v21_complicated.vcf", 0, PropId::FileAs, u"Gump, Forrest Hoge"},
+        {"aosp-vcard/v21_japanese_2.vcf", 0, PropId::FileAs, u"安藤, ロイド1"},
+        {"aosp-vcard/v30_ios_613_multiline.vcf", 0, PropId::FileAs, u"Smith, Bob"},
+        {"aosp-vcard/v40_sort_as.vcf", 0, PropId::FileAs, u"安藤, ロイド"},
+        {"ez-vcard/John_Doe_EVOLUTION.vcf", 0, PropId::FileAs, u"Doe, John"},
+        {"ez-vcard/John_Doe_EVOLUTION.vcf", 0, PropId::Birthday, u"1980-03-22"},
+        {"ez-vcard/outlook-2007.vcf", 0, PropId::FileAs, u"Angstadt, Michael"},
+        {"ez-vcard/gmail-list.vcf", 2, PropId::FileAs, u"White, Doug"},
+        {"ez-vcard/rfc2426-example.vcf", 1, PropId::FileAs, u"Netscape Communications Corp."},
+        {"kcontacts/vcard5.vcf", 0, PropId::FileAs, u"Mustermann, Heiko"},
+        {"kcontacts/vcard5.vcf", 0, PropId::Birthday, u"1955-07-19"},
+        {"kcontacts/testfullvcard.vcf", 0, PropId::Birthday, u"1953-10-15"},
+        {"khard/korean-c.vcf", 0, PropId::FileAs, u"최유림"},
+        {"khard/minimal.vcf", 0, PropId::FileAs, u"minimal contact"},
+        {"khard/org.vcf", 0, PropId::FileAs, u"ACME Inc."},
+        {"khard/text-bday.vcf", 0, PropId::FileAs, u"text birthday"},
+        {"khard/text-bday.vcf", 0, PropId::Birthday, u""},
+    };
+    for (const Row &row : rows)
+        QTest::addRow("%s/%d/%04x", row.file, row.card, row.ident)
+            << QString::fromLatin1(row.file) << row.card << row.ident << QString::fromUtf16(row.expected);
+}
+
+void TestVCardCodec::corpusFileAs()
+{
+    if (corpusRoot().isEmpty() || !QFileInfo::exists(corpusRoot()))
+        QSKIP("The shared vCard corpus is not here (TELVANE_SHARED/corpus/vcard).");
+    QFETCH(QString, file);
+    QFETCH(int, card);
+    QFETCH(int, ident);
+    QFETCH(QString, expected);
+    const ReadContacts read = readContacts(readFile(corpusRoot() + u'/' + file));
+    QVERIFY(card < int(read.contacts.size()));
+    QCOMPARE(fieldText(read.contacts[size_t(card)], std::uint16_t(ident)), expected);
+}
 
 // Every corpus card read, written (3.0 and 4.0) and read again gives the same
 // fields and the same kept properties.
@@ -102,15 +584,24 @@ void TestVCardCodec::corpusRoundTrip()
     const QStringList files = corpusFiles();
     if (files.isEmpty())
         QSKIP("The shared vCard corpus is not here (TELVANE_SHARED/corpus/vcard).");
+    // Files the corpus marks malformed may give nothing; so may a file whose
+    // only card holds nothing a contact keeps (custom data rows, no name).
+    const QStringList notANameCard{
+        QStringLiteral("aosp-vcard/v21_android_custom_prop.vcf"), // X-ANDROID-CUSTOM rows only
+        QStringLiteral("kcontacts/vcard7.vcf"),                   // malformed: an empty N and a label
+    };
     int cards = 0, skipped = 0, empty = 0;
-    QStringList mismatches;
+    QStringList mismatches, noContact;
     for (const QString &path : files) {
         const QString name = QDir(corpusRoot()).relativeFilePath(path);
         const ReadContacts first = readContacts(readFile(path));
         cards += int(first.contacts.size());
         skipped += first.skippedCards;
-        if (first.contacts.empty())
+        if (first.contacts.empty()) {
             ++empty;
+            if (!notANameCard.contains(name))
+                noContact.append(name);
+        }
         for (const Version version : {Version::V30, Version::V40}) {
             const QByteArray written = writeContacts(first.contacts, version);
             const ReadContacts second = readContacts(written);
@@ -137,6 +628,7 @@ void TestVCardCodec::corpusRoundTrip()
     }
     qInfo("vCard corpus: %d files, %d contacts read, %d cards skipped, %d files giving no contact",
           int(files.size()), cards, skipped, empty);
+    QCOMPARE(noContact, QStringList());
     QCOMPARE(mismatches, QStringList());
 }
 
