@@ -460,6 +460,9 @@ Status InfraredFolder::receive(ReceiveReport &report)
         return Status::ok();
     if (!inboxInfo.isDir())
         return Status::ioError(QStringLiteral("The inbox \"%1\" is not a folder.").arg(inbox));
+    if (!inboxInfo.isReadable() || !inboxInfo.isExecutable())
+        return Status::error(Status::Code::AccessDenied,
+                             QStringLiteral("The inbox \"%1\" cannot be read.").arg(inbox));
     // A store that cannot take the contacts: nothing is touched.
     if (m_db.isReadOnly())
         return Status::error(Status::Code::ReadOnly, m_db.readOnlyNotice());
