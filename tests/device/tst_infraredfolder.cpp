@@ -18,6 +18,7 @@
 #include <QTest>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <memory>
 
@@ -94,6 +95,8 @@ private slots:
     void send_writesUniqueFilesAndReplacesNothing();
     void receive_takesEveryVCardAndRejectsTheUnreadable();
     void receive_rejectsAFileOver64MiBUnread();
+    void readVCardFile_refusesWhatIsNotAFileItMayRead_data();
+    void readVCardFile_refusesWhatIsNotAFileItMayRead();
     void receive_storeRefuses_data();
     void receive_storeRefuses();
     void receive_tenThousandCards();
@@ -242,6 +245,61 @@ void InfraredFolderTest::receive_rejectsAFileOver64MiBUnread()
     QCOMPARE(report.rejected, QStringList{"huge.vcf: it is larger than 64 MiB and was not read"});
     QCOMPARE(entries(f.root.inboxDir() + "/Rejected"), QStringList{"huge.vcf"});
     QCOMPARE(lastNames(f.db()), QStringList{"Adams"});
+}
+
+void InfraredFolderTest::readVCardFile_refusesWhatIsNotAFileItMayRead_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("followLinks");
+    QTest::addColumn<QString>("why");
+
+    QTest::newRow("a card") << "card" << false << "";
+    QTest::newRow("missing") << "missing" << true << "there is no such file";
+    QTest::newRow("a folder") << "folder" << true << "it is a folder";
+    // Opening a pipe must not wait for a writer.
+    QTest::newRow("a pipe") << "pipe" << true << "not a regular file";
+    QTest::newRow("over 64 MiB") << "huge" << true << "larger than 64 MiB";
+    QTest::newRow("a link, followed") << "link" << true << "";
+    QTest::newRow("a link, not followed") << "link" << false << "it is a link";
+}
+
+void InfraredFolderTest::readVCardFile_refusesWhatIsNotAFileItMayRead()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, followLinks);
+    QFETCH(QString, why);
+    QTemporaryDir folder;
+    const QString path = folder.filePath("x.vcf");
+    const QString target = folder.filePath("target");
+    if (kind == "card" || kind == "huge") {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(card("Adams", "Ann"));
+        if (kind == "huge")
+            QVERIFY(file.resize(device::MaxVCardFileSize + 1));
+    } else if (kind == "folder") {
+        QVERIFY(QDir().mkpath(path));
+    } else if (kind == "pipe") {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (kind == "link") {
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(card("Adams", "Ann"));
+        file.close();
+        QVERIFY(QFile::link(target, path));
+    }
+    vcard::ReadContacts read;
+    const Status status =
+        device::readVCardFile(path, read, followLinks ? device::FollowLinks::Yes : device::FollowLinks::No);
+    if (why.isEmpty()) {
+        QVERIFY2(status, qPrintable(status.message()));
+        QCOMPARE(read.contacts.size(), size_t(1));
+        QCOMPARE(read.contacts.front().text(PropId::LastName), QStringLiteral("Adams"));
+    } else {
+        QVERIFY(!status);
+        QVERIFY2(status.message().contains(path) && status.message().contains(why), qPrintable(status.message()));
+        QVERIFY(read.contacts.empty());
+    }
 }
 
 void InfraredFolderTest::receive_storeRefuses_data()
