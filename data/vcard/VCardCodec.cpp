@@ -2,6 +2,7 @@
 
 #include "data/FileAs.h"
 #include "data/OleDate.h"
+#include "data/RecordView.h"
 #include "data/vcard/CardExtras.h"
 #include "device/NoteStream.h"
 
@@ -32,12 +33,22 @@ constexpr int TextCount = int(TextIdents.size());
 // kept with the extras, so nothing is lost.
 constexpr qsizetype MaxFieldLength = 65536;
 
+// Every text field's ident lies in 0x3A00..0x40FF: a table over that range
+// gives its place without a search.
+constexpr std::uint16_t TextIdentBase = 0x3A00;
+constexpr std::array<std::int8_t, 0x0700> TextIndexTable = [] {
+    std::array<std::int8_t, 0x0700> table{};
+    for (auto &entry : table)
+        entry = -1;
+    for (int i = 0; i < TextCount; ++i)
+        table[TextIdents[i] - TextIdentBase] = std::int8_t(i);
+    return table;
+}();
+
 int textIndex(std::uint16_t ident)
 {
-    for (int i = 0; i < TextCount; ++i)
-        if (TextIdents[i] == ident)
-            return i;
-    return -1;
+    const int offset = int(ident) - TextIdentBase;
+    return offset >= 0 && offset < int(TextIndexTable.size()) ? TextIndexTable[offset] : -1;
 }
 
 // The fields each slot's property carries, in the order of its builder's
@@ -515,7 +526,12 @@ private:
     // contact is written in, its card reads back the same.
     bool isPlain(Slot slot, const QString *values, const QList<const Property *> &originals) const
     {
-        for (const Version version : {Version::V30, Version::V40}) {
+        // No plain form has a group; try the card's own version first.
+        for (const Property *original : originals)
+            if (!original->group.isEmpty())
+                return false;
+        const Version first = m_version == Version::V40 ? Version::V40 : Version::V30;
+        for (const Version version : {first, first == Version::V40 ? Version::V30 : Version::V40}) {
             QList<Property> plain;
             buildSlot(slot, values, version, nullptr, plain);
             bool same = plain.size() == originals.size();
@@ -906,24 +922,49 @@ bool CardReader::read(ContactRecord &out)
         return ka != kb ? ka < kb : a.order < b.order;
     });
 
-    ContactRecord record;
+    // The fields are encoded in one pass (each ident once, so no searching);
+    // the rest goes through the record's setters.
+    QByteArray encoded;
+    encoded.reserve(512);
+    encoded.append(RecordView::StoredVersion);
+    auto header = [&](std::uint16_t ident, PropType type, qsizetype size) {
+        const char head[7] = {char(ident & 0xff), char(ident >> 8), char(type),
+                              char(size & 0xff), char((size >> 8) & 0xff), char((size >> 16) & 0xff),
+                              char((size >> 24) & 0xff)};
+        encoded.append(head, 7);
+    };
+    auto putText = [&](std::uint16_t ident, const QString &text) {
+        header(ident, PropType::Text, text.size() * 2);
+        for (const QChar c : text) {
+            const char16_t unit = c.unicode();
+            encoded.append(char(unit & 0xff));
+            encoded.append(char(unit >> 8));
+        }
+    };
+    auto putFileTime = [&](std::uint16_t ident, std::int64_t ticks) {
+        header(ident, PropType::FileTime, 8);
+        for (int b = 0; b < 8; ++b)
+            encoded.append(char((std::uint64_t(ticks) >> (8 * b)) & 0xff));
+    };
     for (int k = 0; k < TextCount; ++k)
         if (!m_text[k].isEmpty() || TextIdents[k] == PropId::FileAs)
-            record.setText(TextIdents[k], m_text[k]);
+            putText(TextIdents[k], m_text[k]);
     if (m_birthday)
-        record.setFileTime(PropId::Birthday, *m_birthday);
+        putFileTime(PropId::Birthday, *m_birthday);
     if (m_anniversary)
-        record.setFileTime(PropId::Anniversary, *m_anniversary);
+        putFileTime(PropId::Anniversary, *m_anniversary);
     if (!m_note.isEmpty() || m_haveInk) {
         QByteArray blob = m_note.toUtf8();
         if (m_haveInk && !m_ink.isEmpty()) {
             blob.append('\0');
             blob.append(m_ink);
         }
-        record.setBlob(PropId::Note, blob);
+        header(PropId::Note, PropType::Blob, blob.size());
+        encoded.append(blob);
     }
     if (!m_categories.isEmpty())
-        record.setText(PropId::Categories, m_categories);
+        putText(PropId::Categories, m_categories);
+    ContactRecord record(0, std::move(encoded));
     if (m_haveOther) {
         // Only properties no card property carries come back from it.
         m_otherProperties.forEachProperty([&](const ContactRecord::PropertyView &prop) {
