@@ -970,8 +970,11 @@ private:
 // become '-'.
 void appendName(QByteArray &out, const QString &name)
 {
-    const QByteArray utf8 = name.toUtf8();
-    for (char c : utf8) {
+    const bool ascii = std::all_of(name.cbegin(), name.cend(), [](QChar c) { return c.unicode() < 0x80; });
+    const QByteArray utf8 = ascii ? QByteArray() : name.toUtf8();
+    const qsizetype size = ascii ? name.size() : utf8.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char c = ascii ? char(name[i].unicode()) : utf8[i];
         if (c == ':' || c == ';' || c == '.' || c == '=' || c == '\r' || c == '\n' || c == '"' || c == ','
             || isBlank(c))
             out.append('-');
@@ -998,6 +1001,15 @@ void appendParamValue(QByteArray &out, const QString &v)
     const bool quote = paramNeedsQuotes(v);
     if (quote)
         out.append('"');
+    const bool plain = std::none_of(v.cbegin(), v.cend(), [](QChar c) {
+        return c == u'^' || c == u'"' || c == u'\r' || c == u'\n';
+    });
+    if (plain) {
+        out.append(v.toUtf8());
+        if (quote)
+            out.append('"');
+        return;
+    }
     QString escaped;
     escaped.reserve(v.size());
     for (qsizetype i = 0; i < v.size(); ++i) {
@@ -1234,6 +1246,11 @@ QString toModernRaw(QStringView raw, Version from)
 
 QString escapeText(QStringView text)
 {
+    const bool plain = std::none_of(text.begin(), text.end(), [](QChar c) {
+        return c == u'\\' || c == u',' || c == u';' || c == u'\r' || c == u'\n';
+    });
+    if (plain)
+        return text.toString();
     QString out;
     out.reserve(text.size() + 8);
     for (qsizetype i = 0; i < text.size(); ++i) {
