@@ -19,6 +19,9 @@
 //   telvane_store(store_id, generation, previous, writes): one row, the store's
 //     identity (see device/StoreFile.h); stores made before it get it on their
 //     first writable open.
+//   infrared_receipts(batch TEXT PRIMARY KEY): the receives whose contacts
+//     were committed while their files still wait to move (see
+//     device/InfraredFolder.h); made by the first receive.
 // PRAGMA user_version holds the schema version (1).
 //
 // The store checkpoints its log itself (never SQLite on its own): when the log
