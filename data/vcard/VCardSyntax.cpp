@@ -789,7 +789,7 @@ public:
             }
             if (isEndLine(line)) {
                 if (open.empty())
-                    m_out.problems.append(QStringLiteral("An END line without a card was ignored."));
+                    problem(QStringLiteral("An END line without a card was ignored."));
                 else
                     open.pop_back();
                 ++i;
@@ -797,7 +797,7 @@ public:
             }
             if (open.empty()) {
                 if (!strayReported)
-                    m_out.problems.append(QStringLiteral("Text outside any card was ignored."));
+                    problem(QStringLiteral("Text outside any card was ignored."));
                 strayReported = true;
                 ++i;
                 continue;
@@ -815,22 +815,16 @@ public:
             i = readProperty(i, card);
         }
         if (!open.empty())
-            m_out.problems.append(QStringLiteral("A card without END was read as far as it goes."));
+            problem(QStringLiteral("A card without END was read as far as it goes."));
         // Cards with nothing readable in them do not count as cards.
-        for (qsizetype k = m_out.cards.size() - 1; k >= 0; --k) {
-            if (m_out.cards[k].properties.isEmpty()) {
-                m_out.cards.removeAt(k);
-                ++m_out.skippedCards;
-            }
-        }
+        m_out.skippedCards += int(m_out.cards.removeIf([](const Card &c) { return c.properties.isEmpty(); }));
         return std::move(m_out);
     }
 
 private:
     void problem(const QString &text)
     {
-        // One sentence per kind is enough; a broken file must not grow an
-        // endless list.
+        // At most 200 sentences: a broken file must not grow an endless list.
         if (m_out.problems.size() < 200)
             m_out.problems.append(text);
     }

@@ -100,6 +100,7 @@ private slots:
     void cardBoundaries_data();
     void cardBoundaries();
     void shiftJisSecondByteIsNotABackslash();
+    void brokenFileStaysBounded();
     void valueHelpers_data();
     void valueHelpers();
     void modernRawReadsTheSame_data();
@@ -302,6 +303,22 @@ void TestVCardSyntax::shiftJisSecondByteIsNotABackslash()
     QCOMPARE(parsed.cards.size(), 1);
     const Property &n = parsed.cards.front().properties.front();
     QCOMPARE(splitComponents(n.value, Version::V21), (QStringList{S(u"\u8868"), S(u"\u65E5")}));
+}
+
+void TestVCardSyntax::brokenFileStaysBounded()
+{
+    // Many empty cards between good ones, and a line of junk for each: the
+    // good cards stay in order, the empty ones are counted, the problems
+    // listed stay few.
+    QByteArray input;
+    for (int i = 0; i < 20000; ++i)
+        input += "BEGIN:VCARD\nEND:VCARD\nBEGIN:VCARD\nFN:" + QByteArray::number(i) + "\nEND:VCARD\nEND:VCARD\n";
+    const ParsedCards parsed = parseCards(input);
+    QCOMPARE(parsed.cards.size(), 20000);
+    QCOMPARE(parsed.cards.back().properties.front().value, QStringLiteral("19999"));
+    QCOMPARE(parsed.skippedCards, 20000);
+    QVERIFY(!parsed.problems.isEmpty());
+    QVERIFY(parsed.problems.size() <= 200);
 }
 
 // ---- value helpers ---------------------------------------------------------
