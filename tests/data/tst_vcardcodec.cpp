@@ -178,6 +178,8 @@ private slots:
     void fullContactRoundTrip();
     void editedFieldWritesNewValue_data();
     void editedFieldWritesNewValue();
+    void fileAsWrittenOnlyWhenNeeded_data();
+    void fileAsWrittenOnlyWhenNeeded();
     void overlongFieldKeepsWholeText();
     void brokenCardKeepsGoodCards();
     void damagedExtrasReadAsNone();
@@ -461,6 +463,42 @@ void TestVCardCodec::editedFieldWritesNewValue()
     }
     QCOMPARE(fieldText(again.contacts[0], PropId::Note), fieldText(read.contacts[0], PropId::Note));
     QVERIFY(describe(read.contacts[0]) == before);
+}
+
+// X-FILE-AS goes out only when the reader would not arrive at the same
+// file-as name by itself; either way the name comes back.
+void TestVCardCodec::fileAsWrittenOnlyWhenNeeded_data()
+{
+    QTest::addColumn<QString>("last");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("company");
+    QTest::addColumn<QString>("fileAs");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("the names' fallback") << "Doe" << "Jane" << "Acme" << "Doe, Jane" << false;
+    QTest::newRow("the company alone") << "" << "" << "Acme" << "Acme" << false;
+    QTest::newRow("chosen another way") << "Doe" << "Jane" << "Acme" << "Acme (Jane Doe)" << true;
+    QTest::newRow("no name at all") << "" << "" << "" << "Just a label" << false;
+}
+
+void TestVCardCodec::fileAsWrittenOnlyWhenNeeded()
+{
+    QFETCH(QString, last);
+    QFETCH(QString, first);
+    QFETCH(QString, company);
+    QFETCH(QString, fileAs);
+    QFETCH(bool, written);
+    ContactRecord record;
+    record.setText(PropId::LastName, last);
+    record.setText(PropId::FirstName, first);
+    record.setText(PropId::Company, company);
+    record.setText(PropId::FileAs, fileAs);
+    for (const Version version : {Version::V30, Version::V40}) {
+        const QByteArray card = writeContacts(std::span(&record, 1), version);
+        QCOMPARE(card.contains("\r\nX-FILE-AS:"), written);
+        const ReadContacts read = readContacts(card);
+        QCOMPARE(read.contacts.size(), size_t(1));
+        QCOMPARE(read.contacts[0].text(PropId::FileAs), fileAs);
+    }
 }
 
 // A text far over the field's limit: the field holds its start, the whole
