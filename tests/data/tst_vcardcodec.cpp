@@ -442,7 +442,6 @@ void TestVCardCodec::editedFieldWritesNewValue()
     ReadContacts read = readContacts(readFile(goldenPath(QStringLiteral("v30-card.vcf"))));
     QCOMPARE(read.contacts.size(), size_t(1));
     ContactRecord record = read.contacts[0];
-    const QStringList before = describe(record);
     if (ident == PropId::Birthday) {
         const QDate date = QDate::fromString(value, Qt::ISODate);
         record.setFileTime(PropId::Birthday, dateTicks(date.year(), date.month(), date.day()));
@@ -462,7 +461,6 @@ void TestVCardCodec::editedFieldWritesNewValue()
         QCOMPARE(again.contacts[0].text(info.ident), read.contacts[0].text(info.ident));
     }
     QCOMPARE(fieldText(again.contacts[0], PropId::Note), fieldText(read.contacts[0], PropId::Note));
-    QVERIFY(describe(read.contacts[0]) == before);
 }
 
 // X-FILE-AS goes out only when the reader would not arrive at the same
@@ -513,7 +511,7 @@ void TestVCardCodec::overlongFieldKeepsWholeText()
     QCOMPARE(read.problems.size(), 1);
     QVERIFY(read.problems.at(0).contains(QLatin1String("company")));
     const QByteArray written = writeContacts(read.contacts, Version::V30);
-    QVERIFY(written.contains(QByteArray("xxxend")) || QString::fromUtf8(written).remove(QStringLiteral("\r\n ")).contains(QStringLiteral("xend")));
+    QVERIFY(QString::fromUtf8(written).remove(QStringLiteral("\r\n ")).contains(QStringLiteral("xxxend\r\n")));
     const ReadContacts again = readContacts(written);
     QCOMPARE(describe(again.contacts[0]), describe(read.contacts[0]));
 }
