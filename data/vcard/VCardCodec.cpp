@@ -530,6 +530,11 @@ private:
         for (const Property *original : originals)
             if (!original->group.isEmpty())
                 return false;
+        if (originals.size() == 1) {
+            const int quick = quickPlain(slot, values[0], *originals.first());
+            if (quick >= 0)
+                return quick == 1;
+        }
         const Version first = m_version == Version::V40 ? Version::V40 : Version::V30;
         for (const Version version : {first, first == Version::V40 ? Version::V30 : Version::V40}) {
             QList<Property> plain;
@@ -546,6 +551,58 @@ private:
                 return true;
         }
         return false;
+    }
+    // The plain-form check without building the plain form, for the
+    // single-text properties most cards consist of: 1 plain, 0 not plain,
+    // -1 when only building the form can tell (escapes, other slots).
+    static int quickPlain(Slot slot, const QString &value, const Property &original)
+    {
+        static const QLatin1String names[] = {
+            QLatin1String("TEL"),   QLatin1String("TITLE"),       QLatin1String("EMAIL"),
+            QLatin1String("URL"),   QLatin1String("NOTE"),        QLatin1String("X-ASSISTANT"),
+            QLatin1String("X-OFFICE"), QLatin1String("X-FILE-AS")};
+        QLatin1String name;
+        if (isTelSlot(slot))
+            name = names[0];
+        else if (slot == Slot::JobTitle)
+            name = names[1];
+        else if (slot == Slot::Email1 || slot == Slot::Email2 || slot == Slot::Email3)
+            name = names[2];
+        else if (slot == Slot::WebPage)
+            name = names[3];
+        else if (slot == Slot::Note)
+            name = names[4];
+        else if (slot == Slot::AssistantName)
+            name = names[5];
+        else if (slot == Slot::OfficeLocation)
+            name = names[6];
+        else if (slot == Slot::FileAs)
+            name = names[7];
+        else
+            return -1;
+        for (const QChar c : original.value)
+            if (c == u'\\' || c == u'\n' || c == u'\r')
+                return -1;
+        for (const QChar c : value)
+            if (c == u'\\' || c == u',' || c == u';' || c == u'\n' || c == u'\r')
+                return -1;
+        if (original.binary || original.name != name || original.value != value)
+            return 0;
+        if (!isTelSlot(slot))
+            return original.params.isEmpty() ? 1 : 0;
+        if (original.params.size() != 1 || original.params.first().name != u"TYPE")
+            return 0;
+        const QStringList expected = telTypes(slot);
+        const QStringList &types = original.params.first().values;
+        if (types.size() != expected.size())
+            return 0;
+        bool upper = true, lower = true;
+        for (qsizetype k = 0; k < types.size(); ++k) {
+            upper = upper && types.at(k) == expected.at(k);
+            lower = lower && types.at(k).compare(expected.at(k), Qt::CaseInsensitive) == 0
+                    && types.at(k) == types.at(k).toLower();
+        }
+        return upper || lower ? 1 : 0;
     }
     void keepExtra(const Property &p, int order) { keep(p, Slot::None, {}, order); }
     void keep(const Property &p, Slot slot, QList<FieldClaim> claims, int order)
