@@ -392,7 +392,7 @@ Stage2Field extensionField(const QString &name, const QString &label)
     return names.value(name, Stage2Field::None);
 }
 
-// An Apple-style label without its "_$!<" ">!$_" wrapping.
+// A group label (X-ABLABEL) without its "_$!<" ">!$_" wrapping.
 QString plainLabel(QString label)
 {
     if (label.startsWith(QLatin1String("_$!<")) && label.endsWith(QLatin1String(">!$_")))

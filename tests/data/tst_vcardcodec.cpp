@@ -583,7 +583,7 @@ void TestVCardCodec::corpusFileAs_data()
         {"aosp-vcard/v40_sort_as.vcf", 0, PropId::FileAs, u"安藤, ロイド"},
         {"ez-vcard/John_Doe_EVOLUTION.vcf", 0, PropId::FileAs, u"Doe, John"},
         {"ez-vcard/John_Doe_EVOLUTION.vcf", 0, PropId::Birthday, u"1980-03-22"},
-        {"ez-vcard/outlook-2007.vcf", 0, PropId::FileAs, u"Angstadt, Michael"},
+        {"ez-vcard/outlook-2003.vcf", 0, PropId::FileAs, u"Doe, John"},
         {"ez-vcard/gmail-list.vcf", 2, PropId::FileAs, u"White, Doug"},
         {"ez-vcard/rfc2426-example.vcf", 1, PropId::FileAs, u"Netscape Communications Corp."},
         {"kcontacts/vcard5.vcf", 0, PropId::FileAs, u"Mustermann, Heiko"},
