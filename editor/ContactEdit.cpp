@@ -30,33 +30,6 @@ constexpr std::array<std::uint16_t, 43> TextProperties{
 
 std::span<const std::uint16_t> editorTextProperties() { return TextProperties; }
 
-QStringList fileAsChoices(const QString &last, const QString &first, const QString &middle, const QString &company)
-{
-    QStringList choices;
-    QString a;
-    QString b;
-    if (!last.isEmpty()) {
-        a = first.isEmpty() ? last : last + QStringLiteral(", ") + first + u' ' + middle;
-        a = withoutTrailingBlanks(a);
-        choices << a;
-    }
-    if (!first.isEmpty()) {
-        b = first + u' ';
-        if (!middle.isEmpty())
-            b += middle + u' ';
-        b = withoutTrailingBlanks(b + last);
-        choices << b;
-    }
-    if (!company.isEmpty()) {
-        choices << company;
-        if (!(last + first).isEmpty()) {
-            const QString name = last.isEmpty() ? b : a;
-            choices << name + QStringLiteral(" (") + company + u')' << company + QStringLiteral(" (") + name + u')';
-        }
-    }
-    return choices;
-}
-
 EditorValues valuesForAdd() { return EditorValues(); }
 
 EditorValues valuesOf(const CurrentContact &contact)

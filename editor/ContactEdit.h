@@ -42,10 +42,6 @@ struct EditorValues
 // four on "Web", then spouse and children on "Misc".
 std::span<const std::uint16_t> editorTextProperties();
 
-// The File As choices for these names, in order: "Last, First Middle", then
-// "First Middle Last", the company, "name (company)" and "company (name)";
-// a form whose parts are missing is left out, and trailing blanks are cut.
-QStringList fileAsChoices(const QString &last, const QString &first, const QString &middle, const QString &company);
 
 
 // The pages' starting values for Add: everything empty, no dates, an empty note.

@@ -942,12 +942,8 @@ bool CardReader::read(ContactRecord &out)
     // written, else the first e-mail address.
     QString &fileAs = m_text[textIndex(PropId::FileAs)];
     if (fileAs.isEmpty())
-        fileAs = fileAsFallback(fieldValue(LastName), fieldValue(FirstName), fieldValue(MiddleName),
-                                fieldValue(Company));
-    if (fileAs.isEmpty())
-        fileAs = m_formattedName;
-    if (fileAs.isEmpty())
-        fileAs = fieldValue(PropId::Email1);
+        fileAs = fileAsOfCard(fieldValue(LastName), fieldValue(FirstName), fieldValue(MiddleName),
+                              fieldValue(Company), m_formattedName, fieldValue(PropId::Email1));
 
     if (m_formattedNameOrder >= 0) {
         const SlotFields fields = slotFields(Slot::FormattedName);
@@ -1161,11 +1157,8 @@ void CardWriterJob::write()
                 out.append(extras.kept.at(k).property);
         } else if (slot == Slot::FileAs) {
             // Written only when the reader would not find it by itself.
-            QString computed = fileAsFallback(value(LastName), value(FirstName), value(MiddleName), value(Company));
-            if (computed.isEmpty())
-                computed = formattedName;
-            if (computed.isEmpty())
-                computed = value(PropId::Email1);
+            const QString computed = fileAsOfCard(value(LastName), value(FirstName), value(MiddleName),
+                                                  value(Company), formattedName, value(PropId::Email1));
             if (!allCovered && values[0] != computed)
                 buildSlot(slot, values.data(), m_version,
                           entries.isEmpty() ? nullptr : &extras.kept.at(entries.first()).property, out);

@@ -25,9 +25,9 @@ namespace vcard {
 struct ReadContacts
 {
     // One record per card that gave a contact, in file order, without object
-    // ids (0). Each has FileAs set (the card's file-as name, else the
-    // editor's fallback of its names, else its FN) and the categories in
-    // PropId::Categories as "a, b".
+    // ids (0). Each has FileAs set (the card's file-as name, else
+    // fileAsOfCard of its names, FN and first e-mail address) and the
+    // categories in PropId::Categories as "a, b".
     std::vector<ContactRecord> contacts;
     // Cards that gave no contact: unreadable, or holding nothing a contact
     // keeps (no name, organisation, number, address, e-mail...).

@@ -476,6 +476,9 @@ void TestVCardCodec::fileAsWrittenOnlyWhenNeeded_data()
     QTest::newRow("the company alone") << "" << "" << "Acme" << "Acme" << false;
     QTest::newRow("chosen another way") << "Doe" << "Jane" << "Acme" << "Acme (Jane Doe)" << true;
     QTest::newRow("no name at all") << "" << "" << "" << "Just a label" << false;
+    QTest::newRow("last name only") << "Bogus" << "" << "" << "Bogus" << false;
+    QTest::newRow("first name only") << "" << "Conference Call" << "" << "Conference Call" << false;
+    QTest::newRow("the editor's form of a first name") << "" << "John" << "" << ", John" << true;
 }
 
 void TestVCardCodec::fileAsWrittenOnlyWhenNeeded()
