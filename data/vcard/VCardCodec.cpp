@@ -2,6 +2,7 @@
 
 #include "data/FileAs.h"
 #include "data/OleDate.h"
+#include "data/Parallel.h"
 #include "data/RecordView.h"
 #include "data/vcard/CardExtras.h"
 #include "device/NoteStream.h"
@@ -1234,19 +1235,35 @@ bool cardToContact(const Card &card, ContactRecord &out, QStringList &problems)
 
 ReadContacts readContacts(QByteArrayView bytes)
 {
-    ParsedCards parsed = parseCards(bytes);
+    const ParsedCards parsed = parseCards(bytes);
+    const qsizetype count = parsed.cards.size();
+    // Cards are independent: a long file's cards are mapped in two halves at
+    // once, each into its own slots, then gathered in file order.
+    std::vector<std::optional<ContactRecord>> records(static_cast<size_t>(count));
+    std::vector<QStringList> problems(static_cast<size_t>(count));
+    auto mapCards = [&](qsizetype from, qsizetype to) {
+        for (qsizetype i = from; i < to; ++i) {
+            ContactRecord record;
+            if (cardToContact(parsed.cards.at(i), record, problems[size_t(i)]))
+                records[size_t(i)] = std::move(record);
+        }
+    };
+    constexpr qsizetype SplitFrom = 256;
+    if (count >= SplitFrom)
+        runBoth([&] { mapCards(0, count / 2); }, [&] { mapCards(count / 2, count); });
+    else
+        mapCards(0, count);
+
     ReadContacts result;
     result.skippedCards = parsed.skippedCards;
-    result.problems = std::move(parsed.problems);
-    result.contacts.reserve(size_t(parsed.cards.size()));
-    for (int i = 0; i < parsed.cards.size(); ++i) {
-        ContactRecord record;
-        QStringList problems;
-        if (cardToContact(parsed.cards.at(i), record, problems))
-            result.contacts.push_back(std::move(record));
+    result.problems = parsed.problems;
+    result.contacts.reserve(size_t(count));
+    for (qsizetype i = 0; i < count; ++i) {
+        if (records[size_t(i)])
+            result.contacts.push_back(std::move(*records[size_t(i)]));
         else
             ++result.skippedCards;
-        for (const QString &problem : std::as_const(problems))
+        for (const QString &problem : std::as_const(problems[size_t(i)]))
             result.problems.append(QStringLiteral("Card %1: %2").arg(i + 1).arg(problem));
     }
     return result;
