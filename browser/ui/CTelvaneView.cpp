@@ -367,6 +367,11 @@ void CTelvaneView::rebuildAndReselect(int row, int topRow)
         OnCompanySort();
     else
         OnDefaultSort();
+    reselect(row, topRow);
+}
+
+void CTelvaneView::reselect(int row, int topRow)
+{
     m_form.contactList->setTopIndex(topRow);
     // The same position; past the end (the last row was deleted) the last row.
     row = std::min(row, m_form.contactList->count() - 1);
@@ -560,13 +565,7 @@ void CTelvaneView::ImportVCardFiles(const QStringList &files)
 void CTelvaneView::rebuildForFilterModeAt(int row, int topRow)
 {
     RebuildForFilterMode();
-    m_form.contactList->setTopIndex(topRow);
-    row = std::min(row, m_form.contactList->count() - 1);
-    if (row >= 0) {
-        m_form.contactList->setCurrentSelection(row);
-        LoadSelectedContact();
-    }
-    emit commandStatesChanged();
+    reselect(row, topRow);
 }
 
 void CTelvaneView::OnNotes()

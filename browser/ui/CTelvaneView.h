@@ -296,6 +296,9 @@ private:
     // the list scrolled to `topRow`, and `row` (past the end: the last row)
     // selected and loaded; nothing selected for a row of -1.
     void rebuildForFilterModeAt(int row, int topRow);
+    // The list scrolled to `topRow`, `row` (past the end: the last row)
+    // selected and loaded, the commands' states brought in line.
+    void reselect(int row, int topRow);
     void createControls();
     // Shows or hides the controls that belong to the Select View only.
     void showSelectViewControls(bool visible);

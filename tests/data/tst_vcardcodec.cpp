@@ -7,6 +7,7 @@
 #include "data/OleDate.h"
 #include "data/vcard/CardExtras.h"
 #include "data/vcard/VCardCodec.h"
+#include "support/VCardSupport.h"
 #include "device/NoteStream.h"
 
 #include <QDir>
@@ -16,32 +17,9 @@
 #include <QtTest>
 
 using namespace vcard;
+using namespace vcardtest;
 
 namespace {
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
-}
-
-QString render(const Property &p)
-{
-    QString s;
-    if (!p.group.isEmpty())
-        s += p.group + u'.';
-    s += p.name;
-    for (const Parameter &param : p.params)
-        s += u';' + param.name + u'=' + param.values.join(u'|');
-    s += u':';
-    if (p.binary)
-        s += QStringLiteral("<b64>") + QString::fromLatin1(p.data.toBase64());
-    else
-        s += p.value;
-    return s;
-}
 
 // A record as lines for comparing: every property but the extras by ident
 // and value, then every kept property with its slot and claims.
@@ -68,23 +46,6 @@ QStringList describe(const ContactRecord &record)
     }
     return lines;
 }
-
-QString corpusRoot()
-{
-    const QString shared = qEnvironmentVariable("TELVANE_SHARED");
-    return shared.isEmpty() ? QString() : shared + QStringLiteral("/corpus/vcard");
-}
-
-QStringList corpusFiles()
-{
-    QStringList files;
-    QDirIterator it(corpusRoot(), {QStringLiteral("*.vcf")}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files.append(it.next());
-    files.sort();
-    return files;
-}
-
 
 QString goldenPath(const QString &name)
 {
@@ -605,13 +566,13 @@ void TestVCardCodec::corpusFileAs_data()
 
 void TestVCardCodec::corpusFileAs()
 {
-    if (corpusRoot().isEmpty() || !QFileInfo::exists(corpusRoot()))
+    if (corpusDir().isEmpty())
         QSKIP("The shared vCard corpus is not here (TELVANE_SHARED/corpus/vcard).");
     QFETCH(QString, file);
     QFETCH(int, card);
     QFETCH(int, ident);
     QFETCH(QString, expected);
-    const ReadContacts read = readContacts(readFile(corpusRoot() + u'/' + file));
+    const ReadContacts read = readContacts(readFile(corpusDir() + u'/' + file));
     QVERIFY(card < int(read.contacts.size()));
     QCOMPARE(fieldText(read.contacts[size_t(card)], std::uint16_t(ident)), expected);
 }
@@ -632,7 +593,7 @@ void TestVCardCodec::corpusRoundTrip()
     int cards = 0, skipped = 0, empty = 0;
     QStringList mismatches, noContact;
     for (const QString &path : files) {
-        const QString name = QDir(corpusRoot()).relativeFilePath(path);
+        const QString name = QDir(corpusDir()).relativeFilePath(path);
         const ReadContacts first = readContacts(readFile(path));
         cards += int(first.contacts.size());
         skipped += first.skippedCards;

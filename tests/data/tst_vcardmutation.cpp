@@ -9,6 +9,7 @@
 // more (and TELVANE_MUTATION_SEED picks another seed).
 
 #include "data/vcard/VCardCodec.h"
+#include "support/VCardSupport.h"
 #include "data/vcard/VCardSyntax.h"
 
 #include <QDir>
@@ -21,14 +22,9 @@
 #include <random>
 
 using namespace vcard;
+using namespace vcardtest;
 
 namespace {
-
-QString corpusDir()
-{
-    const QByteArray shared = qgetenv("TELVANE_SHARED");
-    return shared.isEmpty() ? QString() : QString::fromLocal8Bit(shared) + QStringLiteral("/corpus/vcard");
-}
 
 // One mutation of `bytes`, chosen by `rng`.
 void mutate(QByteArray &bytes, std::mt19937 &rng)
@@ -76,18 +72,6 @@ void mutate(QByteArray &bytes, std::mt19937 &rng)
     }
 }
 
-QByteArray writeCards(const QList<Card> &cards, Version version)
-{
-    CardWriter writer(version);
-    for (const Card &card : cards) {
-        writer.beginCard();
-        for (const Property &p : card.properties)
-            writer.add(p);
-        writer.endCard();
-    }
-    return writer.takeBytes();
-}
-
 // Empty when the cards `written` by the writer read back exactly, else why not.
 QString writerReadsBack(const QList<Card> &cards, Version version)
 {
@@ -116,15 +100,11 @@ private slots:
 
 void TestVCardMutation::mutatedCorpusCards()
 {
-    const QString dir = corpusDir();
-    if (dir.isEmpty() || !QDir(dir).exists())
+    if (corpusDir().isEmpty())
         QSKIP("The shared vCard corpus (TELVANE_SHARED/corpus/vcard) is not here.");
 
-    QStringList paths;
-    QDirIterator it(dir, {QStringLiteral("*.vcf")}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        paths.append(it.next());
-    paths.sort(); // the same order, so the same cases, on every machine
+    // Sorted: the same order, so the same cases, on every machine.
+    const QStringList paths = corpusFiles();
     QList<QByteArray> files;
     for (const QString &path : std::as_const(paths)) {
         QFile f(path);

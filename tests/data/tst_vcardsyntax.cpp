@@ -4,6 +4,7 @@
 // and parse(write(card)) == card.
 
 #include "data/vcard/VCardSyntax.h"
+#include "support/VCardSupport.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -11,6 +12,7 @@
 #include <QtTest>
 
 using namespace vcard;
+using namespace vcardtest;
 
 namespace {
 
@@ -19,29 +21,11 @@ QString S(const char16_t *text)
     return QString::fromUtf16(text);
 }
 
-// One property as a line of text for comparing: "group.NAME;P=a,b:value",
-// a binary value as "<b64>" and its base64.
-QString render(const Property &p)
-{
-    QString s;
-    if (!p.group.isEmpty())
-        s += p.group + u'.';
-    s += p.name;
-    for (const Parameter &param : p.params)
-        s += u';' + param.name + u'=' + param.values.join(u'|');
-    s += u':';
-    if (p.binary)
-        s += QStringLiteral("<b64>") + QString::fromLatin1(p.data.toBase64());
-    else
-        s += p.value;
-    return s;
-}
-
 QStringList render(const Card &card)
 {
     QStringList out;
     for (const Property &p : card.properties)
-        out.append(render(p));
+        out.append(vcardtest::render(p));
     return out;
 }
 
@@ -68,24 +52,6 @@ Property binaryProp(QString name, QByteArray data, QList<Parameter> params = {})
     p.binary = true;
     p.params = std::move(params);
     return p;
-}
-
-QByteArray writeCards(const QList<Card> &cards, Version version)
-{
-    CardWriter w(version);
-    for (const Card &c : cards) {
-        w.beginCard();
-        for (const Property &p : c.properties)
-            w.add(p);
-        w.endCard();
-    }
-    return w.takeBytes();
-}
-
-QString corpusDir()
-{
-    const QByteArray shared = qgetenv("TELVANE_SHARED");
-    return shared.isEmpty() ? QString() : QString::fromLocal8Bit(shared) + QStringLiteral("/corpus/vcard");
 }
 
 } // namespace
@@ -530,7 +496,7 @@ void TestVCardSyntax::roundTrip()
 void TestVCardSyntax::corpusFilesParse()
 {
     const QString dir = corpusDir();
-    if (dir.isEmpty() || !QDir(dir).exists())
+    if (dir.isEmpty())
         QSKIP("The shared vCard corpus (TELVANE_SHARED/corpus/vcard) is not here.");
 
     // Card counts the corpus README gives for its multi-card files.
