@@ -520,7 +520,7 @@ Status ContactsDatabase::add(const QByteArray &encoded, ObjectId &oid)
     });
 }
 
-Status ContactsDatabase::addMany(const std::vector<QByteArray> &encoded)
+Status ContactsDatabase::addMany(const std::vector<QByteArray> &encoded, const std::function<Status()> &alongside)
 {
     const size_t before = m_oids.size();
     const Status status = transaction([&] {
@@ -537,6 +537,10 @@ Status ContactsDatabase::addMany(const std::vector<QByteArray> &encoded)
             sqlite3_reset(insert.get());
             m_oids.push_back(static_cast<ObjectId>(sqlite3_last_insert_rowid(m_db)));
             m_records.append(record);
+        }
+        if (alongside) {
+            if (Status status = alongside(); !status)
+                return status;
         }
         ++m_revision;
         return Status::ok();

@@ -113,8 +113,11 @@ public:
     // Stores a new record; its object id is returned in `oid`.
     Status add(const QByteArray &encoded, ObjectId &oid);
     // Stores every record of `encoded` as new records, in order, in one
-    // transaction: all of them are stored or, on failure, none.
-    Status addMany(const std::vector<QByteArray> &encoded);
+    // transaction: all of them are stored or, on failure, none. `alongside`
+    // (when given) runs inside that transaction after the records are in, for
+    // a write that must be committed exactly when they are; its failure rolls
+    // everything back.
+    Status addMany(const std::vector<QByteArray> &encoded, const std::function<Status()> &alongside = {});
     // Replaces the properties of an existing record.
     Status rewrite(ObjectId oid, const QByteArray &encoded);
     Status remove(ObjectId oid);

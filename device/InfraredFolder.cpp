@@ -409,18 +409,16 @@ Status InfraredFolder::addWithReceipt(const QString &batch, const std::vector<QB
             !status)
             return status;
     }
-    // The batch id is our own hex number (isBatchId), never outside text.
-    if (!isBatchId(batch))
-        return Status::error(Status::Code::InvalidArgument, QStringLiteral("Invalid receive batch."));
-    const QByteArray trigger = "CREATE TEMP TRIGGER infrared_receipt AFTER INSERT ON main.contacts BEGIN "
-                               "INSERT OR IGNORE INTO infrared_receipts(batch) VALUES ('"
-                               + batch.toLatin1() + "'); END";
-    static_cast<void>(execSql(db, "DROP TRIGGER IF EXISTS temp.infrared_receipt"));
-    if (Status status = execSql(db, trigger.constData()); !status)
-        return m_db.lastError(QStringLiteral("The received contacts were not added"));
-    const Status status = m_db.addMany(encoded);
-    static_cast<void>(execSql(db, "DROP TRIGGER IF EXISTS temp.infrared_receipt"));
-    return status;
+    // The receipt goes in with the contacts, in their transaction.
+    return m_db.addMany(encoded, [this, db, &batch] {
+        Statement insert(db, "INSERT OR IGNORE INTO infrared_receipts(batch) VALUES (?)");
+        if (!insert.isValid())
+            return m_db.lastError(QStringLiteral("The received contacts were not added"));
+        insert.bindText(1, batch);
+        if (insert.step() != SQLITE_DONE)
+            return m_db.lastError(QStringLiteral("The received contacts were not added"));
+        return Status::ok();
+    });
 }
 
 Status InfraredFolder::recoverBatches()

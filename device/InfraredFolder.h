@@ -18,10 +18,9 @@
 //     number), and read from there. A file that gives no contact moves on to
 //     Rejected at once; the rest stay staged.
 //  2. The contacts of the staged files are added with
-//     ContactsDatabase::addMany in one transaction. A temporary trigger of
-//     this connection on the contacts table writes the batch id into the
-//     table infrared_receipts(batch) in that same transaction, so the receipt
-//     is committed exactly when the contacts are.
+//     ContactsDatabase::addMany in one transaction, which also writes the
+//     batch id into the table infrared_receipts(batch), so the receipt is
+//     committed exactly when the contacts are.
 //  3. After the commit the staged files move to Received, the staging folder
 //     is removed and the receipt deleted. When the store refused, the staged
 //     files move back to the inbox.
