@@ -70,14 +70,6 @@ std::optional<Stored> storedNamed(const DataRoot &root, const QString &lastName)
     return std::nullopt;
 }
 
-QStringList lastNames(CTelvaneView *view)
-{
-    QStringList names;
-    for (const QString &row : view->rows().texts())
-        names << row.section(u',', 0, 0).section(u'\t', 0, 0);
-    return names;
-}
-
 // The text control of `property` on the sheet's pages (the template says which).
 QWidget *controlOf(Porp &sheet, std::uint16_t property)
 {

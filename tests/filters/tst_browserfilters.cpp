@@ -47,15 +47,6 @@ QStringList boxEntries(QComboBox *box)
     return entries;
 }
 
-// Picks an entry of the category box as a user does.
-void choose(QComboBox *box, const QString &entry)
-{
-    const int index = box->findText(entry, Qt::MatchFixedString | Qt::MatchCaseSensitive);
-    QVERIFY(index >= 0);
-    box->setCurrentIndex(index);
-    emit box->activated(index);
-}
-
 // Plays the user in the several-category dialog: selects `names`, then OK.
 std::function<int(QDialog &)> pickCategories(const QStringList &names)
 {

@@ -33,25 +33,9 @@ QByteArray card(const QString &last, const QString &first, const QString &catego
         .toUtf8();
 }
 
-QStringList lastNames(CTelvaneView *view)
-{
-    QStringList names;
-    for (const QString &row : view->rows().texts())
-        names << row.section(u',', 0, 0).section(u'\t', 0, 0);
-    return names;
-}
-
 QStringList filesIn(const QString &folder)
 {
     return QDir(folder).entryList(QDir::Files, QDir::Name);
-}
-
-void choose(QComboBox *box, const QString &entry)
-{
-    const int index = box->findText(entry, Qt::MatchFixedString | Qt::MatchCaseSensitive);
-    QVERIFY(index >= 0);
-    box->setCurrentIndex(index);
-    emit box->activated(index);
 }
 
 // Every property of `record` as ident -> value, object id left out.

@@ -31,14 +31,6 @@ void clickRadio(QDialog &dialog, int id)
     button->click();
 }
 
-QStringList lastNames(CTelvaneView *view)
-{
-    QStringList names;
-    for (const QString &row : view->rows().texts())
-        names << row.section(u',', 0, 0).section(u'\t', 0, 0);
-    return names;
-}
-
 } // namespace
 
 class TestSetupCommand : public QObject

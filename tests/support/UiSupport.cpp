@@ -1,10 +1,13 @@
 #include "support/UiSupport.h"
 
+#include "browser/ui/CTelvaneView.h"
 #include "device/ui/InkControl.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QMouseEvent>
 #include <QSettings>
+#include <QTest>
 
 void ScriptedPrompter::doInformation(const QString &text, const QString &caption)
 {
@@ -80,4 +83,20 @@ void drawStroke(InkControl *ink, const QList<QPointF> &pagePoints)
     for (const QPointF &point : pagePoints.mid(1))
         send(QEvent::MouseMove, ink->pageToSurface(point), Qt::NoButton, Qt::LeftButton);
     send(QEvent::MouseButtonRelease, ink->pageToSurface(pagePoints.last()), Qt::LeftButton, Qt::NoButton);
+}
+
+QStringList lastNames(CTelvaneView *view)
+{
+    QStringList names;
+    for (const QString &row : view->rows().texts())
+        names << row.section(u',', 0, 0).section(u'\t', 0, 0);
+    return names;
+}
+
+void choose(QComboBox *box, const QString &entry)
+{
+    const int index = box->findText(entry, Qt::MatchFixedString | Qt::MatchCaseSensitive);
+    QVERIFY(index >= 0);
+    box->setCurrentIndex(index);
+    emit box->activated(index);
 }

@@ -20,7 +20,9 @@
 #include <functional>
 #include <memory>
 
+class CTelvaneView;
 class InkControl;
+class QComboBox;
 
 // Answers from queues, never showing a window. An information box needs no
 // answer; a question takes the next queued button (NoButton when the queue is
@@ -95,3 +97,11 @@ void drawStroke(InkControl *ink, const QList<QPointF> &pagePoints);
 
 // The share (0..1) of the pixels of `area` in `image` that have colour `colour`.
 double shareOf(const QImage &image, const QRect &area, const QColor &colour);
+
+// The last names the browser's rows show, in list order: each row's name
+// column up to its first comma.
+QStringList lastNames(CTelvaneView *view);
+
+// Picks `entry` (exact, case-sensitive) in `box` as a user does: the entry
+// selected, then activated. Fails the test when the box lacks it.
+void choose(QComboBox *box, const QString &entry);
