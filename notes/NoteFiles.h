@@ -1,6 +1,6 @@
 #pragma once
 
-// The note files: a note stream (device/NoteStream.h) kept as raw bytes in a
+// The note files: a note stream (data/NoteStream.h) kept as raw bytes in a
 // file of one of two kinds, which differ only in their extension. Writing goes
 // to a temporary file beside the target that is renamed over it, so a failed
 // write leaves the old file as it was.

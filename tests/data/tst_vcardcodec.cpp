@@ -8,7 +8,7 @@
 #include "data/vcard/CardExtras.h"
 #include "data/vcard/VCardCodec.h"
 #include "support/VCardSupport.h"
-#include "device/NoteStream.h"
+#include "data/NoteStream.h"
 
 #include <QDir>
 #include <QDirIterator>
