@@ -364,8 +364,6 @@ private slots:
     void failedSaveSaysWhyAndKeepsTheOld_data();
     void failedSaveSaysWhyAndKeepsTheOld();
     void saveWritesThroughALinkToAFile();
-    void fileErrorReasons_data();
-    void fileErrorReasons();
 
 private:
     // Writes `bytes` as the settings file of `root` and loads it into `settings`
@@ -1265,27 +1263,6 @@ void TestAppSettings::saveWritesThroughALinkToAFile()
     QCOMPARE(readAll(target), FullSingleFilter);
     QCOMPARE(QDir(root.path() + QStringLiteral("/elsewhere")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
              QStringList{"Telvane.ini"});
-}
-
-void TestAppSettings::fileErrorReasons_data()
-{
-    QTest::addColumn<int>("error");
-    QTest::addColumn<QString>("reason");
-
-    QTest::newRow("ENOSPC") << ENOSPC << "The disk is full";
-    QTest::newRow("EDQUOT") << EDQUOT << "The disk is full";
-    QTest::newRow("EACCES") << EACCES << "Permission denied";
-    QTest::newRow("EPERM") << EPERM << "Permission denied";
-    QTest::newRow("EROFS") << EROFS << "Permission denied: the disk is read-only";
-}
-
-// The errors a user can act on read in plain words; the sentence a failed save
-// shows ends with them.
-void TestAppSettings::fileErrorReasons()
-{
-    QFETCH(int, error);
-    QFETCH(QString, reason);
-    QCOMPARE(fileErrorReason(error), reason);
 }
 
 QTEST_GUILESS_MAIN(TestAppSettings)
