@@ -49,7 +49,7 @@ QStringList describe(const ContactRecord &record)
 
 QString goldenPath(const QString &name)
 {
-    return QFINDTESTDATA(QStringLiteral("vcard/") + name);
+    return QFINDTESTDATA(QStringLiteral("data/vcard/") + name);
 }
 
 // A field's value as the tables give it: texts as they are, dates as

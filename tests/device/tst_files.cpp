@@ -4,6 +4,7 @@
 // the words for file errors.
 
 #include "device/Files.h"
+#include "support/FileSupport.h"
 #include "support/Tmpfs.h"
 
 #include <QDir>
@@ -17,6 +18,10 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
+
+using filetest::contentOf;
+using filetest::entriesOf;
+using filetest::fingerprint;
 
 namespace {
 
@@ -35,38 +40,10 @@ private:
     mode_t m_old;
 };
 
-// Every entry of a folder, hidden ones too, in name order.
-QStringList entries(const QString &folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
-}
-
-QByteArray contentOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
 bool writeBytes(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-// What is at a path, told without following a link: its kind, and a regular
-// file's mode and bytes, a link's target.
-QByteArray fingerprint(const QString &path)
-{
-    struct stat info = {};
-    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
-        return "nothing";
-    if (S_ISLNK(info.st_mode))
-        return "link to " + QFile::encodeName(QFileInfo(QFile::symLinkTarget(path)).fileName());
-    if (S_ISDIR(info.st_mode))
-        return "folder";
-    if (S_ISFIFO(info.st_mode))
-        return "pipe";
-    return "file " + QByteArray::number(info.st_mode & 07777, 8) + ' ' + contentOf(path);
 }
 
 mode_t modeOf(const QString &path)
@@ -222,26 +199,26 @@ void FilesTest::write_decidesByWhatIsAtThePath_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<device::Existing>("existing");
     QTest::addColumn<QString>("reason"); // empty: written
-    QTest::addColumn<QByteArray>("after"); // what is at the path then
+    QTest::addColumn<QByteArray>("after"); // what is at the path then ("link": the link made)
 
     const auto Replace = device::Existing::Replace;
     const auto Keep = device::Existing::Keep;
-    const QByteArray written = "file 644 new";
+    const QByteArray written = "file new";
     QTest::newRow("nothing") << "nothing" << Replace << "" << written;
     QTest::newRow("a file") << "file" << Replace << "" << written;
     // The file it leads to gets the new bytes; the link stays.
-    QTest::newRow("a link to a file") << "link to a file" << Replace << "" << QByteArray("link to aside");
+    QTest::newRow("a link to a file") << "link to a file" << Replace << "" << QByteArray("link");
     QTest::newRow("a link leading nowhere") << "link to nothing" << Replace << "" << written;
     QTest::newRow("a folder") << "folder" << Replace << "It is a folder" << QByteArray("folder");
-    QTest::newRow("a pipe") << "pipe" << Replace << "It is not a regular file" << QByteArray("pipe");
+    QTest::newRow("a pipe") << "pipe" << Replace << "It is not a regular file" << QByteArray("named pipe");
     QTest::newRow("a link to a pipe") << "link to a pipe" << Replace << "It is not a regular file"
-                                      << QByteArray("link to aside");
+                                      << QByteArray("link");
 
     QTest::newRow("never replacing: nothing") << "nothing" << Keep << "" << written;
     QTest::newRow("never replacing: a file") << "file" << Keep << "A file of that name is already there"
-                                             << QByteArray("file 644 old");
+                                             << QByteArray("file old");
     QTest::newRow("never replacing: a link leading nowhere")
-        << "link to nothing" << Keep << "A file of that name is already there" << QByteArray("link to aside");
+        << "link to nothing" << Keep << "A file of that name is already there" << QByteArray("link");
 }
 
 // What is at the path decides: a regular file (through a link) is replaced,
@@ -253,7 +230,6 @@ void FilesTest::write_decidesByWhatIsAtThePath()
     QFETCH(QString, reason);
     QFETCH(QByteArray, after);
 
-    const Umask mask(022);
     QTemporaryDir root;
     const QString folder = root.filePath("in");
     QVERIFY(QDir().mkpath(folder));
@@ -267,14 +243,14 @@ void FilesTest::write_decidesByWhatIsAtThePath()
     QCOMPARE(status.isOk(), reason.isEmpty());
     if (!status)
         QCOMPARE(status.message(), QStringLiteral("The file \"%1\" could not be written. %2.").arg(path, reason));
-    QCOMPARE(fingerprint(path), after);
+    QCOMPARE(fingerprint(path), after == "link" ? "link to " + QFile::encodeName(root.filePath("aside")) : after);
     if (kind == "link to a file")
-        QCOMPARE(fingerprint(root.filePath("aside")), QByteArray("file 644 new"));
+        QCOMPARE(fingerprint(root.filePath("aside")), QByteArray("file new"));
     else
         QCOMPARE(fingerprint(root.filePath("aside")), asideBefore);
-    QCOMPARE(entries(folder), QStringList{"x"});
+    QCOMPARE(entriesOf(folder), QStringList{"x"});
     const bool aside = kind == "link to a file" || kind == "link to a pipe";
-    QCOMPARE(entries(root.path()), aside ? (QStringList{"aside", "in"}) : QStringList{"in"});
+    QCOMPARE(entriesOf(root.path()), aside ? (QStringList{"aside", "in"}) : QStringList{"in"});
 }
 
 void FilesTest::write_givesTheFileItsMode_data()
@@ -313,7 +289,7 @@ void FilesTest::write_givesTheFileItsMode()
     QVERIFY(device::writeFileAtomically(path, "new", existing));
     QCOMPARE(contentOf(path), QByteArray("new"));
     QCOMPARE(int(modeOf(path)), mode);
-    QCOMPARE(entries(folder.path()), QStringList{"x"});
+    QCOMPARE(entriesOf(folder.path()), QStringList{"x"});
 }
 
 void FilesTest::write_onAFullDiskKeepsTheOldFile_data()
@@ -346,7 +322,7 @@ void FilesTest::write_onAFullDiskKeepsTheOldFile()
     QCOMPARE(status.code(), Status::Code::DiskFull);
     QCOMPARE(why, QStringLiteral("The disk is full"));
     QCOMPARE(contentOf(old), oldBytes);
-    QCOMPARE(entries(disk.path()), (QStringList{"filler", "old"}));
+    QCOMPARE(entriesOf(disk.path()), (QStringList{"filler", "old"}));
 
     device::TemporaryFile temporary;
     const Status direct = temporary.write(disk.path(), QByteArray(100000, 'n'), 0644);
@@ -354,7 +330,7 @@ void FilesTest::write_onAFullDiskKeepsTheOldFile()
     QCOMPARE(direct.message(),
              QStringLiteral("A file could not be written in the folder \"%1\". The disk is full.").arg(disk.path()));
     QVERIFY(temporary.path().isEmpty());
-    QCOMPARE(entries(disk.path()), (QStringList{"filler", "old"}));
+    QCOMPARE(entriesOf(disk.path()), (QStringList{"filler", "old"}));
 }
 
 // Permissions do not stop the superuser, so this runs only for other users.
@@ -381,7 +357,7 @@ void FilesTest::permissionDenied_isToldAsSuch()
     QCOMPARE(written.code(), Status::Code::AccessDenied);
     QCOMPARE(why, QStringLiteral("Permission denied"));
     QCOMPARE(contentOf(closed + "/x"), QByteArray("old"));
-    QCOMPARE(entries(closed), QStringList{"x"});
+    QCOMPARE(entriesOf(closed), QStringList{"x"});
 }
 
 void FilesTest::fileErrorReason_data()
