@@ -2,7 +2,7 @@
 
 #include "data/FieldCatalogue.h"
 #include "device/ContactsDatabase.h"
-#include "device/NoteStream.h"
+#include "data/NoteStream.h"
 
 #include <sqlite3.h>
 
