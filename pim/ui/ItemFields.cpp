@@ -7,8 +7,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
-#include <limits>
-
 namespace {
 
 // The range the pickers can show; its first moment is also what a picker
@@ -25,10 +23,7 @@ bool showsAsDate(OleDate value)
 
 } // namespace
 
-ItemTextField::ItemTextField(QLineEdit *edit) : m_edit(edit)
-{
-    m_edit->setMaxLength(std::numeric_limits<int>::max());
-}
+ItemTextField::ItemTextField(QLineEdit *edit) : m_edit(edit) {}
 
 ItemTextField::ItemTextField(QPlainTextEdit *box) : m_box(box) {}
 

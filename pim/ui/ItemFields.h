@@ -21,8 +21,8 @@ class QPlainTextEdit;
 class ItemTextField
 {
 public:
-    // The control belongs to the editor, which must outlive this field. A
-    // one-line edit takes a text of any length.
+    // The control belongs to the editor, which must outlive this field (its
+    // template makes a one-line edit that takes a text of any length).
     explicit ItemTextField(QLineEdit *edit);
     explicit ItemTextField(QPlainTextEdit *box);
 

@@ -1,6 +1,7 @@
 // The contact editor sheet through its real widgets: what goes in comes back
-// exactly, pages never shown keep the caller's values, the File As list
-// follows the names typed, and Cancel asks before anything is lost.
+// exactly, pages never shown keep the caller's values, long texts are never
+// cut, the File As list follows the names typed, and Cancel asks before
+// anything is lost.
 
 #include "support/UiSupport.h"
 
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -42,6 +44,30 @@ QLineEdit *editOn(EditorPage *page, int id)
     return qobject_cast<QLineEdit *>(findControl(page, id));
 }
 
+// The text a page's text control (a one-line edit, a combo box's edit text,
+// a text box) shows.
+QString shownText(QWidget *control)
+{
+    if (auto *box = qobject_cast<QComboBox *>(control))
+        return box->currentText();
+    if (auto *lines = qobject_cast<QPlainTextEdit *>(control))
+        return lines->toPlainText();
+    return qobject_cast<QLineEdit *>(control)->text();
+}
+
+// Types `typed` at the end of a page's text control, as a user does.
+void typeAtEnd(QWidget *control, const QString &typed)
+{
+    if (auto *box = qobject_cast<QComboBox *>(control))
+        control = box->lineEdit();
+    control->setFocus();
+    if (auto *edit = qobject_cast<QLineEdit *>(control))
+        edit->end(false);
+    else if (auto *lines = qobject_cast<QPlainTextEdit *>(control))
+        lines->moveCursor(QTextCursor::End);
+    QTest::keyClicks(control, typed);
+}
+
 } // namespace
 
 class TestEditorSheet : public QObject
@@ -54,12 +80,22 @@ private slots:
 
     void acceptWithoutVisitingKeepsEveryValue();
     void visitedPagesReadBackWhatIsTyped();
+    void longTextsAreNotCut_data();
+    void longTextsAreNotCut();
     void fileAsListFollowsTheTypedNames();
     void cancelAsksFirst_data();
     void cancelAsksFirst();
     void everyLabelIsReadable();
 
 private:
+    // Closes the sheet and opens it again on `values`.
+    void reopen(const EditorValues &values)
+    {
+        m_sheet->hide();
+        m_sheet->values = values;
+        m_sheet->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_sheet.get()));
+    }
     void accept() { QTest::mouseClick(m_sheet->findChild<TitleRow *>()->okButton(), Qt::LeftButton); }
 
     std::unique_ptr<ScriptedPrompter> m_prompter;
@@ -120,6 +156,39 @@ void TestEditorSheet::visitedPagesReadBackWhatIsTyped()
     m_sheet->show();
     QCOMPARE(m_sheet->tabs()->currentIndex(), 0);
     QCOMPARE(editOn(names, 1002)->text(), QStringLiteral("Again"));
+}
+
+void TestEditorSheet::longTextsAreNotCut_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<int>("control");
+    QTest::addColumn<int>("property");
+
+    QTest::newRow("Company, a one-line edit") << 0 << 1011 << int(PropId::Company);
+    QTest::newRow("File As, a combo box's edit text") << 0 << 1003 << int(PropId::FileAs);
+    QTest::newRow("Spouse, on Misc") << 5 << 1002 << int(PropId::Spouse);
+}
+
+// A card may hold far more than a one-line edit's usual 32 767 characters in
+// a field: a 40 000-character text, one character typed at its end, comes
+// back whole.
+void TestEditorSheet::longTextsAreNotCut()
+{
+    QFETCH(int, page);
+    QFETCH(int, control);
+    QFETCH(int, property);
+
+    const QString longText(40000, QLatin1Char('c'));
+    EditorValues values = distinctValues();
+    values.texts.insert(std::uint16_t(property), longText);
+    reopen(values);
+    m_sheet->tabs()->setCurrentIndex(page);
+    QWidget *box = findControl(m_sheet->page(page), control);
+    QCOMPARE(shownText(box).size(), longText.size());
+    typeAtEnd(box, QStringLiteral("!"));
+    accept();
+
+    QCOMPARE(m_sheet->values.text(std::uint16_t(property)), longText + QLatin1Char('!'));
 }
 
 void TestEditorSheet::fileAsListFollowsTheTypedNames()
