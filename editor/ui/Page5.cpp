@@ -59,6 +59,7 @@ Page5::Page5(Porp &sheet, QWidget *parent) : EditorPage(Templates::Page5, sheet.
     m_categories = controls().get<QComboBox>(Ids::IDC_CATEGORIES_COMBO);
     // The text stays as typed: no completion from the list while typing.
     m_categories->setCompleter(nullptr);
+    m_categoriesText = TextControl(m_categories);
     m_notesText = controls().get<QPlainTextEdit>(Ids::IDC_NOTES_TEXT);
 
     for (QDateTimeEdit *picker : {anniversaryPicker(), birthdayPicker()}) {
@@ -122,8 +123,7 @@ void Page5::initialise()
 void Page5::writeValues()
 {
     EditorPage::writeValues();
-    if (m_categories->currentText() != m_values.categories)
-        m_categories->setEditText(m_values.categories);
+    m_categoriesText.show(m_values.categories);
     if (m_notesText->toPlainText() != m_values.notesText)
         m_notesText->setPlainText(m_values.notesText);
     showDate(anniversarySlot());
@@ -133,7 +133,7 @@ void Page5::writeValues()
 void Page5::readValues()
 {
     EditorPage::readValues();
-    m_values.categories = m_categories->currentText();
+    m_values.categories = m_categoriesText.value();
     // A picker showing a date gives the date and time it holds (the time of
     // day of the value it was given: it shows none, and only its date is
     // edited). A picker showing "None" gives nothing: its value stays the

@@ -12,6 +12,7 @@
 // value); when the sheet closes a date in 'Y' becomes no date.
 
 #include "editor/ui/EditorPage.h"
+#include "widgets/TextControl.h"
 
 #include <QStringList>
 
@@ -75,6 +76,7 @@ private:
 
     Porp &m_sheet;
     QComboBox *m_categories = nullptr;      // child, owned by this page
+    TextControl m_categoriesText;           // the categories text in m_categories
     QPlainTextEdit *m_notesText = nullptr;  // child, owned by this page
     QWidget *m_anniversaryPopup = nullptr;  // the picker's calendar window, owned by the picker
     QWidget *m_birthdayPopup = nullptr;     // the picker's calendar window, owned by the picker

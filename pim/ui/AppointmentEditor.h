@@ -12,6 +12,7 @@
 
 #include "data/PimAccess.h"
 #include "pim/ui/ItemFields.h"
+#include "widgets/TextControl.h"
 
 #include <QDialog>
 
@@ -38,9 +39,9 @@ private:
     CalendarDateTime freshEnd() const;
 
     AppointmentItem m_item;
-    std::unique_ptr<ItemTextField> m_subject;
-    std::unique_ptr<ItemTextField> m_location;
+    TextControl m_subject;
+    TextControl m_location;
     std::unique_ptr<ItemDateField> m_start;
     std::unique_ptr<ItemDateField> m_end;
-    std::unique_ptr<ItemTextField> m_body;
+    TextControl m_body;
 };

@@ -12,6 +12,7 @@
 
 #include "data/PimAccess.h"
 #include "pim/ui/ItemFields.h"
+#include "widgets/TextControl.h"
 
 #include <QDialog>
 
@@ -37,12 +38,12 @@ public:
 
 private:
     TaskItem m_item;
-    std::unique_ptr<ItemTextField> m_subject;
+    TextControl m_subject;
     std::unique_ptr<ItemDateField> m_start;
     std::unique_ptr<ItemDateField> m_due;
     QCheckBox *m_complete = nullptr; // child, owned by this dialog
     std::unique_ptr<ItemDateField> m_done;
     QComboBox *m_importance = nullptr; // child, owned by this dialog
     int m_shownImportance = 1;
-    std::unique_ptr<ItemTextField> m_body;
+    TextControl m_body;
 };

@@ -1,7 +1,7 @@
 // The contact editor sheet through its real widgets: what goes in comes back
-// exactly, pages never shown keep the caller's values, long texts are never
-// cut, the File As list follows the names typed, and Cancel asks before
-// anything is lost.
+// exactly, pages never shown keep the caller's values, texts the user left
+// alone come back as they went in and long texts are never cut, the File As
+// list follows the names typed, and Cancel asks before anything is lost.
 
 #include "support/UiSupport.h"
 
@@ -82,6 +82,8 @@ private slots:
     void visitedPagesReadBackWhatIsTyped();
     void longTextsAreNotCut_data();
     void longTextsAreNotCut();
+    void untouchedTextsComeBackAsLoaded_data();
+    void untouchedTextsComeBackAsLoaded();
     void fileAsListFollowsTheTypedNames();
     void cancelAsksFirst_data();
     void cancelAsksFirst();
@@ -189,6 +191,66 @@ void TestEditorSheet::longTextsAreNotCut()
     accept();
 
     QCOMPARE(m_sheet->values.text(std::uint16_t(property)), longText + QLatin1Char('!'));
+}
+
+void TestEditorSheet::untouchedTextsComeBackAsLoaded_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<int>("control");
+    QTest::addColumn<int>("property");
+    QTest::addColumn<QString>("loaded");
+    QTest::addColumn<QString>("typed"); // empty: left alone
+
+    const QString crlf = QStringLiteral("http://example.org/a\r\nsecond line\r\n");
+    const QString longText(40000, QLatin1Char('x'));
+    for (const char *typed : {"", "!"}) {
+        const char *how = *typed ? "edited" : "untouched";
+        QTest::addRow("web address with CR LF, %s", how) << 4 << 1024 << int(PropId::WebPage) << crlf << typed;
+        QTest::addRow("web address with a lone CR, %s", how)
+            << 4 << 1024 << int(PropId::WebPage) << QStringLiteral("a\rb") << typed;
+        QTest::addRow("company with a tab, %s", how)
+            << 0 << 1011 << int(PropId::Company) << QStringLiteral("Acme\tLtd") << typed;
+        QTest::addRow("company ending in a line break, %s", how)
+            << 0 << 1011 << int(PropId::Company) << QStringLiteral("Acme\n") << typed;
+        QTest::addRow("File As with CR LF, %s", how)
+            << 0 << 1003 << int(PropId::FileAs) << QStringLiteral("Smith\r\nJohn") << typed;
+        QTest::addRow("spouse with CR LF on Misc, %s", how)
+            << 5 << 1002 << int(PropId::Spouse) << QStringLiteral("Ann\r\n") << typed;
+        QTest::addRow("company over 32 767 characters, %s", how)
+            << 0 << 1011 << int(PropId::Company) << longText << typed;
+    }
+}
+
+// A page that reads its controls back gives, for a control whose text is
+// still what the page put in, the loaded text exactly, even where the
+// control shows it otherwise; an edited control gives the edit. Visited,
+// left and visited again, then OK; every other text stays as loaded.
+void TestEditorSheet::untouchedTextsComeBackAsLoaded()
+{
+    QFETCH(int, page);
+    QFETCH(int, control);
+    QFETCH(int, property);
+    QFETCH(QString, loaded);
+    QFETCH(QString, typed);
+
+    EditorValues values = distinctValues();
+    values.texts.insert(std::uint16_t(property), loaded);
+    reopen(values);
+    m_sheet->tabs()->setCurrentIndex(page);
+    QWidget *box = findControl(m_sheet->page(page), control);
+    QString expected = loaded;
+    if (!typed.isEmpty()) {
+        typeAtEnd(box, typed);
+        expected = shownText(box);
+    }
+    const int other = page == 1 ? 2 : 1;
+    m_sheet->tabs()->setCurrentIndex(other);
+    m_sheet->tabs()->setCurrentIndex(page);
+    accept();
+
+    values.texts.insert(std::uint16_t(property), expected);
+    QCOMPARE(m_sheet->values.text(std::uint16_t(property)), expected);
+    QCOMPARE(m_sheet->values.texts, values.texts);
 }
 
 void TestEditorSheet::fileAsListFollowsTheTypedNames()
