@@ -33,11 +33,14 @@ const QDateTime PickerMaximum(QDate(9999, 12, 31), QTime(23, 59, 59, 999), Qt::U
 // the local time zone: the picker shows exactly the calendar value given.
 QDateTime toPicker(const CalendarDateTime &value) { return QDateTime(value.date(), value.time(), Qt::UTC); }
 
-// A value the pickers show as "None": the year that stands for no date, or a
-// value that is no calendar date at all.
-bool isNoDate(const CalendarDateTime &value)
+// A value the pickers show as "None": the year that stands for no date, a
+// value that is no calendar date at all, or one outside the pickers' range.
+bool showsAsNone(const CalendarDateTime &value)
 {
-    return value.year == NoDateCalendar.year || !value.date().isValid() || !value.time().isValid();
+    if (value.year == NoDateCalendar.year || !value.date().isValid() || !value.time().isValid())
+        return true;
+    const QDateTime shown = toPicker(value);
+    return shown < PickerMinimum || shown > PickerMaximum;
 }
 
 CalendarDateTime now() { return CalendarDateTime::fromQDateTime(QDateTime::currentDateTime()); }
@@ -84,8 +87,11 @@ Page5::Page5(Porp &sheet, QWidget *parent) : EditorPage(Templates::Page5, sheet.
 QDateTimeEdit *Page5::anniversaryPicker() const { return controls().get<QDateTimeEdit>(Ids::IDC_ANNIVERSARY); }
 QDateTimeEdit *Page5::birthdayPicker() const { return controls().get<QDateTimeEdit>(Ids::IDC_BIRTHDAY); }
 
-Page5::DateSlot Page5::anniversarySlot() { return {anniversaryPicker(), anniversaryNone, m_values.anniversary}; }
-Page5::DateSlot Page5::birthdaySlot() { return {birthdayPicker(), birthdayNone, m_values.birthday}; }
+Page5::DateSlot Page5::anniversarySlot()
+{
+    return {anniversaryPicker(), anniversaryNone, m_values.anniversary, m_anniversaryKeep};
+}
+Page5::DateSlot Page5::birthdaySlot() { return {birthdayPicker(), birthdayNone, m_values.birthday, m_birthdayKeep}; }
 
 QString Page5::dateFormat() const
 {
@@ -111,7 +117,9 @@ void Page5::initialise()
     // until it is touched; the base writes the values in next.
     for (const DateSlot &slot : {anniversarySlot(), birthdaySlot()}) {
         setDateFormat(slot.picker, dateFormat());
-        if (isNoDate(slot.value)) {
+        slot.keep.loaded = slot.value;
+        slot.keep.noneIsLoaded = showsAsNone(slot.value);
+        if (slot.keep.noneIsLoaded) {
             slot.value = now();
             slot.none = 'Y';
         } else {
@@ -134,12 +142,13 @@ void Page5::readValues()
 {
     EditorPage::readValues();
     m_values.categories = m_categoriesText.value();
-    // A picker showing a date gives the date and time it holds (the time of
-    // day of the value it was given: it shows none, and only its date is
-    // edited). A picker showing "None" gives nothing: its value stays the
-    // one held.
+    // A picker showing a date the user changed gives the date and time it
+    // holds (the time of day of the value it was given: it shows none, and
+    // only its date is edited); one still holding what the page put into it
+    // leaves the value as it is. A picker showing "None" gives nothing: its
+    // value stays the one held.
     for (const DateSlot &slot : {anniversarySlot(), birthdaySlot()}) {
-        if (slot.none == 'N')
+        if (slot.none == 'N' && slot.picker->dateTime() != slot.keep.held)
             slot.value = CalendarDateTime::fromQDateTime(slot.picker->dateTime());
     }
 }
@@ -155,19 +164,21 @@ void Page5::showDate(const DateSlot &slot)
         if (QCalendarWidget *calendar = slot.picker->calendarWidget())
             calendar->setSelectedDate(slot.value.date());
     }
+    slot.keep.held = slot.picker->dateTime();
 }
 
 void Page5::closing()
 {
-    if (anniversaryNone == 'Y')
-        m_values.anniversary = NoDateCalendar;
-    if (birthdayNone == 'Y')
-        m_values.birthday = NoDateCalendar;
+    for (const DateSlot &slot : {anniversarySlot(), birthdaySlot()}) {
+        if (slot.none == 'Y')
+            slot.value = slot.keep.noneIsLoaded ? slot.keep.loaded : NoDateCalendar;
+    }
 }
 
 void Page5::enterNone(const DateSlot &slot)
 {
     readValues();
+    slot.keep.noneIsLoaded = false;
     slot.value = now();
     slot.none = 'Y';
     writeValues();
@@ -177,6 +188,7 @@ void Page5::pickerTouched(const DateSlot &slot)
 {
     setDateFormat(slot.picker, dateFormat());
     readValues();
+    slot.keep.noneIsLoaded = false;
     slot.none = 'N';
     // The date held (the current date, when "None" was shown) is now shown
     // and is the value.
