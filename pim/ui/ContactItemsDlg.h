@@ -53,8 +53,9 @@ public:
     // the folder.
     virtual void RefreshLists() = 0;
 
-    // NEW: adds an item whose subject is the combo box's text, stores it,
-    // opens it in the item editor, stores what the user changed, refreshes.
+    // NEW: opens a new item whose subject is the combo box's text in the item
+    // editor and stores it when the user confirms (also unchanged); a new
+    // item cancelled in the editor is not stored. Then refreshes.
     void OnNew();
     // The lists' buttons; each does nothing without a selected row.
     void OnViewModifyUpper() { viewRow(Upper); }
@@ -102,14 +103,23 @@ protected:
     virtual Status viewItem(std::int64_t id) = 0;
     virtual Status deleteItem(std::int64_t id) = 0;
 
-    // Shows `item` in its editor (`display`) and stores it with `save` when the
-    // user changed it; an item left as it was is not written again.
+    // Shows the stored `item` in its editor (`display`) and stores it with
+    // `save` when the user confirmed a change; an item cancelled or left as
+    // it was is not written again.
     template <class Item>
-    Status displayAndStore(Item &item, void (PimAccess::*display)(Item &) const, Status (PimAccess::*save)(Item &))
+    Status displayAndStore(Item &item, bool (PimAccess::*display)(Item &) const, Status (PimAccess::*save)(Item &))
     {
         const Item shown = item;
-        (m_pim.*display)(item);
-        return item == shown ? Status::ok() : (m_pim.*save)(item);
+        if (!(m_pim.*display)(item) || item == shown)
+            return Status::ok();
+        return (m_pim.*save)(item);
+    }
+    // Shows the new, unstored `item` in its editor and stores it with `save`
+    // only when the user confirmed it: a new item cancelled is never stored.
+    template <class Item>
+    Status displayAndAdd(Item &item, bool (PimAccess::*display)(Item &) const, Status (PimAccess::*save)(Item &))
+    {
+        return (m_pim.*display)(item) ? (m_pim.*save)(item) : Status::ok();
     }
     virtual const QString &deleteQuestion() const = 0;
 

@@ -12,13 +12,17 @@ ItemEditors makeItemEditors(Prompter &prompter, QWidget *parent)
     ItemEditors editors;
     editors.appointment = [&prompter, owner](AppointmentItem &item) {
         AppointmentEditor editor(item, owner.data());
-        if (prompter.exec(editor) == QDialog::Accepted)
-            item = editor.values();
+        if (prompter.exec(editor) != QDialog::Accepted)
+            return false;
+        item = editor.values();
+        return true;
     };
     editors.task = [&prompter, owner](TaskItem &item) {
         TaskEditor editor(item, owner.data());
-        if (prompter.exec(editor) == QDialog::Accepted)
-            item = editor.values();
+        if (prompter.exec(editor) != QDialog::Accepted)
+            return false;
+        item = editor.values();
+        return true;
     };
     return editors;
 }

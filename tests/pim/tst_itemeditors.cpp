@@ -289,7 +289,7 @@ void TestItemEditors::editsComeBackOnlyWhenConfirmed_data()
 }
 
 // Every field edited through its control comes back in the item when the user
-// confirms; cancelled, the item is exactly as it was.
+// confirms, and the editor says so; cancelled, the item is exactly as it was.
 void TestItemEditors::editsComeBackOnlyWhenConfirmed()
 {
     QFETCH(bool, task);
@@ -304,12 +304,12 @@ void TestItemEditors::editsComeBackOnlyWhenConfirmed()
     if (task) {
         const TaskItem given = someTask();
         TaskItem item = given;
-        editors.editors.task(item);
+        QCOMPARE(editors.editors.task(item), kept);
         QCOMPARE(item, kept ? editedTask(given) : given);
     } else {
         const AppointmentItem given = someAppointment();
         AppointmentItem item = given;
-        editors.editors.appointment(item);
+        QCOMPARE(editors.editors.appointment(item), kept);
         QCOMPARE(item, kept ? editedAppointment(given) : given);
     }
     QVERIFY(editors.prompter.dialogAnswers.isEmpty());

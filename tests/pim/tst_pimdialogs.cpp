@@ -11,6 +11,7 @@
 #include "device/Device.h"
 #include "pim/ui/CAppointmentDlg.h"
 #include "pim/ui/CTaskDlg.h"
+#include "pim/ui/ItemEditors.h"
 #include "pim/ui/PimCommands.h"
 #include "res/ids.h"
 #include "res/texts.h"
@@ -18,6 +19,7 @@
 #include "support/ContactBuilder.h"
 #include "support/TempDataRoot.h"
 #include "support/UiSupport.h"
+#include "widgets/TitleRow.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -122,6 +124,8 @@ private slots:
     void appointmentNew_storesChosenSubject_inTheRightList_data();
     void appointmentNew_storesChosenSubject_inTheRightList();
     void taskNew_storesChosenSubject_asOpenTask();
+    void new_cancelledInTheEditor_storesNothing_data();
+    void new_cancelledInTheEditor_storesNothing();
     void viewModify_movesAppointmentBetweenLists();
     void viewModify_movesTaskBetweenLists();
     void delete_asksAndDeletesOnlyOnYes_data();
@@ -163,6 +167,7 @@ void PimDialogsTest::appointmentNew_storesChosenSubject_inTheRightList()
                               subjectInEditor = item.subject;
                               item.start = picked;
                               item.location = QStringLiteral("Office");
+                              return true;
                           },
                           {}});
     CAppointmentDlg dialog(f.pim, f.prompter);
@@ -191,8 +196,8 @@ void PimDialogsTest::appointmentNew_storesChosenSubject_inTheRightList()
 void PimDialogsTest::taskNew_storesChosenSubject_asOpenTask()
 {
     Fixture f;
-    // The editor is closed without a change: the task stays as NEW stored it.
-    f.pim.setItemEditors({{}, [](TaskItem &) {}});
+    // The editor is confirmed without a change: the task is stored as NEW made it.
+    f.pim.setItemEditors({{}, [](TaskItem &) { return true; }});
     CTaskDlg dialog(f.pim, f.prompter);
     dialog.names = {QStringLiteral("John"), {}, QStringLiteral("Smith"), QStringLiteral("Acme"), QStringLiteral("Acme")};
     dialog.show();
@@ -208,6 +213,69 @@ void PimDialogsTest::taskNew_storesChosenSubject_asOpenTask()
     QVERIFY(dialog.upperRows().isEmpty());
 }
 
+void PimDialogsTest::new_cancelledInTheEditor_storesNothing_data()
+{
+    QTest::addColumn<bool>("tasks");
+    QTest::addColumn<bool>("confirmed");
+
+    QTest::newRow("appointment, Escape") << false << false;
+    QTest::newRow("appointment, OK untouched") << false << true;
+    QTest::newRow("task, Escape") << true << false;
+    QTest::newRow("task, OK untouched") << true << true;
+}
+
+// NEW opens the real item editor over the new item: cancelled there, nothing
+// is stored and the lists stay as they were; confirmed, even untouched, the
+// item is stored with the subject chosen.
+void PimDialogsTest::new_cancelledInTheEditor_storesNothing()
+{
+    QFETCH(bool, tasks);
+    QFETCH(bool, confirmed);
+
+    Fixture f;
+    std::unique_ptr<ContactItemsDlg> dialog;
+    if (tasks) {
+        f.addTask(QStringLiteral("Smith, John: earlier"), false);
+        dialog = std::make_unique<CTaskDlg>(f.pim, f.prompter);
+    } else {
+        f.addAppointment(QStringLiteral("Smith, John: earlier"), daysFromNow(1));
+        dialog = std::make_unique<CAppointmentDlg>(f.pim, f.prompter);
+    }
+    f.pim.setItemEditors(makeItemEditors(f.prompter, dialog.get()));
+    dialog->names = JohnSmith;
+    dialog->show();
+    const QList<ItemRow> before = dialog->lowerRows();
+    QCOMPARE(before.size(), 1);
+
+    f.prompter.dialogAnswers << [confirmed](QDialog &editor) {
+        if (confirmed)
+            QTest::mouseClick(editor.findChild<TitleRow *>()->okButton(), Qt::LeftButton);
+        else
+            QTest::keyClick(&editor, Qt::Key_Escape);
+        return editor.result();
+    };
+    button(dialog.get(), Ids::IDC_PIM_NEW)->click();
+    QVERIFY(f.prompter.dialogAnswers.isEmpty());
+
+    QStringList inFile;
+    if (tasks) {
+        for (const TaskItem &item : tasksInFile(f.root))
+            inFile << item.subject;
+    } else {
+        for (const AppointmentItem &item : appointmentsInFile(f.root))
+            inFile << item.subject;
+    }
+    QStringList expected{QStringLiteral("Smith, John: earlier")};
+    if (confirmed)
+        expected << QStringLiteral("Smith, John");
+    QCOMPARE(inFile, expected);
+    QCOMPARE(dialog->lowerRows().size(), confirmed ? 2 : 1);
+    if (!confirmed)
+        QCOMPARE(dialog->lowerRows(), before);
+    QVERIFY(dialog->upperRows().isEmpty());
+    QVERIFY(f.told().isEmpty());
+}
+
 void PimDialogsTest::viewModify_movesAppointmentBetweenLists()
 {
     Fixture f;
@@ -215,7 +283,11 @@ void PimDialogsTest::viewModify_movesAppointmentBetweenLists()
     const std::int64_t moved = f.addAppointment(QStringLiteral("Smith, John: review"), daysFromNow(-2));
     // In the spring-forward gap of the test's zone: kept as picked.
     const OleDate gap = OleDate::fromCalendar({2099, 3, 29, 2, 30, 0, 0});
-    f.pim.setItemEditors({[&](AppointmentItem &item) { item.start = gap; }, {}});
+    f.pim.setItemEditors({[&](AppointmentItem &item) {
+                              item.start = gap;
+                              return true;
+                          },
+                          {}});
     CAppointmentDlg dialog(f.pim, f.prompter);
     dialog.names = JohnSmith;
     dialog.dateStyle = QStringLiteral("USA");
@@ -240,6 +312,7 @@ void PimDialogsTest::viewModify_movesTaskBetweenLists()
     f.pim.setItemEditors({{}, [&](TaskItem &item) {
                               item.complete = !item.complete;
                               item.dateCompleted = done;
+                              return true;
                           }});
     CTaskDlg dialog(f.pim, f.prompter);
     dialog.names = JohnSmith;
@@ -409,12 +482,13 @@ void PimDialogsTest::failedStore_isTold()
     const std::int64_t id = f.addAppointment(QStringLiteral("Smith, John: gone while open"), daysFromNow(1));
     // While the user edits, another program deletes the appointment; the
     // changes cannot be stored and the user is told so.
+    bool removedMeanwhile = false;
     f.pim.setItemEditors({[&](AppointmentItem &item) {
                               device::Device otherDevice(f.root.root());
                               PimAccess other;
-                              QVERIFY(other.logon(otherDevice));
-                              QVERIFY(other.removeAppointmentById(id));
+                              removedMeanwhile = other.logon(otherDevice) && other.removeAppointmentById(id);
                               item.subject += QStringLiteral(" (changed)");
+                              return true;
                           },
                           {}});
     CAppointmentDlg dialog(f.pim, f.prompter);
@@ -423,6 +497,7 @@ void PimDialogsTest::failedStore_isTold()
     selectRow(dialog.lowerList(), 0);
     button(&dialog, Ids::IDC_PIM_LOWER_VIEW)->click();
 
+    QVERIFY(removedMeanwhile);
     QCOMPARE(f.prompter.asked.size(), 1);
     QCOMPARE(f.prompter.asked.first().kind, ScriptedPrompter::Kind::Information);
     QVERIFY(f.prompter.asked.first().text.contains(QStringLiteral("not stored")));
