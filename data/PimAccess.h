@@ -34,13 +34,14 @@ struct ContactItem
 using AppointmentItem = device::AppointmentData;
 using TaskItem = device::TaskData;
 
-// Editors that Display opens; each returns when the user closes it, true when
-// the user confirmed (the item then holds the edited values), false when the
-// user cancelled (the item is left exactly as it was).
+// Editors that Display opens, showing their dates in the date style given
+// ("USA" or "EURO", see data/DateStyle.h); each returns when the user closes
+// it, true when the user confirmed (the item then holds the edited values),
+// false when the user cancelled (the item is left exactly as it was).
 struct ItemEditors
 {
-    std::function<bool(AppointmentItem &)> appointment;
-    std::function<bool(TaskItem &)> task;
+    std::function<bool(AppointmentItem &, const QString &dateStyle)> appointment;
+    std::function<bool(TaskItem &, const QString &dateStyle)> task;
 };
 
 class PimAccess
@@ -87,10 +88,10 @@ public:
     // Deletes the appointment stored under `id`, whatever changed in the
     // folder since it was read; NotFound when it is no longer stored.
     Status removeAppointmentById(std::int64_t id);
-    // Opens `item` in the appointment editor; true when the user confirmed it,
-    // false when the user cancelled. Without an editor installed the item
-    // stays as it is and counts as confirmed.
-    bool displayAppointment(AppointmentItem &item) const;
+    // Opens `item` in the appointment editor, its dates in `dateStyle`; true
+    // when the user confirmed it, false when the user cancelled. Without an
+    // editor installed the item stays as it is and counts as confirmed.
+    bool displayAppointment(AppointmentItem &item, const QString &dateStyle) const;
 
     // Task folder.
     Status taskCount(int &count);
@@ -102,7 +103,7 @@ public:
     Status allTasks(std::vector<TaskItem> &out);
     Status taskById(std::int64_t id, TaskItem &out);
     Status removeTaskById(std::int64_t id);
-    bool displayTask(TaskItem &item) const;
+    bool displayTask(TaskItem &item, const QString &dateStyle) const;
 
     // Adds `records` (object ids ignored) as new contacts after the stored
     // ones, in order, in one transaction: all of them are stored or, on

@@ -1,5 +1,6 @@
 #include "editor/ui/Page5.h"
 
+#include "data/DateStyle.h"
 #include "data/OleDate.h"
 #include "editor/ContactEdit.h"
 #include "editor/ui/Porp.h"
@@ -93,10 +94,7 @@ Page5::DateSlot Page5::anniversarySlot()
 }
 Page5::DateSlot Page5::birthdaySlot() { return {birthdayPicker(), birthdayNone, m_values.birthday, m_birthdayKeep}; }
 
-QString Page5::dateFormat() const
-{
-    return m_sheet.dateStyle == QLatin1String("USA") ? QStringLiteral("MM/dd/yyyy") : QStringLiteral("dd.MM.yyyy");
-}
+QString Page5::dateFormat() const { return datePattern(m_sheet.dateStyle); }
 
 QStringList Page5::offeredNames() const
 {

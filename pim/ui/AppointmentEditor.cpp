@@ -1,5 +1,6 @@
 #include "pim/ui/AppointmentEditor.h"
 
+#include "data/DateStyle.h"
 #include "res/ids.h"
 #include "res/templates/AppointmentEditorTemplate.h"
 #include "widgets/DetailFont.h"
@@ -21,7 +22,13 @@ CalendarDateTime currentHour()
 
 } // namespace
 
-AppointmentEditor::AppointmentEditor(const AppointmentItem &item, QWidget *parent) : QDialog(parent), m_item(item)
+QString AppointmentEditor::dateTimeFormat(const QString &dateStyle)
+{
+    return datePattern(dateStyle) + QStringLiteral(" hh:mm");
+}
+
+AppointmentEditor::AppointmentEditor(const AppointmentItem &item, const QString &dateStyle, QWidget *parent)
+    : QDialog(parent), m_item(item)
 {
     setDialogBackground(this, QColor(146, 214, 239));
     // The form's narrow font, so that every label fits its column.
@@ -31,10 +38,10 @@ AppointmentEditor::AppointmentEditor(const AppointmentItem &item, QWidget *paren
     m_subject = TextControl(controls.get<QLineEdit>(Ids::IDC_ITEM_SUBJECT));
     m_location = TextControl(controls.get<QLineEdit>(Ids::IDC_ITEM_LOCATION));
     m_start = std::make_unique<ItemDateField>(controls.get<QCheckBox>(Ids::IDC_ITEM_START_SET),
-                                              controls.get<QDateTimeEdit>(Ids::IDC_ITEM_START), dateTimeFormat(),
+                                              controls.get<QDateTimeEdit>(Ids::IDC_ITEM_START), dateTimeFormat(dateStyle),
                                               currentHour);
     m_end = std::make_unique<ItemDateField>(controls.get<QCheckBox>(Ids::IDC_ITEM_END_SET),
-                                            controls.get<QDateTimeEdit>(Ids::IDC_ITEM_END), dateTimeFormat(),
+                                            controls.get<QDateTimeEdit>(Ids::IDC_ITEM_END), dateTimeFormat(dateStyle),
                                             [this] { return freshEnd(); });
     m_body = TextControl(controls.get<QPlainTextEdit>(Ids::IDC_ITEM_BODY));
 

@@ -1,5 +1,6 @@
 #include "pim/ui/TaskEditor.h"
 
+#include "data/DateStyle.h"
 #include "res/ids.h"
 #include "res/templates/TaskEditorTemplate.h"
 #include "widgets/DetailFont.h"
@@ -20,16 +21,17 @@ CalendarDateTime today() { return CalendarDateTime::fromQDateTime(QDateTime(QDat
 
 } // namespace
 
-TaskEditor::TaskEditor(const TaskItem &item, QWidget *parent) : QDialog(parent), m_item(item)
+TaskEditor::TaskEditor(const TaskItem &item, const QString &dateStyle, QWidget *parent)
+    : QDialog(parent), m_item(item)
 {
     setDialogBackground(this, QColor(146, 214, 239));
     // The form's narrow font, so that every label fits its column.
     setFont(detailFont(QFont::Normal));
     const DialogControls controls = buildDialog(this, Templates::TaskEditor);
 
-    const auto dateField = [&controls](int setId, int pickerId) {
+    const auto dateField = [&controls, &dateStyle](int setId, int pickerId) {
         return std::make_unique<ItemDateField>(controls.get<QCheckBox>(setId), controls.get<QDateTimeEdit>(pickerId),
-                                               dateFormat(), today);
+                                               datePattern(dateStyle), today);
     };
     m_subject = TextControl(controls.get<QLineEdit>(Ids::IDC_ITEM_SUBJECT));
     m_start = dateField(Ids::IDC_ITEM_START_SET, Ids::IDC_ITEM_START);

@@ -26,15 +26,14 @@ class TaskEditor : public QDialog
     Q_OBJECT
 
 public:
-    // Shows `item`'s values. `parent` may be null.
-    explicit TaskEditor(const TaskItem &item, QWidget *parent = nullptr);
+    // Shows `item`'s values, the dates in `dateStyle` ("USA" or "EURO",
+    // data/DateStyle.h). `parent` may be null.
+    TaskEditor(const TaskItem &item, const QString &dateStyle, QWidget *parent = nullptr);
 
     // The item given with the values the controls show (its id kept). A field
     // left as shown keeps the item's own value; an importance outside 0..2
     // shows as the nearest one.
     TaskItem values() const;
-
-    static QString dateFormat() { return QStringLiteral("yyyy-MM-dd"); }
 
 private:
     TaskItem m_item;

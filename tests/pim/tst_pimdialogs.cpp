@@ -23,6 +23,7 @@
 
 #include <QComboBox>
 #include <QDateTime>
+#include <QDateTimeEdit>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -128,6 +129,8 @@ private slots:
     void new_cancelledInTheEditor_storesNothing();
     void viewModify_movesAppointmentBetweenLists();
     void viewModify_movesTaskBetweenLists();
+    void viewModify_editorFollowsTheDateStyle_data();
+    void viewModify_editorFollowsTheDateStyle();
     void delete_asksAndDeletesOnlyOnYes_data();
     void delete_asksAndDeletesOnlyOnYes();
     void delete_takesTheRowsItem_afterAnotherProgramChangedTheFolder();
@@ -163,7 +166,7 @@ void PimDialogsTest::appointmentNew_storesChosenSubject_inTheRightList()
     Fixture f;
     const OleDate picked = daysFromNow(editedDays);
     QString subjectInEditor;
-    f.pim.setItemEditors({[&](AppointmentItem &item) {
+    f.pim.setItemEditors({[&](AppointmentItem &item, const QString &) {
                               subjectInEditor = item.subject;
                               item.start = picked;
                               item.location = QStringLiteral("Office");
@@ -197,7 +200,7 @@ void PimDialogsTest::taskNew_storesChosenSubject_asOpenTask()
 {
     Fixture f;
     // The editor is confirmed without a change: the task is stored as NEW made it.
-    f.pim.setItemEditors({{}, [](TaskItem &) { return true; }});
+    f.pim.setItemEditors({{}, [](TaskItem &, const QString &) { return true; }});
     CTaskDlg dialog(f.pim, f.prompter);
     dialog.names = {QStringLiteral("John"), {}, QStringLiteral("Smith"), QStringLiteral("Acme"), QStringLiteral("Acme")};
     dialog.show();
@@ -283,7 +286,7 @@ void PimDialogsTest::viewModify_movesAppointmentBetweenLists()
     const std::int64_t moved = f.addAppointment(QStringLiteral("Smith, John: review"), daysFromNow(-2));
     // In the spring-forward gap of the test's zone: kept as picked.
     const OleDate gap = OleDate::fromCalendar({2099, 3, 29, 2, 30, 0, 0});
-    f.pim.setItemEditors({[&](AppointmentItem &item) {
+    f.pim.setItemEditors({[&](AppointmentItem &item, const QString &) {
                               item.start = gap;
                               return true;
                           },
@@ -309,7 +312,7 @@ void PimDialogsTest::viewModify_movesTaskBetweenLists()
     Fixture f;
     const std::int64_t id = f.addTask(QStringLiteral("Smith, John: report"), false);
     const OleDate done = OleDate::fromCalendar({2004, 4, 12, 0, 0, 0, 0});
-    f.pim.setItemEditors({{}, [&](TaskItem &item) {
+    f.pim.setItemEditors({{}, [&](TaskItem &item, const QString &) {
                               item.complete = !item.complete;
                               item.dateCompleted = done;
                               return true;
@@ -332,6 +335,62 @@ void PimDialogsTest::viewModify_movesTaskBetweenLists()
     button(&dialog, Ids::IDC_PIM_UPPER_VIEW)->click();
     QCOMPARE(idsOf(dialog.lowerRows()), (QList<std::int64_t>{id}));
     QVERIFY(!tasksInFile(f.root).front().complete);
+}
+
+void PimDialogsTest::viewModify_editorFollowsTheDateStyle_data()
+{
+    QTest::addColumn<bool>("tasks");
+    QTest::addColumn<QString>("dateStyle");
+    QTest::addColumn<QString>("shown"); // the editor's start, 5 March 2099
+
+    QTest::newRow("appointment, USA") << false << "USA" << "03/05/2099 14:07";
+    QTest::newRow("appointment, EURO") << false << "EURO" << "05.03.2099 14:07";
+    QTest::newRow("task, USA") << true << "USA" << "03/05/2099";
+    QTest::newRow("task, EURO") << true << "EURO" << "05.03.2099";
+}
+
+// The item editor that VIEW MODIFY opens shows its dates in the dialog's date
+// style, as the lists do, and a day typed into the day it shows is stored as
+// that day.
+void PimDialogsTest::viewModify_editorFollowsTheDateStyle()
+{
+    QFETCH(bool, tasks);
+    QFETCH(QString, dateStyle);
+    QFETCH(QString, shown);
+
+    Fixture f;
+    std::unique_ptr<ContactItemsDlg> dialog;
+    if (tasks) {
+        TaskItem item;
+        item.subject = QStringLiteral("Smith, John: report");
+        item.startDate = OleDate::fromCalendar({2099, 3, 5, 0, 0, 0, 0});
+        QVERIFY(f.pim.saveTask(item));
+        dialog = std::make_unique<CTaskDlg>(f.pim, f.prompter);
+    } else {
+        QVERIFY(f.addAppointment(QStringLiteral("Smith, John: review"), OleDate::fromCalendar({2099, 3, 5, 14, 7, 0, 0})));
+        dialog = std::make_unique<CAppointmentDlg>(f.pim, f.prompter);
+    }
+    f.pim.setItemEditors(makeItemEditors(f.prompter, dialog.get()));
+    dialog->names = JohnSmith;
+    dialog->dateStyle = dateStyle;
+    dialog->show();
+    selectRow(dialog->lowerList(), 0);
+
+    QString seen;
+    f.prompter.dialogAnswers << [&seen](QDialog &editor) {
+        auto *picker = controlAs<QDateTimeEdit>(&editor, Ids::IDC_ITEM_START);
+        seen = picker->text();
+        picker->setFocus();
+        picker->setSelectedSection(QDateTimeEdit::DaySection);
+        QTest::keyClicks(picker, QStringLiteral("17"));
+        QTest::mouseClick(editor.findChild<TitleRow *>()->okButton(), Qt::LeftButton);
+        return editor.result();
+    };
+    button(dialog.get(), Ids::IDC_PIM_LOWER_VIEW)->click();
+
+    QCOMPARE(seen, shown);
+    const OleDate stored = tasks ? tasksInFile(f.root).front().startDate : appointmentsInFile(f.root).front().start;
+    QCOMPARE(stored, OleDate::fromCalendar({2099, 3, 17, tasks ? 0 : 14, tasks ? 0 : 7, 0, 0}));
 }
 
 void PimDialogsTest::delete_asksAndDeletesOnlyOnYes_data()
@@ -483,7 +542,7 @@ void PimDialogsTest::failedStore_isTold()
     // While the user edits, another program deletes the appointment; the
     // changes cannot be stored and the user is told so.
     bool removedMeanwhile = false;
-    f.pim.setItemEditors({[&](AppointmentItem &item) {
+    f.pim.setItemEditors({[&](AppointmentItem &item, const QString &) {
                               device::Device otherDevice(f.root.root());
                               PimAccess other;
                               removedMeanwhile = other.logon(otherDevice) && other.removeAppointmentById(id);
