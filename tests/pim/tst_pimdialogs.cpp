@@ -102,6 +102,21 @@ std::vector<TaskItem> tasksInFile(const TempDataRoot &root)
     return items;
 }
 
+// `of` applied to every task (or appointment) in the file, in folder order.
+template <class Of>
+auto inFile(const TempDataRoot &root, bool tasks, Of of)
+{
+    QList<decltype(of(AppointmentItem()))> values;
+    if (tasks) {
+        for (const TaskItem &item : tasksInFile(root))
+            values << of(item);
+    } else {
+        for (const AppointmentItem &item : appointmentsInFile(root))
+            values << of(item);
+    }
+    return values;
+}
+
 QList<std::int64_t> idsOf(const QList<ItemRow> &rows)
 {
     QList<std::int64_t> ids;
@@ -260,18 +275,10 @@ void PimDialogsTest::new_cancelledInTheEditor_storesNothing()
     button(dialog.get(), Ids::IDC_PIM_NEW)->click();
     QVERIFY(f.prompter.dialogAnswers.isEmpty());
 
-    QStringList inFile;
-    if (tasks) {
-        for (const TaskItem &item : tasksInFile(f.root))
-            inFile << item.subject;
-    } else {
-        for (const AppointmentItem &item : appointmentsInFile(f.root))
-            inFile << item.subject;
-    }
     QStringList expected{QStringLiteral("Smith, John: earlier")};
     if (confirmed)
         expected << QStringLiteral("Smith, John");
-    QCOMPARE(inFile, expected);
+    QCOMPARE(inFile(f.root, tasks, [](const auto &item) { return item.subject; }), expected);
     QCOMPARE(dialog->lowerRows().size(), confirmed ? 2 : 1);
     if (!confirmed)
         QCOMPARE(dialog->lowerRows(), before);
@@ -440,15 +447,7 @@ void PimDialogsTest::delete_asksAndDeletesOnlyOnYes()
 
     const QList<std::int64_t> expected = deleted ? QList<std::int64_t>{kept} : QList<std::int64_t>{kept, target};
     QCOMPARE(idsOf(dialog->upperRows()), expected);
-    QList<std::int64_t> inFile;
-    if (tasks) {
-        for (const TaskItem &item : tasksInFile(f.root))
-            inFile << item.id;
-    } else {
-        for (const AppointmentItem &item : appointmentsInFile(f.root))
-            inFile << item.id;
-    }
-    QCOMPARE(inFile, expected);
+    QCOMPARE(inFile(f.root, tasks, [](const auto &item) { return item.id; }), expected);
 }
 
 void PimDialogsTest::delete_takesTheRowsItem_afterAnotherProgramChangedTheFolder()
