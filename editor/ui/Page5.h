@@ -6,20 +6,28 @@
 // note's typed text (shown only) and "Edit Notes".
 //
 // Per date the page is showing a date ('N') or "None" ('Y'). The first show of
-// a run enters 'Y' for no date (the value then holds the current date and
-// time, never shown) and 'N' otherwise; "None" enters 'Y'; focusing the
-// picker or opening its calendar enters 'N' (the date it holds becomes the
-// value); when the sheet closes a date in 'Y' becomes no date.
+// a run enters 'Y' for no date, and for a date the picker cannot show (the
+// value then holds the current date and time, never shown), and 'N'
+// otherwise; "None" enters 'Y'; focusing the picker or opening its calendar
+// enters 'N' (the date it holds becomes the value); when the sheet closes a
+// date in 'Y' becomes no date.
+//
+// A date the user leaves alone comes back exactly as loaded: a picker still
+// holding what the page put into it gives back the value it was given, and a
+// "None" shown since the first show (no "None" pressed, the picker never
+// touched) gives back the loaded value, whatever it was, not 1 January 4501.
 
+#include "data/OleDate.h"
 #include "editor/ui/EditorPage.h"
+#include "widgets/TextControl.h"
 
+#include <QDateTime>
 #include <QStringList>
 
 class Porp;
 class QComboBox;
 class QDateTimeEdit;
 class QPlainTextEdit;
-struct CalendarDateTime;
 
 class Page5 : public EditorPage
 {
@@ -51,12 +59,22 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // One date of the page: its picker, its "None" flag and its value.
+    // What a date started from in this run, so that a date the user leaves
+    // alone comes back as loaded.
+    struct DateKeep
+    {
+        CalendarDateTime loaded;   // the value at the first show of the run
+        bool noneIsLoaded = false; // "None" shows since then and stands for `loaded`
+        QDateTime held;            // what the picker held when the page last set it
+    };
+    // One date of the page: its picker, its "None" flag, its value and what
+    // it started from.
     struct DateSlot
     {
         QDateTimeEdit *picker;
         char &none;
         CalendarDateTime &value;
+        DateKeep &keep;
     };
     DateSlot anniversarySlot();
     DateSlot birthdaySlot();
@@ -75,7 +93,10 @@ private:
 
     Porp &m_sheet;
     QComboBox *m_categories = nullptr;      // child, owned by this page
+    TextControl m_categoriesText;           // the categories text in m_categories
     QPlainTextEdit *m_notesText = nullptr;  // child, owned by this page
     QWidget *m_anniversaryPopup = nullptr;  // the picker's calendar window, owned by the picker
     QWidget *m_birthdayPopup = nullptr;     // the picker's calendar window, owned by the picker
+    DateKeep m_anniversaryKeep;
+    DateKeep m_birthdayKeep;
 };
