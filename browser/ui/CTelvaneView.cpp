@@ -192,7 +192,7 @@ void CTelvaneView::OnInitialUpdate()
     // 14-15. The saved filter and view mode.
     m_state.filterText = m_settings.categoryFilter;
     updateData(false);
-    if (m_state.currentViewMode == 'P')
+    if (m_state.currentViewMode == ViewMode::Page)
         OnPageView();
     else
         OnSelectView();
@@ -204,11 +204,11 @@ void CTelvaneView::OnInitialUpdate()
     // 16-17. The saved sort command builds the list.
     if (m_state.recordCount < 1)
         return;
-    if (m_settings.sortMode == QLatin1String("Default"))
+    if (m_settings.sortMode == SortMode::Default)
         OnDefaultSort();
-    else if (m_settings.sortMode == QLatin1String("Company"))
+    else if (m_settings.sortMode == SortMode::Company)
         OnCompanySort();
-    else if (m_settings.sortMode == QLatin1String("Name"))
+    else if (m_settings.sortMode == SortMode::Name)
         OnNameSort();
 }
 
@@ -361,9 +361,9 @@ void CTelvaneView::OnDeleteContact()
 
 void CTelvaneView::rebuildAndReselect(int row, int topRow)
 {
-    if (m_state.currentSortMode == QLatin1String("Name"))
+    if (m_state.currentSortMode == SortMode::Name)
         OnNameSort();
-    else if (m_state.currentSortMode == QLatin1String("Company"))
+    else if (m_state.currentSortMode == SortMode::Company)
         OnCompanySort();
     else
         OnDefaultSort();
@@ -441,14 +441,14 @@ bool keepsOwnChoice(const QString &preference)
 
 void CTelvaneView::OnUpdateSetPreference(CommandUi &ui)
 {
-    ui.enable(m_state.currentViewMode == 'S');
+    ui.enable(m_state.currentViewMode == ViewMode::Select);
     if (m_state.recordCount >= 1)
         ui.setCheck(keepsOwnChoice(m_session.currentContact().viewPreference));
 }
 
 void CTelvaneView::OnUpdateUnsetPreference(CommandUi &ui)
 {
-    ui.enable(m_state.currentViewMode == 'S');
+    ui.enable(m_state.currentViewMode == ViewMode::Select);
     if (m_state.recordCount >= 1)
         ui.setCheck(!keepsOwnChoice(m_session.currentContact().viewPreference));
 }
@@ -518,7 +518,7 @@ void CTelvaneView::OnSetup()
     m_settings = chosen;
     m_state.currentViewMode = m_settings.viewMode;
     applyControlColours();
-    if (m_settings.viewMode == 'P')
+    if (m_settings.viewMode == ViewMode::Page)
         OnPageView();
     else
         OnSelectView();
@@ -531,9 +531,9 @@ void CTelvaneView::OnSetup()
         m_state.activeMultiCategories = m_settings.multiCategories.mid(0, m_settings.multiCategoryCount);
     }
     update();
-    if (m_settings.sortMode == QLatin1String("Company"))
+    if (m_settings.sortMode == SortMode::Company)
         OnCompanySort();
-    else if (m_settings.sortMode == QLatin1String("Name"))
+    else if (m_settings.sortMode == SortMode::Name)
         OnNameSort();
     else
         OnDefaultSort();
@@ -599,13 +599,13 @@ void CTelvaneView::OnSearchReset()
 void CTelvaneView::OnUpdateSearch(CommandUi &ui)
 {
     ui.enable(true);
-    ui.setCheck(m_state.searchActive == 'Y');
+    ui.setCheck(m_state.searchActive == SearchMode::On);
 }
 
 void CTelvaneView::OnUpdateSearchReset(CommandUi &ui)
 {
     ui.enable(true);
-    ui.setCheck(m_state.searchActive == 'N');
+    ui.setCheck(m_state.searchActive == SearchMode::Off);
 }
 
 void CTelvaneView::showBuiltRows()
@@ -678,7 +678,7 @@ void CTelvaneView::OnSelChangePageTab()
 
 void CTelvaneView::followPageTab()
 {
-    m_form.followPageTab(m_state.currentViewMode == 'S', m_state.currentPageTab);
+    m_form.followPageTab(m_state.currentViewMode == ViewMode::Select, m_state.currentPageTab);
 }
 
 void CTelvaneView::OnTapAndHold(const QPoint &globalPoint)
@@ -723,7 +723,7 @@ DetailDrawing CTelvaneView::detailDrawing() const
 {
     const OleDate today = m_clock();
     const bool hasRows = m_form.contactList->count() > 0;
-    if (m_state.currentViewMode == 'S')
+    if (m_state.currentViewMode == ViewMode::Select)
         return selectViewDrawing(m_session.currentContact(), m_state.currentField, selectedPhoneLetter(), hasRows, m_settings,
                                  today);
     return pageViewDrawing(m_session.currentContact(), m_state.currentPageTab, hasRows, m_settings, today);
@@ -795,14 +795,14 @@ void CTelvaneView::updateData(bool fromControls)
 
 void CTelvaneView::OnUpdateCompanySort(CommandUi &ui)
 {
-    ui.setCheck(m_state.currentSortMode == QLatin1String("Company"));
+    ui.setCheck(m_state.currentSortMode == SortMode::Company);
 }
 
-void CTelvaneView::OnUpdateNameSort(CommandUi &ui) { ui.setCheck(m_state.currentSortMode == QLatin1String("Name")); }
+void CTelvaneView::OnUpdateNameSort(CommandUi &ui) { ui.setCheck(m_state.currentSortMode == SortMode::Name); }
 
 void CTelvaneView::OnUpdateDefaultSort(CommandUi &ui)
 {
-    ui.setCheck(m_state.currentSortMode == QLatin1String("Default"));
+    ui.setCheck(m_state.currentSortMode == SortMode::Default);
 }
 
 void CTelvaneView::showSelectViewControls(bool visible)
@@ -815,7 +815,7 @@ void CTelvaneView::OnPageView()
 {
     // A page number from outside the six pages opens the first page.
     const int page = m_settings.pageTab >= 0 && m_settings.pageTab < FieldGroupCount ? m_settings.pageTab : 0;
-    m_state.currentViewMode = 'P';
+    m_state.currentViewMode = ViewMode::Page;
     m_state.currentPageTab = page;
     m_form.pageTabs->show();
     showSelectViewControls(false);
@@ -828,22 +828,22 @@ void CTelvaneView::OnPageView()
 
 void CTelvaneView::OnSelectView()
 {
-    m_state.currentViewMode = 'S';
+    m_state.currentViewMode = ViewMode::Select;
     m_form.pageTabs->hide();
     showSelectViewControls(true);
     followPageTab();
     refreshDetail();
 }
 
-void CTelvaneView::OnUpdatePageView(CommandUi &ui) { ui.setCheck(m_state.currentViewMode == 'P'); }
-void CTelvaneView::OnUpdateSelectView(CommandUi &ui) { ui.setCheck(m_state.currentViewMode == 'S'); }
+void CTelvaneView::OnUpdatePageView(CommandUi &ui) { ui.setCheck(m_state.currentViewMode == ViewMode::Page); }
+void CTelvaneView::OnUpdateSelectView(CommandUi &ui) { ui.setCheck(m_state.currentViewMode == ViewMode::Select); }
 
 void CTelvaneView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     // The form itself, and the static texts on it, show the dialog colour.
     painter.fillRect(rect(), DialogColour);
-    if (m_state.currentViewMode == 'S')
+    if (m_state.currentViewMode == ViewMode::Select)
         DrawSelectView(painter);
     else
         DrawPageView(painter);
@@ -853,9 +853,9 @@ void CTelvaneView::refreshDetail()
 {
     const DetailDrawing drawing = detailDrawing();
     // The indexes follow the fields shown, for "Set".
-    if (m_state.currentViewMode == 'S')
+    if (m_state.currentViewMode == ViewMode::Select)
         m_state.currentFieldIndex = shownFieldIndexes(drawing, m_state.currentFieldIndex);
-    m_form.showDrawing(drawing, m_state.currentViewMode == 'S');
+    m_form.showDrawing(drawing, m_state.currentViewMode == ViewMode::Select);
     // The button opens the selected contact's note: none, nothing to open.
     m_form.notesButton->setEnabled(m_session.currentContact().recordIndex >= 0);
     update();

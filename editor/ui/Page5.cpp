@@ -112,9 +112,9 @@ void Page5::initialise()
         setDateFormat(slot.picker, dateFormat());
         if (isNoDate(slot.value)) {
             slot.value = now();
-            slot.none = 'Y';
+            slot.none = DateShown::None;
         } else {
-            slot.none = 'N';
+            slot.none = DateShown::Date;
         }
     }
 }
@@ -139,14 +139,14 @@ void Page5::readValues()
     // edited). A picker showing "None" gives nothing: its value stays the
     // one held.
     for (const DateSlot &slot : {anniversarySlot(), birthdaySlot()}) {
-        if (slot.none == 'N')
+        if (slot.none == DateShown::Date)
             slot.value = CalendarDateTime::fromQDateTime(slot.picker->dateTime());
     }
 }
 
 void Page5::showDate(const DateSlot &slot)
 {
-    if (slot.none == 'Y') {
+    if (slot.none == DateShown::None) {
         slot.picker->setSpecialValueText(NoneText);
         slot.picker->setDateTime(slot.picker->minimumDateTime());
     } else {
@@ -159,9 +159,9 @@ void Page5::showDate(const DateSlot &slot)
 
 void Page5::closing()
 {
-    if (anniversaryNone == 'Y')
+    if (anniversaryNone == DateShown::None)
         m_values.anniversary = NoDateCalendar;
-    if (birthdayNone == 'Y')
+    if (birthdayNone == DateShown::None)
         m_values.birthday = NoDateCalendar;
 }
 
@@ -169,7 +169,7 @@ void Page5::enterNone(const DateSlot &slot)
 {
     readValues();
     slot.value = now();
-    slot.none = 'Y';
+    slot.none = DateShown::None;
     writeValues();
 }
 
@@ -177,7 +177,7 @@ void Page5::pickerTouched(const DateSlot &slot)
 {
     setDateFormat(slot.picker, dateFormat());
     readValues();
-    slot.none = 'N';
+    slot.none = DateShown::Date;
     // The date held (the current date, when "None" was shown) is now shown
     // and is the value.
     showDate(slot);

@@ -5,11 +5,11 @@
 // that show "None" for no date), spouse, children, "Multiple Categories", the
 // note's typed text (shown only) and "Edit Notes".
 //
-// Per date the page is showing a date ('N') or "None" ('Y'). The first show of
-// a run enters 'Y' for no date (the value then holds the current date and
-// time, never shown) and 'N' otherwise; "None" enters 'Y'; focusing the
-// picker or opening its calendar enters 'N' (the date it holds becomes the
-// value); when the sheet closes a date in 'Y' becomes no date.
+// Per date the page is showing a date or "None" (DateShown). The first show of
+// a run enters None for no date (the value then holds the current date and
+// time, never shown) and Date otherwise; "None" enters None; focusing the
+// picker or opening its calendar enters Date (the date it holds becomes the
+// value); when the sheet closes a date in None becomes no date.
 
 #include "editor/ui/EditorPage.h"
 
@@ -21,6 +21,9 @@ class QDateTimeEdit;
 class QPlainTextEdit;
 struct CalendarDateTime;
 
+// What a date picker of the page shows; the letter answers "is it None?".
+enum class DateShown : char { Date = 'N', None = 'Y' };
+
 class Page5 : public EditorPage
 {
     Q_OBJECT
@@ -30,8 +33,8 @@ public:
     // prompter and documents folder the page uses.
     explicit Page5(Porp &sheet, QWidget *parent = nullptr);
 
-    char anniversaryNone = 'N';
-    char birthdayNone = 'N';
+    DateShown anniversaryNone = DateShown::Date;
+    DateShown birthdayNone = DateShown::Date;
 
     void writeValues() override;
     void readValues() override;
@@ -55,13 +58,13 @@ private:
     struct DateSlot
     {
         QDateTimeEdit *picker;
-        char &none;
+        DateShown &none;
         CalendarDateTime &value;
     };
     DateSlot anniversarySlot();
     DateSlot birthdaySlot();
 
-    // The picker shows "None" ('Y') or the value's date ('N').
+    // The picker shows "None" or the value's date, as `slot.none` says.
     void showDate(const DateSlot &slot);
     // The "None" button: the value becomes the current date and time, shown
     // as "None".
