@@ -226,13 +226,15 @@ void SaveAndRebuild(benchmark::State &state)
     view->LoadSelectedContact();
     int round = 0;
     for (auto _ : state) {
-        CurrentContact contact = view->currentContact();
-        contact.texts.insert(PropId::JobTitle, QStringLiteral("Edited %1").arg(++round));
-        if (const Status stored = ContactEdit(view->session()).save(EditMode::Edit, contact); !stored) {
+        const ListPlace place = view->session().placeOf(row, row, ListPlace::Restore::TopThenRow);
+        ContactScope scope = view->session().scope();
+        ContactChange change;
+        change.texts.emplace_back(PropId::JobTitle, QStringLiteral("Edited %1").arg(++round));
+        if (const Status stored = ContactEdit(scope).save(EditMode::Edit, change); !stored) {
             state.SkipWithError(qPrintable(stored.message()));
             return;
         }
-        view->rebuildAndReselect(row, row);
+        view->rebuildAt(place);
     }
     state.counters["rows"] = static_cast<double>(view->rows().size());
 }

@@ -5,7 +5,7 @@
 //   (what opening the notes dialog and confirming it cost), offscreen.
 
 #include "bench/BenchMain.h"
-#include "device/NoteStream.h"
+#include "data/NoteStream.h"
 #include "device/ui/InkControl.h"
 
 #include <benchmark/benchmark.h>

@@ -17,6 +17,7 @@
 #include "data/vcard/VCardCodec.h"
 #include "device/ContactsDatabase.h"
 #include "device/Device.h"
+#include "device/Files.h"
 #include "device/InfraredFolder.h"
 
 #include <benchmark/benchmark.h>

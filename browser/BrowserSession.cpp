@@ -4,6 +4,7 @@
 #include "browser/GroupFields.h"
 #include "browser/Selection.h"
 #include "browser/SortOrder.h"
+#include "data/ContactChange.h"
 #include "data/TextOrder.h"
 #include "device/Device.h"
 #include "filters/SearchMatch.h"
@@ -39,7 +40,7 @@ QStringList BrowserSession::open()
     if (m_pim.isLoggedOn() && m_store.open(m_device) && m_store.isReadOnly())
         tell << m_store.readOnlyNotice();
     // The store's own order until the saved sort command runs.
-    m_rows.clear();
+    setRows(RowList());
     makeListOrder(m_store, m_state, false);
     return tell;
 }
@@ -85,7 +86,7 @@ bool BrowserSession::rebuildForFilterMode()
 
 void BrowserSession::buildList()
 {
-    m_rows = m_builder.buildList();
+    setRows(m_builder.buildList());
     m_state.filterText = QStringLiteral("ALL");
 }
 
@@ -99,8 +100,8 @@ bool BrowserSession::filterBySingleCategory()
     const bool all = name == QLatin1String("ALL");
     // A contact matches when its categories text holds the name anywhere,
     // case and all: "work" matches "Homework" too.
-    m_rows = m_builder.buildFiltered(
-        [&name, all](const QString &categories) { return all || categories.contains(name); });
+    setRows(m_builder.buildFiltered(
+        [&name, all](const QString &categories) { return all || categories.contains(name); }));
     return true;
 }
 
@@ -110,10 +111,10 @@ void BrowserSession::filterByCategories()
     const int count =
         std::clamp(m_state.activeMultiCategoryCount, 0, static_cast<int>(m_state.activeMultiCategories.size()));
     const QStringList names = m_state.activeMultiCategories.mid(0, count);
-    m_rows = m_builder.buildFiltered([&names](const QString &categories) {
+    setRows(m_builder.buildFiltered([&names](const QString &categories) {
         return std::any_of(names.begin(), names.end(),
                            [&categories](const QString &name) { return categories.contains(name); });
-    });
+    }));
     m_state.filterText = count < 2 ? names.value(0) : QStringLiteral("MULTI");
 }
 
@@ -165,13 +166,53 @@ bool BrowserSession::resetSearch()
     return rebuildForFilterMode();
 }
 
-std::optional<int> BrowserSession::takeOutsideChanges(std::optional<ObjectId> selected,
-                                                      const QString &categoryBoxText)
+bool BrowserSession::rebuildInForce()
 {
-    if (!m_store.isOpen())
-        return std::nullopt;
-    const std::uint64_t before = m_store.revision();
-    if (!m_store.refresh() || m_store.revision() == before)
+    return sortBy(m_state.currentSortMode);
+}
+
+void BrowserSession::forgetFilter()
+{
+    m_state.filterText = QStringLiteral("ALL");
+    m_state.activeMultiCategoryCount = 0;
+}
+
+void BrowserSession::applySettings(const AppSettings &chosen)
+{
+    m_settings = chosen;
+    m_state.currentViewMode = m_settings.viewMode;
+    m_state.activeMultiCategoryCount = m_settings.multiCategoryCount;
+    if (m_state.activeMultiCategoryCount == 0)
+        m_state.filterText = m_settings.categoryFilter;
+    else
+        m_state.activeMultiCategories = m_settings.multiCategories.mid(0, m_settings.multiCategoryCount);
+}
+
+ContactScope BrowserSession::scope()
+{
+    return ContactScope{m_store, m_pim, m_device.root(), m_current};
+}
+
+ListPlace BrowserSession::placeOf(int row, int top, ListPlace::Restore restore) const
+{
+    ListPlace place;
+    place.restore = restore;
+    place.row = row;
+    place.top = top;
+    if (row >= 0 && static_cast<size_t>(row) < m_rows.size())
+        place.contact = m_rows.at(static_cast<size_t>(row)).oid;
+    place.outsideReads = m_builtOutsideReads;
+    return place;
+}
+
+int BrowserSession::rowFor(const ListPlace &place) const
+{
+    return restoredRow(place, m_rows, m_store.outsideReads());
+}
+
+std::optional<int> BrowserSession::takeChanges(const ListPlace &place, const QString &categoryBoxText)
+{
+    if (!m_store.isOpen() || !m_store.refresh() || rowsAreCurrent())
         return std::nullopt;
     makeListOrder(m_store, m_state);
     // Rather than ask for categories unasked, the list then shows every contact.
@@ -179,14 +220,14 @@ std::optional<int> BrowserSession::takeOutsideChanges(std::optional<ObjectId> se
         m_state.listFilterMode = FilterMode::None;
     if (!rebuildForFilterMode())
         buildList();
-    const int position = selected ? m_store.positionOf(*selected) : -1;
-    if (position < 0)
-        return -1;
-    for (size_t row = 0; row < m_rows.size(); ++row) {
-        if (m_rows.at(row).record == position)
-            return static_cast<int>(row);
-    }
-    return -1;
+    return rowFor(place);
+}
+
+void BrowserSession::setRows(RowList rows)
+{
+    m_rows = std::move(rows);
+    m_builtRevision = m_store.revision();
+    m_builtOutsideReads = m_store.outsideReads();
 }
 
 std::optional<QStringList> BrowserSession::takeIntegrityVerdict()
@@ -200,7 +241,7 @@ std::optional<QStringList> BrowserSession::takeIntegrityVerdict()
     if (*verdict)
         return QStringList();
     m_store.close();
-    m_rows.clear();
+    setRows(RowList());
     m_current = CurrentContact();
     makeListOrder(m_store, m_state, false);
     return QStringList{verdict->message()};
@@ -219,7 +260,9 @@ std::optional<ContactShown> BrowserSession::selectRow(int row)
     const ListRow listRow = m_rows.at(static_cast<size_t>(row));
     // 1-5, 7. The row's contact, its note, its item, its dates. A contact that
     // cannot be read shows as an empty one.
-    static_cast<void>(loadCurrentContact(m_store, m_pim, listRow.record, m_current));
+    // By the row's object id: its store position may have moved since the
+    // build (a write read another program's changes in).
+    static_cast<void>(loadCurrentContact(m_store, m_pim, m_store.positionOf(listRow.oid), m_current));
     // 6. The stored view preference.
     applyPreferenceIndexes(m_current.viewPreference, m_state);
     // 8-9. The shown fields.
@@ -236,29 +279,13 @@ std::optional<ContactShown> BrowserSession::selectRow(int row)
     return ContactShown{letterTabForRow(listRow.text), m_current.body};
 }
 
-Status BrowserSession::rewriteCurrent(const std::function<void(ContactRecord &)> &change)
+Status BrowserSession::storeViewPreference(const QString &preference)
 {
     if (m_current.recordIndex < 0)
         return Status::notFound(QStringLiteral("No contact is selected."));
-    const int position = m_store.positionOf(m_current.oid);
-    if (position < 0 || !m_store.seekToPosition(position))
-        return Status::notFound(QStringLiteral("The contact is no longer in the contacts file."));
-    if (Status status = m_store.readCurrent(); !status)
-        return status;
-    ContactRecord &record = m_store.currentRecord();
-    change(record);
-    return m_store.rewrite(record);
-}
-
-Status BrowserSession::storeNote(const QByteArray &note)
-{
-    return rewriteCurrent([&note](ContactRecord &record) { record.setBlob(PropId::Note, note); });
-}
-
-Status BrowserSession::storeViewPreference(const QString &preference)
-{
-    return rewriteCurrent(
-        [&preference](ContactRecord &record) { record.setText(PropId::ViewPreference, preference); });
+    ContactChange change;
+    change.viewPreference = preference;
+    return m_store.rewriteById(m_current.oid, change);
 }
 
 const DataRoot &BrowserSession::dataRoot() const { return m_device.root(); }

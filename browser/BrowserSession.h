@@ -7,11 +7,19 @@
 // the row to select, what the detail area shows), so the view only shows it
 // and tests drive it without a window.
 //
+// The session is the one owner of what the list shows: it remembers the store
+// revision its rows were built from, and whenever the store's revision is
+// another (a write of ours, another program's change read in), the rows are
+// rebuilt before they are used again (takeChanges). Rows carry their
+// contact's object id, so a row always names the contact it shows.
+//
 // The settings and the working state are the program's own (one object each,
 // owned by the application) and must outlive the session, as must the device.
 
 #include "browser/ListBuilder.h"
+#include "browser/ListPlace.h"
 #include "browser/RowFormat.h"
+#include "data/ContactScope.h"
 #include "data/ContactStore.h"
 #include "data/CurrentContact.h"
 #include "data/PimAccess.h"
@@ -104,14 +112,38 @@ public:
     [[nodiscard]] bool startSearch(const QString &text, const std::array<int, 6> &groups);
     [[nodiscard]] bool resetSearch();
 
-    // Looks for contacts another program changed in the file (one query of its
-    // data version when nothing changed). When there are some, rebuilds by the
-    // sort, filter and search in force and returns the row that now shows the
-    // contact of `selected` (-1 when it is gone or none was selected); nothing
-    // when nothing changed or the look failed (tried again on the next call).
-    // `categoryBoxText` is the category box's text: "MULTI" left there by a
-    // cancelled choice names no filter, and the list then shows every contact.
-    std::optional<int> takeOutsideChanges(std::optional<ObjectId> selected, const QString &categoryBoxText);
+    // Orders the list by the sort mode in force and rebuilds it through the
+    // filter in force: what every sort command does, run again after the
+    // contacts changed.
+    [[nodiscard]] bool rebuildInForce();
+    // Drops the category filter: the next rebuild lists every contact (after
+    // the last contact a filter showed was deleted).
+    void forgetFilter();
+    // Puts `chosen` in force: the view mode, and the category filter or
+    // several-category choice the next rebuild uses. The view shows them and
+    // runs the saved sort command.
+    void applySettings(const AppSettings &chosen);
+
+    // What a command on the contacts is given: the store, the
+    // personal-information access, the data root and a copy of the current
+    // contact (the selected row's).
+    ContactScope scope();
+    // The place of the list now: `row` selected, `top` the first row shown.
+    ListPlace placeOf(int row, int top, ListPlace::Restore restore) const;
+    // The row to select for `place` in the rows now (see ListPlace).
+    int rowFor(const ListPlace &place) const;
+    // True while the rows were built from the contacts as they are.
+    bool rowsAreCurrent() const { return m_builtRevision == m_store.revision(); }
+
+    // Brings the rows in line with the store: reads another program's changes
+    // (one query of the file's data version when there are none) and, when
+    // the rows were built from another revision than the store's now (those
+    // changes, or a write of ours), rebuilds by the sort, filter and search in
+    // force and gives the row to select for `place`. Nothing when the rows
+    // were current. `categoryBoxText` is the category box's text: "MULTI" left
+    // there by a cancelled choice names no filter, and the list then shows
+    // every contact.
+    std::optional<int> takeChanges(const ListPlace &place, const QString &categoryBoxText);
 
     // The verdict of the file's integrity check when it ran after the open:
     // nothing while it runs (or once told); then the sentences to tell the
@@ -125,16 +157,13 @@ public:
     // own) and gives what the view shows with it. Nothing for a row outside
     // the list (the current contact then stays as it was).
     std::optional<ContactShown> selectRow(int row);
-    // Stores `note` (a note stream) as the current contact's note: the
-    // contact's record is read again by its object id, so only its note
-    // changes, and rewritten. The current contact's values stay as they were;
-    // select the row again to show the stored note. Fails, storing nothing,
-    // when no contact is current, when the contact is no longer in the file,
-    // or when the write fails (read-only file, full disk, ...); the status
-    // then says why in words fit to show.
-    Status storeNote(const QByteArray &note);
-    // The same for the current contact's stored view preference (property
-    // 0x0070; an empty text: none).
+    // Stores `preference` (property 0x0070; an empty text: none) as the
+    // current contact's view preference, by its object id: only that property
+    // changes, in the record as the file holds it. The current contact's
+    // values stay as they were. Fails, storing nothing, when no contact is
+    // current, when the contact is no longer in the file, or when the write
+    // fails (read-only file, full disk, ...); the status then says why in
+    // words fit to show.
     Status storeViewPreference(const QString &preference);
 
     // Forgets the current contact (an empty list).
@@ -153,9 +182,8 @@ public:
     BrowserState &state() const { return m_state; }
 
 private:
-    // Reads the current contact's record again by its object id, applies
-    // `change` to it and rewrites it.
-    Status rewriteCurrent(const std::function<void(ContactRecord &)> &change);
+    // Takes the rows of a build and the revision they show.
+    void setRows(RowList rows);
 
     AppSettings &m_settings;
     BrowserState &m_state;
@@ -164,6 +192,8 @@ private:
     PimAccess m_pim;
     ListBuilder m_builder;
     RowList m_rows;
+    std::uint64_t m_builtRevision = 0;     // the store revision m_rows were built from
+    std::uint64_t m_builtOutsideReads = 0; // the store's outside reads m_rows show
     CurrentContact m_current;
     bool m_integrityTold = false;
 };

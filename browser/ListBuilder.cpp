@@ -160,5 +160,5 @@ void ListBuilder::addRow(int position, const RecordView &record, RowList &rows)
     if (mode == SortMode::Company)
         m_phone.truncate(14);
     finishName(m_name);
-    rows.append(m_name, m_phone, position);
+    rows.append(m_name, m_phone, position, m_store.oidAt(position));
 }

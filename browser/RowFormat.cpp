@@ -1,5 +1,7 @@
 #include "browser/RowFormat.h"
 
+#include <algorithm>
+
 #include "data/ContactRecord.h"
 #include "data/RecordView.h"
 #include "data/FieldCatalogue.h"
@@ -225,7 +227,7 @@ ListRow RowList::at(std::size_t row) const
     const QStringView name = all.mid(entry.start, entry.nameLength);
     const QStringView telephone = all.mid(entry.start + entry.nameLength + 1, entry.telephoneLength);
     return ListRow{name, telephone, telephone.isEmpty() ? QChar() : telephone.back(), entry.record,
-                   all.mid(entry.start, entry.nameLength + 1 + entry.telephoneLength)};
+                   all.mid(entry.start, entry.nameLength + 1 + entry.telephoneLength), entry.oid};
 }
 
 QString RowList::text(std::size_t row) const { return row < m_rows.size() ? at(row).text.toString() : QString(); }
@@ -246,9 +248,16 @@ RowList RowList::fromTexts(const QStringList &texts)
     for (const QString &text : texts) {
         const qsizetype tab = text.indexOf(u'\t');
         const QStringView all(text);
-        rows.append(tab < 0 ? all : all.left(tab), tab < 0 ? QStringView() : all.mid(tab + 1), record++);
+        rows.append(tab < 0 ? all : all.left(tab), tab < 0 ? QStringView() : all.mid(tab + 1), record, record);
+        ++record;
     }
     return rows;
+}
+
+int RowList::rowOf(ObjectId oid) const
+{
+    const auto found = std::find_if(m_rows.begin(), m_rows.end(), [oid](const Entry &entry) { return entry.oid == oid; });
+    return found == m_rows.end() ? -1 : static_cast<int>(found - m_rows.begin());
 }
 
 void RowList::clear()
@@ -265,10 +274,10 @@ void RowList::reserve(std::size_t rows)
     preferHugePages(m_text.data(), static_cast<size_t>(m_text.capacity()) * sizeof(QChar));
 }
 
-void RowList::append(QStringView name, QStringView telephone, int record)
+void RowList::append(QStringView name, QStringView telephone, int record, ObjectId oid)
 {
     m_rows.push_back(Entry{m_text.size(), static_cast<std::uint32_t>(name.size()),
-                           static_cast<std::uint32_t>(telephone.size()), record});
+                           static_cast<std::uint32_t>(telephone.size()), record, oid});
     m_text.append(name);
     m_text.append(u'\t');
     m_text.append(telephone);

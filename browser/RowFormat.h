@@ -14,6 +14,8 @@
 #include <vector>
 
 class RecordView;
+// A contact's object id (see data/ContactRecord.h).
+using ObjectId = std::int64_t;
 
 // The values of one contact that its row is made from. Reading a record into
 // the same RowFields again reuses its strings' memory.
@@ -91,6 +93,9 @@ struct ListRow
     // The row as one text, the name column and the telephone column joined by
     // a tab, as the list's letter and find searches compare it.
     QStringView text;
+    // The object id of the row's contact: what a command on the row acts on,
+    // valid whatever happened to store positions since the build.
+    ObjectId oid = 0;
 };
 
 // The rows of one build, in list order, their texts side by side in one
@@ -107,12 +112,14 @@ public:
     // Every row's text, in order (for tests and tools).
     std::vector<QString> texts() const;
     // Rows made from their texts, each split at its first tab into the name
-    // and telephone columns (no tab: all name); records numbered from 0.
+    // and telephone columns (no tab: all name); records and ids numbered from 0.
     static RowList fromTexts(const QStringList &texts);
 
     void clear();
     void reserve(std::size_t rows);
-    void append(QStringView name, QStringView telephone, int record);
+    void append(QStringView name, QStringView telephone, int record, ObjectId oid);
+    // The first row showing the contact of `oid`; -1 when none does.
+    int rowOf(ObjectId oid) const;
 
 
 private:
@@ -122,6 +129,7 @@ private:
         std::uint32_t nameLength;
         std::uint32_t telephoneLength;
         int record;
+        ObjectId oid;
     };
     QString m_text; // every row's name, a tab and its telephone, one after another
     std::vector<Entry> m_rows;

@@ -1,5 +1,6 @@
 #include "data/ContactStore.h"
 
+#include "data/ContactChange.h"
 #include "device/ContactsDatabase.h"
 #include "device/Device.h"
 
@@ -72,6 +73,18 @@ Status ContactStore::rewrite(const ContactRecord &record)
     return m_db ? m_db->rewrite(record.oid(), record.encoded()) : notOpen();
 }
 
+Status ContactStore::rewriteById(ObjectId oid, const ContactChange &change)
+{
+    if (!m_db)
+        return notOpen();
+    return m_db->rewriteWith(oid, [&](QByteArray &encoded) {
+        ContactRecord record(oid, std::move(encoded));
+        change.applyTo(record);
+        encoded = record.encoded();
+        return Status::ok();
+    });
+}
+
 Status ContactStore::add(const ContactRecord &record, ObjectId &oid)
 {
     return m_db ? m_db->add(record.encoded(), oid) : notOpen();
@@ -84,6 +97,13 @@ int ContactStore::positionOf(ObjectId oid) const { return m_db ? m_db->positionO
 std::optional<Status> ContactStore::integrity() const { return m_db ? m_db->integrity() : Status::ok(); }
 
 std::uint64_t ContactStore::revision() const { return m_db ? m_db->revision() : 0; }
+
+std::uint64_t ContactStore::outsideReads() const { return m_db ? m_db->outsideReads() : 0; }
+
+ObjectId ContactStore::oidAt(int position) const
+{
+    return m_db && position >= 0 && position < m_db->count() ? m_db->oidAt(position) : 0;
+}
 
 Status ContactStore::refresh() { return m_db ? m_db->refresh() : notOpen(); }
 

@@ -3,6 +3,8 @@
 #include "data/ContactRecord.h"
 #include "data/Status.h"
 
+struct ContactChange;
+
 namespace device {
 class Device;
 class ContactsDatabase;
@@ -57,20 +59,33 @@ public:
     void prefetchPlace(int position) const;
     const ContactRecord &currentRecord() const { return m_current; }
 
-    // Replaces the stored record of `record.oid()` with `record`.
+    // Replaces the stored record of `record.oid()` with `record`, whole.
     Status rewrite(const ContactRecord &record);
+    // Changes the contact of `oid` by `change` alone, in one write: the record
+    // is read as the file holds it inside the write's transaction (another
+    // program's changes included), the change is applied to it and it is
+    // written back, so every property the change does not name keeps its
+    // stored value. A contact deleted meanwhile fails with NotFound and is
+    // never made again. The shared record is left as it was.
+    Status rewriteById(ObjectId oid, const ContactChange &change);
     // Stores `record` as a new record, which comes last; gives its object id.
     Status add(const ContactRecord &record, ObjectId &oid);
     // Removes the record with this object id.
     Status remove(ObjectId oid);
     // Position of a record, or -1 when no record has this object id.
     int positionOf(ObjectId oid) const;
+    // Object id of the record at `position`; 0 when out of range.
+    ObjectId oidAt(int position) const;
     // The outcome of the check of every page of the file, which may run after
     // the open (see device::ContactsDatabase::open): nothing while it runs,
     // then ok or the damage in words fit to show. Ok when not open.
     std::optional<Status> integrity() const;
-    // Changes whenever the stored contacts change (see the database's revision).
+    // The count of changes the contacts have taken in, whoever made them:
+    // equal revisions mean the same contacts in the same order.
     std::uint64_t revision() const;
+    // The count of times the contacts were read again because another
+    // program had changed the file (a part of revision()).
+    std::uint64_t outsideReads() const;
     // Re-reads the contacts when another program changed the file since they
     // were last read; then revision() grows and positions may move (object ids
     // stay). When nothing changed this costs one query of the file's data

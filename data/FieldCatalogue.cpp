@@ -178,6 +178,11 @@ bool isViewPreferenceUsable(const QString &stored)
     return !stored.isEmpty() && stored.at(0).unicode() <= 30;
 }
 
+bool keepsOwnFieldChoice(const QString &stored)
+{
+    return !stored.isEmpty() && stored.at(0).unicode() >= 1 && stored.at(0).unicode() <= 29;
+}
+
 QString encodeViewPreference(const ::ViewPreference &preference)
 {
     QString text;

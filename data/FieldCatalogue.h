@@ -157,6 +157,9 @@ ViewPreference decodeViewPreference(const QString &stored);
 // True when the stored preference chooses the fields: not empty and its first
 // unit, as a 16-bit number, at most 30.
 bool isViewPreferenceUsable(const QString &stored);
+// True when the contact keeps a field choice of its own, as Set stored it: the
+// first unit, as a number, from 1 to 29.
+bool keepsOwnFieldChoice(const QString &stored);
 // Encodes a preference as seven code units whose numeric values are the seven
 // numbers. The text ends at the first zero number, so a telephone preference of 0
 // gives a text of six units.

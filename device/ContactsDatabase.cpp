@@ -441,6 +441,7 @@ Status ContactsDatabase::refresh()
 {
     if (dataVersion() == m_seenVersion)
         return Status::ok();
+    ++m_outsideReads;
     return loadContacts();
 }
 
@@ -558,6 +559,34 @@ Status ContactsDatabase::rewrite(ObjectId oid, const QByteArray &encoded)
         update.bindBlob(1, encoded);
         update.bindInt(2, oid);
         if (update.step() != SQLITE_DONE)
+            return lastError(QStringLiteral("Saving the contact failed"));
+        m_records.replace(static_cast<size_t>(position), encoded);
+        ++m_revision;
+        return Status::ok();
+    });
+}
+
+Status ContactsDatabase::rewriteWith(ObjectId oid, const std::function<Status(QByteArray &encoded)> &change)
+{
+    return transaction([&] {
+        Statement select(m_db, "SELECT props FROM contacts WHERE oid = ?");
+        select.bindInt(1, oid);
+        const int rc = select.step();
+        if (rc == SQLITE_DONE)
+            return Status::notFound(QStringLiteral("The contact was deleted meanwhile."));
+        if (rc != SQLITE_ROW)
+            return lastError(QStringLiteral("Reading the contact failed"));
+        const auto *blob = static_cast<const char *>(sqlite3_column_blob(select.get(), 0));
+        QByteArray encoded(blob, sqlite3_column_bytes(select.get(), 0));
+        if (Status status = change(encoded); !status)
+            return status;
+        // The contacts held were read again inside this transaction, so the
+        // record is there.
+        const int position = positionOf(oid);
+        Statement update(m_db, "UPDATE contacts SET props = ? WHERE oid = ?");
+        update.bindBlob(1, encoded);
+        update.bindInt(2, oid);
+        if (position < 0 || update.step() != SQLITE_DONE)
             return lastError(QStringLiteral("Saving the contact failed"));
         m_records.replace(static_cast<size_t>(position), encoded);
         ++m_revision;

@@ -109,6 +109,9 @@ public:
     // Grows with every change of the contacts, made here or read from another
     // program's changes; equal revisions mean the same contacts in the same order.
     std::uint64_t revision() const { return m_revision; }
+    // Grows each time the contacts are read again because another program
+    // changed the file (by refresh(), or by a write that found such changes).
+    std::uint64_t outsideReads() const { return m_outsideReads; }
 
     // Stores a new record; its object id is returned in `oid`.
     Status add(const QByteArray &encoded, ObjectId &oid);
@@ -120,6 +123,12 @@ public:
     Status addMany(const std::vector<QByteArray> &encoded, const std::function<Status()> &alongside = {});
     // Replaces the properties of an existing record.
     Status rewrite(ObjectId oid, const QByteArray &encoded);
+    // Changes the record of `oid` as the file holds it inside one write
+    // transaction: its stored bytes are read there, `change` turns them into
+    // the bytes to store (or fails, and nothing is written), and they are
+    // written back. NotFound, with nothing written, when no record has this
+    // id: a record deleted meanwhile is never made again.
+    Status rewriteWith(ObjectId oid, const std::function<Status(QByteArray &encoded)> &change);
     Status remove(ObjectId oid);
 
     // Runs `work` inside one write transaction, committing when it returns Ok and
@@ -168,6 +177,7 @@ private:
     int m_logFrames = 0;
     long long m_seenVersion = -1;
     std::uint64_t m_revision = 0;
+    std::uint64_t m_outsideReads = 0;
     std::vector<ObjectId> m_oids;
     RecordArena m_records; // by position, beside m_oids
     // The integrity check running after the open, and its connection while it

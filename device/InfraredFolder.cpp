@@ -6,18 +6,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QUuid>
 
 #include <sqlite3.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <fcntl.h>
 #include <span>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace device {
 
@@ -28,8 +23,6 @@ constexpr int MaxBaseLength = 100;
 constexpr qsizetype MaxNameBytes = 255;
 // A clash beyond this many numbered names is taken for a fault, not a crowd.
 constexpr int MaxNumberedNames = 100000;
-
-QString errnoText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
 QByteArray nativePath(const QString &path) { return QFile::encodeName(path); }
 
@@ -61,42 +54,6 @@ QString numberedName(const QString &name, int n)
     return fitName(base, QStringLiteral(" (%1)").arg(n) + extension);
 }
 
-// Renames `from` to `to` unless something is at `to` (errno EEXIST then).
-bool renameNoReplace(const QString &from, const QString &to)
-{
-    const QByteArray source = nativePath(from);
-    const QByteArray target = nativePath(to);
-    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
-        return false;
-    // A file system without that rename: a hard link also refuses an
-    // existing name.
-    if (::link(source.constData(), target.constData()) == 0) {
-        ::unlink(source.constData());
-        return true;
-    }
-    if (errno == EEXIST)
-        return false;
-    // Nor hard links (some network and removable file systems): look, then
-    // rename. Only a program racing us for the same name could lose here.
-    struct stat info = {};
-    if (::lstat(target.constData(), &info) == 0) {
-        errno = EEXIST;
-        return false;
-    }
-    return ::rename(source.constData(), target.constData()) == 0;
-}
-
-void syncFolder(const QString &folder)
-{
-    const int fd = ::open(nativePath(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
 // Moves `from` into `folder` (made when missing) as `name`, or the first free
 // numbered form of it; `movedTo` gets the path. Never replaces a file.
 Status moveUnique(const QString &from, const QString &folder, const QString &name, QString *movedTo = nullptr)
@@ -105,125 +62,19 @@ Status moveUnique(const QString &from, const QString &folder, const QString &nam
         return Status::ioError(QStringLiteral("The folder \"%1\" could not be created.").arg(folder));
     for (int n = 1; n <= MaxNumberedNames; ++n) {
         const QString target = folder + QLatin1Char('/') + numberedName(name, n);
-        if (renameNoReplace(from, target)) {
+        const int error = renameNoReplace(from, target);
+        if (error == 0) {
             syncFolder(folder);
             if (movedTo)
                 *movedTo = target;
             return Status::ok();
         }
-        if (errno != EEXIST)
-            return Status::ioError(QStringLiteral("The file \"%1\" could not be moved to \"%2\": %3.")
-                                       .arg(from, folder, errnoText(errno)));
+        if (error != EEXIST)
+            return Status::error(fileErrorCode(error), QStringLiteral("The file \"%1\" could not be moved to \"%2\". %3.")
+                                                           .arg(from, folder, fileErrorReason(error)));
     }
     return Status::ioError(QStringLiteral("The file \"%1\" could not be moved to \"%2\": too many files of that name.")
                                .arg(from, folder));
-}
-
-// A new temporary file in `folder` holding `bytes`, flushed to disk; its path
-// in `path`. The file is made with the permissions the user's umask gives.
-Status writeTemporary(const QString &folder, const QByteArray &bytes, QString &path, mode_t mode = 0666)
-{
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        path = folder + QStringLiteral("/.telvane-%1.tmp")
-                            .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
-        fd = ::open(nativePath(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (fd < 0 && errno != EEXIST)
-            break;
-    }
-    if (fd < 0)
-        return Status::ioError(
-            QStringLiteral("A file could not be written in the folder \"%1\": %2.").arg(folder, errnoText(errno)));
-    qsizetype done = 0;
-    int error = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            error = errno;
-            break;
-        }
-        done += n;
-    }
-    if (!error && ::fsync(fd) != 0)
-        error = errno;
-    if (::close(fd) != 0 && !error)
-        error = errno;
-    if (error) {
-        ::unlink(nativePath(path).constData());
-        const Status::Code code = error == ENOSPC || error == EDQUOT ? Status::Code::DiskFull : Status::Code::IoError;
-        return Status::error(code, QStringLiteral("A file could not be written in the folder \"%1\": %2.")
-                                       .arg(folder, errnoText(error)));
-    }
-    return Status::ok();
-}
-
-// Reads the whole file at `path` into `bytes`; on failure, the reason (no
-// file name) in `why`.
-bool readWhole(const QString &path, FollowLinks follow, QByteArray &bytes, QString &why)
-{
-    bytes.clear();
-    // O_NONBLOCK: opening a pipe must not wait for a writer (it is refused
-    // below as not a regular file).
-    int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
-    if (follow == FollowLinks::No)
-        flags |= O_NOFOLLOW;
-    const int fd = ::open(nativePath(path).constData(), flags);
-    if (fd < 0) {
-        if (errno == ENOENT)
-            why = QStringLiteral("there is no such file");
-        else if (errno == ELOOP)
-            why = QStringLiteral("it is a link, not a file, and was not read");
-        else
-            why = QStringLiteral("it could not be opened: %1").arg(errnoText(errno));
-        return false;
-    }
-    struct stat info = {};
-    bool ok = ::fstat(fd, &info) == 0;
-    if (!ok)
-        why = QStringLiteral("it could not be looked at: %1").arg(errnoText(errno));
-    else if (!S_ISREG(info.st_mode)) {
-        why = S_ISDIR(info.st_mode) ? QStringLiteral("it is a folder, not a file")
-                                    : QStringLiteral("it is not a regular file and was not read");
-        ok = false;
-    } else if (info.st_size > MaxVCardFileSize) {
-        why = QStringLiteral("it is larger than %1 MiB and was not read").arg(MaxVCardFileSize / (1024 * 1024));
-        ok = false;
-    }
-    if (ok) {
-        // Read at most one byte more than allowed, so a file that grew since
-        // the look above is still refused, never read without bound.
-        bytes.resize(static_cast<qsizetype>(info.st_size) + 1);
-        qsizetype done = 0;
-        while (ok) {
-            if (done == bytes.size()) {
-                if (bytes.size() > MaxVCardFileSize)
-                    break;
-                bytes.resize(std::min<qsizetype>(bytes.size() * 2, MaxVCardFileSize + 1));
-            }
-            const ssize_t n = ::read(fd, bytes.data() + done, static_cast<size_t>(bytes.size() - done));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0) {
-                why = QStringLiteral("it could not be read: %1").arg(errnoText(errno));
-                ok = false;
-            } else if (n == 0) {
-                break;
-            } else {
-                done += n;
-            }
-        }
-        bytes.truncate(done);
-        if (ok && done > MaxVCardFileSize) {
-            why = QStringLiteral("it is larger than %1 MiB and was not read").arg(MaxVCardFileSize / (1024 * 1024));
-            ok = false;
-        }
-    }
-    ::close(fd);
-    if (!ok)
-        bytes.clear();
-    return ok;
 }
 
 QString contactName(const ContactRecord &record)
@@ -264,32 +115,9 @@ Status readVCardFile(const QString &path, vcard::ReadContacts &out, FollowLinks 
     out = vcard::ReadContacts();
     QByteArray bytes;
     QString why;
-    if (!readWhole(path, follow, bytes, why))
-        return Status::ioError(QStringLiteral("The file \"%1\" was not imported: %2.").arg(path, why));
+    if (Status status = readFile(path, MaxVCardFileSize, bytes, follow, &why); !status)
+        return Status::error(status.code(), QStringLiteral("The file \"%1\" was not imported: %2.").arg(path, why));
     out = vcard::readContacts(bytes);
-    return Status::ok();
-}
-
-Status writeFileAtomically(const QString &path, const QByteArray &bytes)
-{
-    const QFileInfo info(path);
-    const QString folder = info.absolutePath();
-    struct stat old = {};
-    const bool existed = ::stat(nativePath(path).constData(), &old) == 0;
-    if (existed && S_ISDIR(old.st_mode))
-        return Status::ioError(QStringLiteral("The file \"%1\" could not be written: it is a folder.").arg(path));
-    QString temporary;
-    if (Status status = writeTemporary(folder, bytes, temporary); !status)
-        return Status::error(status.code(),
-                             QStringLiteral("The file \"%1\" could not be written: %2").arg(path, status.message()));
-    if (existed)
-        ::chmod(nativePath(temporary).constData(), old.st_mode & 07777);
-    if (::rename(nativePath(temporary).constData(), nativePath(path).constData()) != 0) {
-        const int error = errno;
-        ::unlink(nativePath(temporary).constData());
-        return Status::ioError(QStringLiteral("The file \"%1\" could not be written: %2.").arg(path, errnoText(error)));
-    }
-    syncFolder(folder);
     return Status::ok();
 }
 
@@ -332,6 +160,7 @@ Status InfraredFolder::send(const QList<ObjectId> &oids, QStringList *written)
     const QString outbox = m_root.outboxDir();
     if (!QDir().mkpath(outbox))
         return Status::ioError(QStringLiteral("The outbox \"%1\" could not be created.").arg(outbox));
+    const mode_t mode = newFileMode();
     for (ObjectId oid : oids) {
         const int position = m_db.positionOf(oid);
         if (position < 0)
@@ -339,17 +168,15 @@ Status InfraredFolder::send(const QList<ObjectId> &oids, QStringList *written)
         const ContactRecord record(oid, m_db.storedAt(position));
         const QString base = safeFileBase(contactName(record));
         const QByteArray bytes = vcard::writeContacts(std::span<const ContactRecord>(&record, 1));
-        QString temporary;
-        if (Status status = writeTemporary(outbox, bytes, temporary); !status)
+        TemporaryFile temporary;
+        if (Status status = temporary.write(outbox, bytes, mode); !status)
             return Status::error(status.code(), QStringLiteral("The contact \"%1\" could not be sent: %2")
                                                     .arg(base, status.message()));
         QString target;
-        const Status moved = moveUnique(temporary, outbox, base + QStringLiteral(".vcf"), &target);
-        if (!moved) {
-            ::unlink(nativePath(temporary).constData());
-            return Status::ioError(
-                QStringLiteral("The contact \"%1\" could not be sent: %2").arg(base, moved.message()));
-        }
+        if (Status moved = moveUnique(temporary.path(), outbox, base + QStringLiteral(".vcf"), &target); !moved)
+            return Status::error(moved.code(),
+                                 QStringLiteral("The contact \"%1\" could not be sent: %2").arg(base, moved.message()));
+        temporary.release();
         if (written)
             written->append(target);
     }
@@ -509,13 +336,14 @@ Status InfraredFolder::receive(ReceiveReport &report)
             reject(source, name, QStringLiteral("it is not a regular file (a link, say) and was not read"));
         } else {
             const QString path = batchDir + QLatin1Char('/') + name;
-            if (!renameNoReplace(source, path)) {
-                failure = Status::ioError(QStringLiteral("The file \"%1\" could not be moved for receiving: %2.")
-                                              .arg(source, errnoText(errno)));
+            if (const int error = renameNoReplace(source, path); error != 0) {
+                failure = Status::error(fileErrorCode(error),
+                                        QStringLiteral("The file \"%1\" could not be moved for receiving. %2.")
+                                            .arg(source, fileErrorReason(error)));
             } else {
                 QByteArray bytes;
                 QString why;
-                if (!readWhole(path, FollowLinks::No, bytes, why)) {
+                if (!readFile(path, MaxVCardFileSize, bytes, FollowLinks::No, &why)) {
                     reject(path, name, why);
                 } else {
                     vcard::ReadContacts read = vcard::readContacts(bytes);

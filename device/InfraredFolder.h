@@ -38,6 +38,7 @@
 #include "data/DataRoot.h"
 #include "data/Status.h"
 #include "data/vcard/VCardCodec.h"
+#include "device/Files.h"
 
 #include <QByteArray>
 #include <QList>
@@ -61,22 +62,13 @@ struct ReceiveReport
 // The largest vCard file read; a bigger one is rejected unread.
 inline constexpr qint64 MaxVCardFileSize = 64 * 1024 * 1024;
 
-// Whether readVCardFile follows a symbolic link at `path`. The inbox never
-// does (a link there could point anywhere); a file the user names does.
-enum class FollowLinks { No, Yes };
-
-// Reads a whole vCard file (at most MaxVCardFileSize bytes) and its
-// contacts. Fails, with a sentence naming the file, when it is missing, not a
-// regular file (a folder, a pipe, a device; a link when `follow` is No), too
-// large or unreadable; a file that reads but gives no contact is not a
-// failure here (`out.contacts` is empty). On failure `out` is empty.
+// Reads a whole vCard file (at most MaxVCardFileSize bytes, through readFile)
+// and its contacts. Fails, with "The file "..." was not imported: <reason>."
+// (the reason as readFile words it), when it is missing, not a regular file
+// (a folder, a pipe, a device; a link when `follow` is No), too large or
+// unreadable; a file that reads but gives no contact is not a failure here
+// (`out.contacts` is empty). On failure `out` is empty.
 Status readVCardFile(const QString &path, vcard::ReadContacts &out, FollowLinks follow = FollowLinks::Yes);
-
-// Writes `bytes` to `path` through a temporary file of the same folder that
-// is flushed to disk and renamed over `path`, so the file is either the old
-// one or the whole new one (a file already there keeps its permissions). No
-// temporary file is left behind. Fails with a sentence naming the file.
-Status writeFileAtomically(const QString &path, const QByteArray &bytes);
 
 // The file name (without ".vcf") a contact is sent under: `wanted` with
 // '/', '\\', the characters other systems refuse in names (< > : " | ? *),

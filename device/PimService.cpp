@@ -2,7 +2,7 @@
 
 #include "data/FieldCatalogue.h"
 #include "device/ContactsDatabase.h"
-#include "device/NoteStream.h"
+#include "data/NoteStream.h"
 
 #include <sqlite3.h>
 
@@ -32,12 +32,13 @@ int PimService::contactIndexOf(ObjectId oid) const { return m_db.positionOf(oid)
 
 Status PimService::saveContactCategories(ObjectId oid, const QString &categories)
 {
-    const int position = m_db.positionOf(oid);
-    if (position < 0)
-        return Status::notFound(QStringLiteral("The contact was deleted meanwhile."));
-    ContactRecord record(oid, m_db.storedAt(position));
-    record.setText(CategoriesPropertyIdent, categories);
-    return m_db.rewrite(oid, record.encoded());
+    // Only the categories change, in the record as the file holds it.
+    return m_db.rewriteWith(oid, [&](QByteArray &encoded) {
+        ContactRecord record(oid, std::move(encoded));
+        record.setText(CategoriesPropertyIdent, categories);
+        encoded = record.encoded();
+        return Status::ok();
+    });
 }
 
 Status PimService::reloadIds(const char *table, std::vector<std::int64_t> &ids)

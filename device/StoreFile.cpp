@@ -1,5 +1,7 @@
 #include "device/StoreFile.h"
 
+#include "device/Files.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -9,7 +11,6 @@
 #include <sqlite3.h>
 
 #include <cerrno>
-#include <cstring>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -349,7 +350,7 @@ Status examineFile(const QString &path, FileFacts &facts)
             return Status::error(Status::Code::AccessDenied, StoreText::unreadable(path));
         if (errno != ENOENT)
             return Status::ioError(QStringLiteral("The contacts file \"%1\" could not be looked at: %2.")
-                                       .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+                                       .arg(path, fileErrorReason(errno)));
         facts.writable = ::access(folder.constData(), W_OK) == 0;
         if (!facts.writable)
             facts.readOnlyReason = whyNotWritable(errno, true);
@@ -363,7 +364,7 @@ Status examineFile(const QString &path, FileFacts &facts)
         if (errno == EACCES || errno == EPERM)
             return Status::error(Status::Code::AccessDenied, StoreText::unreadable(path));
         return Status::ioError(QStringLiteral("The contacts file \"%1\" could not be read: %2.")
-                                   .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+                                   .arg(path, fileErrorReason(errno)));
     }
     facts.empty = info.st_size == 0;
     // SQLite takes a file shorter than a page for an empty database and would

@@ -1,6 +1,6 @@
 #include "editor/ContactEdit.h"
 
-#include "browser/BrowserSession.h"
+#include "data/ContactStore.h"
 #include "data/ContactRecord.h"
 #include "data/FieldCatalogue.h"
 
@@ -45,53 +45,53 @@ EditorValues valuesOf(const CurrentContact &contact)
     return values;
 }
 
-void takeEditorValues(const EditorValues &values, CurrentContact &contact)
+ContactChange editorChange(const EditorValues &accepted, const EditorValues *loaded)
 {
-    for (const std::uint16_t property : TextProperties)
-        contact.texts.insert(property, values.text(property));
-    contact.categories = values.categories;
-    contact.anniversary = values.anniversary;
-    contact.birthday = values.birthday;
-    contact.noteBlob = values.noteBlob;
-    if (values.text(FileAs).isEmpty())
-        contact.texts.insert(FileAs, fileAsFallback(values.text(LastName), values.text(FirstName),
-                                                     values.text(MiddleName), values.text(Company)));
-}
-
-void writeEditorValues(const CurrentContact &contact, ContactRecord &record)
-{
-    for (const std::uint16_t property : TextProperties)
-        record.setText(property, contact.text(property));
-    record.setBlob(Note, contact.noteBlob);
-    record.setFileTime(Anniversary, calendarToFileTime(contact.anniversary));
-    record.setFileTime(Birthday, calendarToFileTime(contact.birthday));
-}
-
-Status ContactEdit::save(EditMode mode, const CurrentContact &contact)
-{
-    ContactStore &store = m_session.store();
-    ContactRecord record;
-    if (mode == EditMode::Edit) {
-        const int position = store.positionOf(contact.oid);
-        if (contact.oid == 0 || position < 0 || !store.seekToPosition(position))
-            return Status::notFound(QStringLiteral("The contact is no longer in the contacts file."));
-        if (Status status = store.readCurrent(); !status)
-            return status;
-        record = store.currentRecord();
+    ContactChange change;
+    for (const std::uint16_t property : TextProperties) {
+        QString value = accepted.text(property);
+        if (property == FileAs && value.isEmpty())
+            value = fileAsFallback(accepted.text(LastName), accepted.text(FirstName), accepted.text(MiddleName),
+                                   accepted.text(Company));
+        if (!loaded || loaded->text(property) != value)
+            change.texts.emplace_back(property, std::move(value));
+        else
+            change.fillIns.setText(property, value);
     }
-    writeEditorValues(contact, record);
-    // The categories go into the same record, so both are stored in one write.
-    PimAccess::putCategories(record, contact.categories);
-    if (mode == EditMode::Edit)
-        return store.rewrite(record);
-    ObjectId oid = 0;
-    return store.add(record, oid);
+    if (loaded) {
+        change.fillIns.setBlob(Note, loaded->noteBlob);
+        change.fillIns.setFileTime(Anniversary, calendarToFileTime(loaded->anniversary));
+        change.fillIns.setFileTime(Birthday, calendarToFileTime(loaded->birthday));
+    }
+    if (!loaded || loaded->noteBlob != accepted.noteBlob)
+        change.note = accepted.noteBlob;
+    if (!loaded || loaded->anniversary != accepted.anniversary)
+        change.anniversary = accepted.anniversary;
+    if (!loaded || loaded->birthday != accepted.birthday)
+        change.birthday = accepted.birthday;
+    if (!loaded || loaded->categories != accepted.categories)
+        change.categories = accepted.categories;
+    return change;
+}
+
+Status ContactEdit::save(EditMode mode, const ContactChange &change)
+{
+    if (mode == EditMode::Add) {
+        ContactRecord record;
+        change.applyTo(record);
+        ObjectId oid = 0;
+        return m_scope.store.add(record, oid);
+    }
+    if (!m_scope.hasContact())
+        return Status::notFound(QStringLiteral("No contact is selected."));
+    if (change.isEmpty())
+        return Status::ok();
+    return m_scope.store.rewriteById(m_scope.current.oid, change);
 }
 
 Status ContactEdit::removeCurrent()
 {
-    const ObjectId oid = m_session.currentContact().oid;
-    if (oid == 0)
+    if (!m_scope.hasContact())
         return Status::notFound(QStringLiteral("No contact is selected."));
-    return m_session.store().remove(oid);
+    return m_scope.store.remove(m_scope.current.oid);
 }

@@ -2,9 +2,11 @@
 
 // The contact editor's values and how they reach the contact's record: what
 // the six pages start with for Add and for Edit, the File As choices and the
-// File As a contact gets when none is typed, and storing an accepted editor
-// through the browser session (one write for the record and its categories).
+// File As a contact gets when none is typed, the change an accepted editor
+// makes, and storing it (one write for the record and its categories).
 
+#include "data/ContactChange.h"
+#include "data/ContactScope.h"
 #include "data/CurrentContact.h"
 #include "data/FileAs.h"
 #include "data/OleDate.h"
@@ -18,8 +20,6 @@
 #include <cstdint>
 #include <span>
 
-class BrowserSession;
-class ContactRecord;
 
 // What the editor is run for.
 enum class EditMode : char { Add = 'A', Edit = 'E' };
@@ -49,34 +49,36 @@ EditorValues valuesForAdd();
 // The pages' starting values for Edit of `contact`.
 EditorValues valuesOf(const CurrentContact &contact);
 
-// Puts the accepted editor's values into `contact`: the 43 texts, the
-// categories, both dates and the note (not the notes text). An empty File As
-// becomes fileAsFallback of the editor's names.
-void takeEditorValues(const EditorValues &values, CurrentContact &contact);
+// The change an accepted editor makes to its contact. For a new contact
+// (`loaded` null) that is every value the editor holds: the 43 texts (an empty
+// text stored as an empty text), the note, both dates and the categories. For
+// an edit it is only the values that differ from `loaded`, what the sheet was
+// filled with: a value the user left as it was is not named, so its stored
+// value stays exactly as stored, also where another program changed it
+// meanwhile or where the sheet could not show it (a date outside the
+// editor's years). In both, an empty File As becomes fileAsFallback of the
+// accepted names first. The notes text is never taken.
+ContactChange editorChange(const EditorValues &accepted, const EditorValues *loaded);
 
-// Writes the editor's part of `contact` into `record`: the 43 texts (an empty
-// text stored as an empty text), the note and both dates as file times (no
-// date: 1 January 4501). Every other property of `record` stays as it is.
-void writeEditorValues(const CurrentContact &contact, ContactRecord &record);
-
-// Stores contacts from the editor through the browser session.
+// Stores contacts from the editor through a command's scope.
 class ContactEdit
 {
 public:
-    // `session` must outlive this object.
-    explicit ContactEdit(BrowserSession &session) : m_session(session) {}
+    // `scope` must outlive this object.
+    explicit ContactEdit(ContactScope &scope) : m_scope(scope) {}
 
-    // Stores `contact`, with its categories, in one write: Add makes a new
-    // record; Edit rewrites the current contact's record as it is stored now,
-    // so the properties the editor does not show stay. Fails, storing
-    // nothing, when the write fails or (Edit) the contact is no longer stored;
-    // the status says why in words fit to show.
-    Status save(EditMode mode, const CurrentContact &contact);
+    // Add stores `change` as a new contact. Edit changes the scope's contact
+    // by `change` alone, as the file holds the contact at the moment of the
+    // write (ContactStore::rewriteById), its categories in the same write; an
+    // empty change writes nothing. Fails, storing nothing, when the write
+    // fails or (Edit) the contact is no longer stored; the status says why in
+    // words fit to show.
+    Status save(EditMode mode, const ContactChange &change);
 
-    // Deletes the current contact by its object id. Fails when there is none,
+    // Deletes the scope's contact by its object id. Fails when there is none,
     // when it is no longer stored, or when the write fails.
     Status removeCurrent();
 
 private:
-    BrowserSession &m_session;
+    ContactScope &m_scope;
 };

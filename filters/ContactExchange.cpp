@@ -5,6 +5,7 @@
 #include "data/PimAccess.h"
 #include "data/TextOrder.h"
 #include "data/vcard/VCardCodec.h"
+#include "device/Files.h"
 #include "device/InfraredFolder.h"
 
 #include <algorithm>

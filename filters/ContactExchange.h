@@ -44,8 +44,9 @@ bool inCategory(const QString &categories, const QString &name);
 
 // Writes every contact of `store` (or, when `category` is not null, those in
 // that category, see inCategory) as one vCard file of `version` at `path`,
-// written atomically (the old file stays whole when the write fails). An
-// export of no contact writes an empty file. `count` gets the number written.
+// written by device::writeFileAtomically (the old file stays whole when the
+// write fails, and the failure reads as that function words it). An export of
+// no contact writes an empty file. `count` gets the number written.
 Status exportFile(ContactStore &store, const QString &path, const QString &category, vcard::Version version,
                   int &count);
 

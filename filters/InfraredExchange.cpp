@@ -1,6 +1,7 @@
 #include "filters/InfraredExchange.h"
 
-#include "browser/BrowserSession.h"
+#include "data/ContactScope.h"
+#include "data/ContactStore.h"
 #include "data/PimAccess.h"
 
 #include <QDir>
@@ -14,17 +15,31 @@ QString counted(int count, const char *singular, const char *plural)
     return QStringLiteral("%1 %2").arg(count).arg(QLatin1String(count == 1 ? singular : plural));
 }
 
+// The paragraph that lists the files moved to Rejected; empty when none was.
+QString rejectedFiles(const device::ReceiveReport &report, const QString &inboxDir)
+{
+    if (report.rejected.isEmpty())
+        return QString();
+    QString text = QStringLiteral("\n\n%1 could not be read and %2 moved to %3:")
+                       .arg(counted(static_cast<int>(report.rejected.size()), "file", "files"),
+                            QLatin1String(report.rejected.size() == 1 ? "was" : "were"),
+                            QDir::toNativeSeparators(inboxDir + QStringLiteral("/Rejected")));
+    for (const QString &file : report.rejected)
+        text += QStringLiteral("\n") + file;
+    return text;
+}
+
 } // namespace
 
-Status sendRowContact(BrowserSession &session, int row, QStringList *written)
+Status sendContact(ContactScope &scope, QStringList *written)
 {
-    if (row < 0 || static_cast<std::size_t>(row) >= session.rows().size())
-        return Status::ok();
-    PimAccess &pim = session.pim();
-    // The row's record, not its place in the list, picks the contact item.
-    const int record = session.rows().at(static_cast<std::size_t>(row)).record;
+    if (Status status = scope.store.refresh(); !status)
+        return status;
+    if (scope.store.positionOf(scope.current.oid) < 0)
+        return Status::notFound(QStringLiteral("The contact was deleted meanwhile."));
+    PimAccess &pim = scope.pim;
     ContactItem item;
-    if (Status status = pim.contactItem(record + 1, item); !status)
+    if (Status status = pim.getItemFromOid(scope.current.oid, item); !status)
         return status;
     if (Status status = pim.getDefaultFolder(static_cast<int>(PimFolderId::Infrared)); !status)
         return status;
@@ -33,9 +48,8 @@ Status sendRowContact(BrowserSession &session, int row, QStringList *written)
     return pim.sendToInfrared(written);
 }
 
-Status receiveContacts(BrowserSession &session, device::ReceiveReport &report)
+Status receiveContacts(PimAccess &pim, device::ReceiveReport &report)
 {
-    PimAccess &pim = session.pim();
     if (Status status = pim.getDefaultFolder(static_cast<int>(PimFolderId::Contacts)); !status)
         return status;
     return pim.receiveFromInfrared(report);
@@ -53,21 +67,14 @@ QString receivedMessage(const device::ReceiveReport &report, const QString &inbo
         text += QStringLiteral(" %1 could not be read and %2 skipped.")
                     .arg(counted(report.cardsSkipped, "card", "cards"),
                          QLatin1String(report.cardsSkipped == 1 ? "was" : "were"));
-    if (!report.rejected.isEmpty()) {
-        text += QStringLiteral("\n\n%1 could not be read and %2 moved to %3:")
-                    .arg(counted(static_cast<int>(report.rejected.size()), "file", "files"),
-                         QLatin1String(report.rejected.size() == 1 ? "was" : "were"),
-                         QDir::toNativeSeparators(inboxDir + QStringLiteral("/Rejected")));
-        for (const QString &file : report.rejected)
-            text += QStringLiteral("\n") + file;
-    }
-    return text;
+    return text + rejectedFiles(report, inboxDir);
 }
 
-QString receiveFailedMessage(const Status &status, const QString &inboxDir)
+QString receiveFailedMessage(const Status &status, const device::ReceiveReport &report, const QString &inboxDir)
 {
     return QStringLiteral("No contacts were received. %1 The files stay in %2 for the next try.")
-        .arg(status.message(), QDir::toNativeSeparators(inboxDir));
+               .arg(status.message(), QDir::toNativeSeparators(inboxDir))
+        + rejectedFiles(report, inboxDir);
 }
 
 QString importedMessage(const Status &status, int contacts, const QStringList &files, const QStringList &skippedNotes)

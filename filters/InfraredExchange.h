@@ -1,8 +1,8 @@
 #pragma once
 
-// The browser's beaming and receiving without its widgets: the contact of a
-// list row put into the infrared folder and sent, the inbox received into the
-// contacts, and the sentences that tell the user what happened.
+// The browser's beaming and receiving without its widgets: a contact put into
+// the infrared folder and sent, the inbox received into the contacts, and the
+// sentences that tell the user what happened.
 
 #include "data/Status.h"
 #include "device/InfraredFolder.h"
@@ -10,23 +10,25 @@
 #include <QString>
 #include <QStringList>
 
-class BrowserSession;
+class PimAccess;
+struct ContactScope;
 
-// Sends the contact of list row `row` (its record, whatever filter or search
-// the list shows) through the infrared folder. A row outside the list sends
-// nothing and succeeds. `written` (when not null) receives the file written.
-Status sendRowContact(BrowserSession &session, int row, QStringList *written = nullptr);
+// Sends the scope's contact, as the file holds it now, through the infrared
+// folder: NotFound when it was deleted meanwhile (another program's changes
+// are read in first). `written` (when not null) receives the file written.
+Status sendContact(ContactScope &scope, QStringList *written = nullptr);
 
-// Receives every contact waiting in the inbox into the contacts. The session's
-// rows are not rebuilt here: the caller rebuilds by the filter in force.
-Status receiveContacts(BrowserSession &session, device::ReceiveReport &report);
+// Receives every contact waiting in the inbox into the contacts. The list is
+// not rebuilt here: the caller rebuilds by the filter in force.
+Status receiveContacts(PimAccess &pim, device::ReceiveReport &report);
 
 // The one message after a receive: how many contacts came in from how many
 // files, which files were rejected and why, how many cards were skipped; or,
 // when the inbox held no vCard file, where to put them.
 QString receivedMessage(const device::ReceiveReport &report, const QString &inboxDir);
-// The message after a receive the store refused.
-QString receiveFailedMessage(const Status &status, const QString &inboxDir);
+// The message after a receive the store refused: why, where the files wait,
+// and the files that could not be read and were moved aside all the same.
+QString receiveFailedMessage(const Status &status, const device::ReceiveReport &report, const QString &inboxDir);
 // The message after vCard files named on the command line were imported
 // (`files` as named), or after that import failed (`status`).
 QString importedMessage(const Status &status, int contacts, const QStringList &files, const QStringList &skippedNotes);

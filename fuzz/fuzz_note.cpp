@@ -8,7 +8,7 @@
 
 #include "data/ContactRecord.h"
 #include "data/FieldCatalogue.h"
-#include "device/NoteStream.h"
+#include "data/NoteStream.h"
 
 #include <QByteArray>
 #include <QString>

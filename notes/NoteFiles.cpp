@@ -1,8 +1,10 @@
 #include "notes/NoteFiles.h"
 
-#include <QFile>
+#include "device/Files.h"
+
 #include <QFileInfo>
-#include <QSaveFile>
+
+#include <utility>
 
 namespace NoteFiles {
 
@@ -20,47 +22,27 @@ const NoteFileKind &note()
 
 } // namespace NoteFiles
 
-namespace {
-
-Status cannotOpen() { return Status::ioError(QStringLiteral("The file could not be opened.")); }
-
-Status tooLarge()
-{
-    return Status::error(Status::Code::InvalidArgument,
-                         QStringLiteral("The file is too large to be a note (over %1 MiB).")
-                             .arg(NoteFiles::MaxSize >> 20));
-}
-
-} // namespace
-
 Status readNoteFile(const QString &path, QByteArray &bytes)
 {
-    // Only a regular file is read: a pipe or a device would block or never end.
-    const QFileInfo info(path);
-    if (!info.isFile())
-        return cannotOpen();
-    if (info.size() > NoteFiles::MaxSize)
-        return tooLarge();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return cannotOpen();
-    // One byte past the bound tells a file that grew since it was looked at.
-    QByteArray read = file.read(NoteFiles::MaxSize + 1);
-    if (file.error() != QFileDevice::NoError)
-        return Status::ioError(QStringLiteral("The file could not be read: %1").arg(file.errorString()));
-    if (read.size() > NoteFiles::MaxSize)
-        return tooLarge();
+    QByteArray read;
+    QString why;
+    if (Status status = device::readFile(path, NoteFiles::MaxSize, read, device::FollowLinks::Yes, &why); !status) {
+        if (status.code() == Status::Code::InvalidArgument)
+            return Status::error(status.code(), QStringLiteral("The file is too large to be a note (over %1 MiB).")
+                                                    .arg(NoteFiles::MaxSize >> 20));
+        if (!why.isEmpty())
+            why[0] = why[0].toUpper();
+        return Status::error(status.code(), QStringLiteral("The file could not be opened. %1.").arg(why));
+    }
     bytes = std::move(read);
     return Status::ok();
 }
 
 Status writeNoteFile(const QString &path, const QByteArray &bytes)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return Status::ioError(QStringLiteral("The note could not be saved to %1: %2").arg(path, file.errorString()));
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        return Status::ioError(QStringLiteral("The note could not be saved to %1: %2").arg(path, file.errorString()));
+    QString why;
+    if (Status status = device::writeFileAtomically(path, bytes, device::Existing::Replace, &why); !status)
+        return Status::error(status.code(), QStringLiteral("The note could not be saved to \"%1\". %2.").arg(path, why));
     return Status::ok();
 }
 

@@ -1,10 +1,10 @@
 #include "settings/AppSettings.h"
 
 #include "data/FieldCatalogue.h"
+#include "device/Files.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -13,74 +13,9 @@
 #include <optional>
 #include <utility>
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
-
-// Closes a file descriptor when it goes out of scope.
-class Descriptor
-{
-public:
-    explicit Descriptor(int fd) : m_fd(fd) {}
-    Descriptor(const Descriptor &) = delete;
-    Descriptor &operator=(const Descriptor &) = delete;
-    ~Descriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    int get() const { return m_fd; }
-    // Closes now; the error number of a failed close, else 0.
-    int close()
-    {
-        const int fd = std::exchange(m_fd, -1);
-        return fd >= 0 && ::close(fd) != 0 ? errno : 0;
-    }
-
-private:
-    int m_fd;
-};
-
-// The first `limit` bytes of the regular file at `path` and whether more
-// followed; nothing when there is no regular file there or it cannot be read.
-// The kind of file is decided on the open descriptor, and the open itself
-// never waits nor takes a terminal: a named pipe or a device is never read.
-std::optional<std::pair<QByteArray, bool>> readRegularFile(const QString &path, qsizetype limit)
-{
-    const Descriptor fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (fd.get() < 0)
-        return std::nullopt;
-    struct stat status{};
-    if (::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode))
-        return std::nullopt;
-
-    // One byte past the bound tells whether the file goes on. The buffer starts
-    // at the size the file has now (one byte more, to see it grow) and grows
-    // only if the file does, up to that byte.
-    const qsizetype fileSize = status.st_size > 0 ? static_cast<qsizetype>(status.st_size) : 0;
-    QByteArray bytes(std::min(fileSize, limit) + 1, Qt::Uninitialized);
-    qsizetype filled = 0;
-    for (;;) {
-        if (filled == bytes.size()) {
-            if (bytes.size() > limit)
-                break;
-            bytes.resize(std::min(bytes.size() * 2, limit + 1));
-        }
-        const ssize_t got = ::read(fd.get(), bytes.data() + filled, static_cast<size_t>(bytes.size() - filled));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            return std::nullopt;
-        if (got == 0)
-            break;
-        filled += got;
-    }
-    const bool more = filled > limit;
-    bytes.truncate(std::min(filled, limit));
-    return std::make_pair(bytes, more);
-}
 
 // Reads the settings file line by line: every value fills one whole line, so a
 // long value never spills into the values after it.
@@ -248,10 +183,10 @@ const QString &AppSettings::defaultField(int group) const
 SettingsRead AppSettings::load(const QString &path)
 {
     SettingsRead read;
-    auto file = readRegularFile(path, SettingsFileMaxBytes);
-    if (!file)
+    QByteArray bytes;
+    bool more = false;
+    if (!device::readFileStart(path, SettingsFileMaxBytes, bytes, more))
         return read;
-    auto &[bytes, more] = *file;
     // Cut by the bound: only the whole lines before the cut are read.
     if (more)
         bytes.truncate(bytes.lastIndexOf('\n') + 1);
@@ -361,37 +296,11 @@ SettingsRead AppSettings::load(const QString &path)
     return read;
 }
 
-QString fileErrorReason(int errorNumber)
-{
-    switch (errorNumber) {
-    case ENOSPC:
-    case EDQUOT:
-        return QStringLiteral("The disk is full");
-    case EACCES:
-    case EPERM:
-        return QStringLiteral("Permission denied");
-    case EROFS:
-        return QStringLiteral("Permission denied: the disk is read-only");
-    case EFBIG:
-        return QStringLiteral("The file is too large");
-    case ENOTDIR:
-        return QStringLiteral("A folder in its path is a file");
-    case EISDIR:
-        return QStringLiteral("It is a folder");
-    case ENAMETOOLONG:
-        return QStringLiteral("Its name is too long");
-    case EIO:
-        return QStringLiteral("The disk could not be read or written");
-    default:
-        return qt_error_string(errorNumber);
-    }
-}
-
 namespace {
 
-Status saveFailure(const QString &path, const QString &reason)
+Status saveFailure(const QString &path, Status::Code code, const QString &reason)
 {
-    return Status::ioError(QStringLiteral("The settings file \"%1\" could not be written. %2.").arg(path, reason));
+    return Status::error(code, QStringLiteral("The settings file \"%1\" could not be written. %2.").arg(path, reason));
 }
 
 QByteArray encoded(const QString &path) { return QFile::encodeName(path); }
@@ -412,66 +321,6 @@ int makeFolders(const QString &folder)
     }
     if (::mkdir(encoded(folder).constData(), 0777) != 0 && errno != EEXIST)
         return errno;
-    return 0;
-}
-
-// Writes all of `bytes` to `fd`; the error number of a failed write, else 0.
-int writeAll(int fd, const QByteArray &bytes)
-{
-    const char *next = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, next, static_cast<size_t>(left));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written < 0)
-            return errno;
-        if (written == 0)
-            return ENOSPC;
-        next += written;
-        left -= written;
-    }
-    return 0;
-}
-
-// Replaces the regular file `target` (or makes it) with `bytes`: a new file
-// beside it, written, flushed and renamed over it. `mode` is the new file's
-// permission bits, or -1 for the usual ones of a new file. On failure the new
-// file is removed and the error number returned; else 0.
-int replaceFile(const QString &target, const QByteArray &bytes, int mode)
-{
-    QString temporary;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temporary = target + QStringLiteral(".new-") + QString::number(QRandomGenerator::global()->generate(), 36);
-        fd = ::open(encoded(temporary).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            return errno;
-    }
-    if (fd < 0)
-        return EEXIST;
-    Descriptor file(fd);
-    int error = 0;
-    if (mode >= 0 && ::fchmod(fd, static_cast<mode_t>(mode)) != 0)
-        error = errno;
-    if (!error)
-        error = writeAll(fd, bytes);
-    if (!error && ::fsync(fd) != 0)
-        error = errno;
-    if (const int closeError = file.close(); !error)
-        error = closeError;
-    if (!error && ::rename(encoded(temporary).constData(), encoded(target).constData()) != 0)
-        error = errno;
-    if (error) {
-        ::unlink(encoded(temporary).constData());
-        return error;
-    }
-    // The rename itself reaches the disk with the folder; a folder that cannot
-    // be flushed leaves the file written all the same.
-    const Descriptor folder(
-        ::open(encoded(QFileInfo(target).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folder.get() >= 0)
-        ::fsync(folder.get());
     return 0;
 }
 
@@ -503,26 +352,9 @@ Status AppSettings::save(const QString &path, ViewMode currentViewMode) const
     }
 
     if (const int error = makeFolders(QFileInfo(path).absolutePath()))
-        return saveFailure(path, fileErrorReason(error));
-
-    // What is there now decides what is replaced: a regular file (through any
-    // links to it) keeps its permissions; anything else is left alone.
-    QString target = path;
-    int mode = -1;
-    struct stat status{};
-    if (::stat(encoded(path).constData(), &status) == 0) {
-        if (S_ISDIR(status.st_mode))
-            return saveFailure(path, fileErrorReason(EISDIR));
-        if (!S_ISREG(status.st_mode))
-            return saveFailure(path, QStringLiteral("It is not a regular file"));
-        target = QFileInfo(path).canonicalFilePath();
-        mode = static_cast<int>(status.st_mode & 07777);
-    } else if (errno != ENOENT) {
-        return saveFailure(path, fileErrorReason(errno));
-    }
-    if (target.isEmpty())
-        return saveFailure(path, fileErrorReason(ENOENT));
-    if (const int error = replaceFile(target, out, mode))
-        return saveFailure(path, fileErrorReason(error));
+        return saveFailure(path, device::fileErrorCode(error), device::fileErrorReason(error));
+    QString reason;
+    if (Status status = device::writeFileAtomically(path, out, device::Existing::Replace, &reason); !status)
+        return saveFailure(path, status.code(), reason);
     return Status::ok();
 }

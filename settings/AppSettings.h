@@ -69,10 +69,6 @@ struct SettingsRead
     bool operator==(const SettingsRead &) const = default;
 };
 
-// A file error (an errno value) in plain words fit to end a sentence shown to
-// the user, without the final stop: "The disk is full", "Permission denied", ...
-QString fileErrorReason(int errorNumber);
-
 struct AppSettings
 {
     SortMode sortMode = SortMode::Default;
@@ -134,17 +130,19 @@ struct AppSettings
     // keeps what it had, and the category count, categories and filter change
     // only when the category part was read.
     SettingsRead load(const QString &path);
-    // Writes the whole file anew through a temporary file in the same folder,
-    // flushed to disk and renamed over the old one, so a crash leaves either
-    // the old file or the new one. A link to a regular file is written
-    // through: the file it leads to is replaced and the link stays. On failure
-    // the old file is left as it was, no temporary file stays behind, and the
-    // Status (IoError) names the file and the reason in plain words ("The disk
-    // is full", "Permission denied", ...). Anything at the path that is not a
-    // regular file (a folder, a named pipe, a link to a device) is left alone
-    // and reported. `currentViewMode` is written as line 2 ('P' for Page View,
-    // 'S' for any other value); the sort mode as its name, "Default" for a
-    // value outside SortMode. Line breaks inside a value are written as
-    // blanks, so every value keeps its own line.
+    // Writes the whole file anew (device::writeFileAtomically, after making
+    // the missing folders of its path), so a crash leaves either the old file
+    // or the new one. A link to a regular file is written through: the file
+    // it leads to is replaced and the link stays. On failure the old file is
+    // left as it was, no temporary file stays behind, and the Status (code as
+    // device::fileErrorCode, IoError for what is at the path) says "The
+    // settings file "..." could not be written. <Reason>.", the reason in
+    // plain words (device::fileErrorReason: "The disk is full", "Permission
+    // denied", ...). Anything at the path that is not a regular file (a
+    // folder, a named pipe, a link to a device) is left alone and reported.
+    // `currentViewMode` is written as line 2 ('P' for Page View, 'S' for any
+    // other value); the sort mode as its name, "Default" for a value outside
+    // SortMode. Line breaks inside a value are written as blanks, so every
+    // value keeps its own line.
     Status save(const QString &path, ViewMode currentViewMode) const;
 };

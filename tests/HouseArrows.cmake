@@ -1,6 +1,8 @@
 # Checks the include arrows of the house: no core file (the root of a subsystem
-# folder) includes a header of app/, widgets/ or a ui/ folder, and widgets/
-# includes no window (app/ or ui/). Run as: cmake -DROOT=<source dir> -P HouseArrows.cmake
+# folder) includes a header of app/, widgets/ or a ui/ folder; widgets/
+# includes no window (app/ or ui/); and only browser/ and app/ include
+# browser/: commands get a ContactScope and plain values, never the session.
+# Run as: cmake -DROOT=<source dir> -P HouseArrows.cmake
 set(core_folders data data/vcard device settings browser filters editor pim notes res res/templates)
 set(wrong "")
 foreach(folder IN LISTS core_folders ITEMS widgets)
@@ -12,6 +14,18 @@ foreach(folder IN LISTS core_folders ITEMS widgets)
   endif()
   foreach(file IN LISTS files)
     file(STRINGS ${file} lines REGEX "${forbidden}")
+    foreach(line IN LISTS lines)
+      file(RELATIVE_PATH name ${ROOT} ${file})
+      string(APPEND wrong "  ${name}: ${line}\n")
+    endforeach()
+  endforeach()
+endforeach()
+set(below_browser data data/vcard device device/ui settings settings/ui filters filters/ui editor editor/ui pim pim/ui
+    notes notes/ui widgets res res/templates)
+foreach(folder IN LISTS below_browser)
+  file(GLOB files ${ROOT}/${folder}/*.h ${ROOT}/${folder}/*.cpp)
+  foreach(file IN LISTS files)
+    file(STRINGS ${file} lines REGEX "#include \"browser/")
     foreach(line IN LISTS lines)
       file(RELATIVE_PATH name ${ROOT} ${file})
       string(APPEND wrong "  ${name}: ${line}\n")

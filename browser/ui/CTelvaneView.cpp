@@ -9,8 +9,7 @@
 #include "filters/ui/InfraredCommands.h"
 #include "pim/ui/ItemEditors.h"
 #include "pim/ui/PimCommands.h"
-#include "settings/SetupChoices.h"
-#include "settings/ui/CSetupDlg.h"
+#include "settings/ui/SetupCommand.h"
 #include "browser/BrowserState.h"
 #include "browser/ui/BrowserForm.h"
 #include "browser/ui/CContactListBox.h"
@@ -23,7 +22,7 @@
 #include "widgets/WaitCursor.h"
 #include "device/Device.h"
 #include "device/Launcher.h"
-#include "filters/ui/CMultiCatDlg.h"
+#include "filters/ui/CategoryCommands.h"
 #include "filters/ui/CSearchDlg.h"
 #include "res/ids.h"
 #include "res/templates/BrowserFormTemplate.h"
@@ -249,19 +248,18 @@ void CTelvaneView::sortList() { ::sortList(m_session.store(), m_state); }
 
 void CTelvaneView::checkOutsideChanges()
 {
-    if (QApplication::activeModalWidget())
+    // Also while a dialog is open: the command behind it acts on the contact
+    // it was opened for, whatever the list shows meanwhile.
+    const ListPlace place = takePlace(ListPlace::Restore::TopThenRow);
+    if (!m_session.takeChanges(place, m_form.categoryBox->currentText()))
         return;
-    // Any 64-bit value may be an id, so "none selected" is kept apart.
-    const std::optional<ObjectId> selected = m_form.contactList->currentSelection() >= 0
-        ? std::optional<ObjectId>(m_session.currentContact().oid)
-        : std::nullopt;
-    const std::optional<int> row = m_session.takeOutsideChanges(selected, m_form.categoryBox->currentText());
-    if (!row)
-        return;
-    showBuiltRows();
-    if (*row >= 0)
-        selectRow(*row, false);
-    emit commandStatesChanged();
+    showRows();
+    restore(place);
+}
+
+ListPlace CTelvaneView::takePlace(ListPlace::Restore restore) const
+{
+    return m_session.placeOf(m_form.contactList->currentSelection(), m_form.contactList->topIndex(), restore);
 }
 
 void CTelvaneView::OnCompanySort() { sortBy(SortMode::Company); }
@@ -304,153 +302,171 @@ void CTelvaneView::OnMultiCat()
 {
     updateData(true);
     const CategoryChoice choice = m_session.categoryChoice();
-    CMultiCatDlg dialog(this);
-    dialog.categoryNames = choice.names;
-    dialog.categoryCount = static_cast<int>(choice.names.size());
-    dialog.selectionText = QStringLiteral("~");
-    dialog.selectedNames = choice.selected;
-    dialog.selectedCount = static_cast<int>(choice.selected.size());
-    if (m_prompter.exec(dialog) != QDialog::Accepted)
+    const QStringList chosen = chooseCategoriesInDialog(choice.names, choice.selected, m_prompter, this);
+    if (chosen.isEmpty())
         return;
     WaitCursor wait;
-    const int chosen = std::clamp(dialog.selectedCount, 0, static_cast<int>(dialog.selectedNames.size()));
-    if (!dialog.selectedNames.mid(0, chosen).isEmpty())
-        showRebuilt(m_session.chooseCategories(dialog.selectedNames.mid(0, chosen)));
+    showRebuilt(m_session.chooseCategories(chosen));
 }
 
 void CTelvaneView::OnAddContact()
 {
-    const int row = m_form.contactList->currentSelection();
-    const int top = m_form.contactList->topIndex();
+    ContactScope scope = m_session.scope();
+    const ListPlace place = takePlace(ListPlace::Restore::TopThenRow);
     updateData(false);
-    if (OnAddContactCommand(m_session, m_prompter, this))
-        rebuildAndReselect(row, top);
+    if (OnAddContactCommand(scope, editorChoices(), m_prompter, this))
+        rebuildAt(place);
+    else
+        checkOutsideChanges();
 }
 
 void CTelvaneView::OnEditContact()
 {
-    const int row = m_form.contactList->currentSelection();
-    if (row < 0)
+    ContactScope scope = m_session.scope();
+    const ListPlace place = takePlace(ListPlace::Restore::TopThenRow);
+    if (place.row < 0)
         return;
-    const int top = m_form.contactList->topIndex();
     updateData(false);
-    if (OnEditContactCommand(m_session, m_prompter, this)) {
-        WaitCursor wait;
-        rebuildAndReselect(row, top);
+    if (!OnEditContactCommand(scope, editorChoices(), m_prompter, this)) {
+        checkOutsideChanges();
+        return;
     }
+    WaitCursor wait;
+    rebuildAt(place);
 }
 
 void CTelvaneView::OnDeleteContact()
 {
-    const int row = m_form.contactList->currentSelection();
-    if (row < 0)
+    ContactScope scope = m_session.scope();
+    const ListPlace place = takePlace(ListPlace::Restore::TopThenRow);
+    if (place.row < 0)
         return;
-    const int top = m_form.contactList->topIndex();
     const int count = m_form.contactList->count();
-    if (!OnDeleteContactCommand(m_session, m_prompter))
+    if (!OnDeleteContactCommand(scope, m_prompter)) {
+        checkOutsideChanges();
         return;
+    }
     WaitCursor wait;
     if (count == 1) {
         // The last contact the filter showed is gone: every contact again.
-        m_state.filterText = QStringLiteral("ALL");
-        m_state.activeMultiCategoryCount = 0;
+        m_session.forgetFilter();
         updateData(false);
     }
-    rebuildAndReselect(row, top);
+    rebuildAt(place);
 }
 
-void CTelvaneView::rebuildAndReselect(int row, int topRow)
+EditorChoices CTelvaneView::editorChoices() const
 {
-    if (m_state.currentSortMode == SortMode::Name)
-        OnNameSort();
-    else if (m_state.currentSortMode == SortMode::Company)
-        OnCompanySort();
-    else
-        OnDefaultSort();
-    reselect(row, topRow);
+    return EditorChoices{m_state.editorCategoryList, m_settings.dateStyle};
 }
 
-void CTelvaneView::reselect(int row, int topRow)
+void CTelvaneView::rebuildAt(const ListPlace &place)
 {
-    m_form.contactList->setTopIndex(topRow);
-    // The same position; past the end (the last row was deleted) the last row.
-    row = std::min(row, m_form.contactList->count() - 1);
-    if (row >= 0) {
-        m_form.contactList->setCurrentSelection(row);
-        LoadSelectedContact();
+    updateData(true);
+    showRebuiltAt(m_session.rebuildInForce(), place);
+}
+
+void CTelvaneView::rebuildForFilterModeAt(const ListPlace &place)
+{
+    updateData(true);
+    showRebuiltAt(m_session.rebuildForFilterMode(), place);
+}
+
+void CTelvaneView::showRebuiltAt(bool built, const ListPlace &place)
+{
+    if (!built) {
+        OnMultiCat();
+        return;
     }
+    showRows();
+    restore(place);
+}
+
+void CTelvaneView::settle(const ListPlace &place)
+{
+    if (m_session.takeChanges(place, m_form.categoryBox->currentText()))
+        showRows();
+    restore(place);
+}
+
+void CTelvaneView::restore(const ListPlace &place)
+{
+    CContactListBox *list = m_form.contactList;
+    int row = m_session.rowFor(place);
+    // No row was selected: the first one, as after any build.
+    if (row < 0 && list->count() > 0)
+        row = 0;
+    if (place.restore == ListPlace::Restore::TopThenRow)
+        list->setTopIndex(place.top);
+    list->setCurrentSelection(row);
+    if (place.restore == ListPlace::Restore::RowThenTop)
+        list->setTopIndex(place.top);
+    loadRow(row);
     emit commandStatesChanged();
+}
+
+void CTelvaneView::loadRow(int row)
+{
+    if (row >= 0) {
+        LoadSelectedContact();
+        return;
+    }
+    m_session.clearCurrentContact();
+    m_detailText.clear();
+    updateData(false);
+    refreshDetail();
+}
+
+void CTelvaneView::storeShownFields(const QString &preference, const char *failure)
+{
+    if (const Status stored = m_session.storeViewPreference(preference); !stored)
+        m_prompter.information(QStringLiteral("%1 %2").arg(QLatin1String(failure), stored.message()));
 }
 
 void CTelvaneView::OnSetPreference()
 {
-    const int row = m_form.contactList->currentSelection();
-    if (row < 0)
+    const ListPlace place = takePlace(ListPlace::Restore::RowThenTop);
+    if (place.row < 0)
         return;
-    const int top = m_form.contactList->topIndex();
-    const QString preference =
-        encodeViewPreference(ViewPreference{m_state.currentFieldIndex, m_state.listPhonePreference});
-    if (const Status stored = m_session.storeViewPreference(preference); !stored)
-        m_prompter.information(QStringLiteral("The view choice was not stored. %1").arg(stored.message()));
-    m_form.contactList->setCurrentSelection(row);
-    m_form.contactList->setTopIndex(top);
-    LoadSelectedContact();
-    emit commandStatesChanged();
+    storeShownFields(encodeViewPreference(ViewPreference{m_state.currentFieldIndex, m_state.listPhonePreference}),
+                     "The view choice was not stored.");
+    settle(place);
 }
 
 void CTelvaneView::OnUnsetPreference()
 {
-    const int row = m_form.contactList->currentSelection();
-    if (row < 0)
+    const ListPlace place = takePlace(ListPlace::Restore::RowThenTop);
+    if (place.row < 0)
         return;
     WaitCursor wait;
-    const int top = m_form.contactList->topIndex();
     m_state.listPhonePreference = 0;
-    if (const Status stored = m_session.storeViewPreference(QString()); !stored)
-        m_prompter.information(QStringLiteral("The view choice was not removed. %1").arg(stored.message()));
-    RebuildForFilterMode();
-    m_form.contactList->setCurrentSelection(row);
-    m_form.contactList->setTopIndex(top);
-    LoadSelectedContact();
-    emit commandStatesChanged();
+    storeShownFields(QString(), "The view choice was not removed.");
+    rebuildForFilterModeAt(place);
 }
 
 void CTelvaneView::ApplyListPhoneChoice()
 {
-    const int row = m_form.contactList->currentSelection();
-    if (row < 0)
+    const ListPlace place = takePlace(ListPlace::Restore::TopThenRow);
+    if (place.row < 0)
         return;
-    const int top = m_form.contactList->topIndex();
     WaitCursor wait;
-    OnSetPreference();
-    RebuildForFilterMode();
-    m_form.contactList->setTopIndex(top);
-    m_form.contactList->setCurrentSelection(std::min(row, m_form.contactList->count() - 1));
-    LoadSelectedContact();
+    storeShownFields(encodeViewPreference(ViewPreference{m_state.currentFieldIndex, m_state.listPhonePreference}),
+                     "The view choice was not stored.");
+    rebuildForFilterModeAt(place);
 }
-
-namespace {
-
-// The first unit of a stored preference that chooses the fields.
-bool keepsOwnChoice(const QString &preference)
-{
-    return !preference.isEmpty() && preference.at(0).unicode() >= 1 && preference.at(0).unicode() <= 29;
-}
-
-} // namespace
 
 void CTelvaneView::OnUpdateSetPreference(CommandUi &ui)
 {
     ui.enable(m_state.currentViewMode == ViewMode::Select);
     if (m_state.recordCount >= 1)
-        ui.setCheck(keepsOwnChoice(m_session.currentContact().viewPreference));
+        ui.setCheck(keepsOwnFieldChoice(m_session.currentContact().viewPreference));
 }
 
 void CTelvaneView::OnUpdateUnsetPreference(CommandUi &ui)
 {
     ui.enable(m_state.currentViewMode == ViewMode::Select);
     if (m_state.recordCount >= 1)
-        ui.setCheck(!keepsOwnChoice(m_session.currentContact().viewPreference));
+        ui.setCheck(!keepsOwnFieldChoice(m_session.currentContact().viewPreference));
 }
 
 void CTelvaneView::OnListHold(const QPoint &globalPoint)
@@ -494,87 +510,72 @@ void CTelvaneView::OnListPhoneChoice(int choice)
     ApplyListPhoneChoice();
 }
 
-void CTelvaneView::OnAppointment() { OnAppointmentCommand(m_session, m_prompter, this); }
+void CTelvaneView::OnAppointment()
+{
+    ContactScope scope = m_session.scope();
+    OnAppointmentCommand(scope, m_settings.dateStyle, m_prompter, this);
+    checkOutsideChanges();
+}
 
-void CTelvaneView::OnTask() { OnTaskCommand(m_session, m_prompter, this); }
+void CTelvaneView::OnTask()
+{
+    ContactScope scope = m_session.scope();
+    OnTaskCommand(scope, m_settings.dateStyle, m_prompter, this);
+    checkOutsideChanges();
+}
 
 void CTelvaneView::OnSetup()
 {
     updateData(true);
-    CSetupDlg dialog(m_prompter, this);
-    dialog.choices = setupChoicesFrom(m_settings, m_state.categoryList);
-    if (m_prompter.exec(dialog) != QDialog::Accepted)
+    const std::optional<AppSettings> chosen =
+        runSetupCommand(m_settings, m_state.categoryList, m_device.root().settingsFile(), m_prompter, this);
+    if (!chosen)
         return;
     WaitCursor wait;
-    // Stored and written as one: a file that cannot be written leaves the
-    // settings in force as they were.
-    AppSettings chosen = m_settings;
-    static_cast<void>(applySetupChoices(dialog.choices, chosen));
-    if (const Status saved = chosen.save(m_device.root().settingsFile(), chosen.viewMode); !saved) {
-        m_prompter.information(QStringLiteral("The settings were not saved, so they stay as they were. %1")
-                                   .arg(saved.message()));
-        return;
-    }
-    m_settings = chosen;
-    m_state.currentViewMode = m_settings.viewMode;
+    m_session.applySettings(*chosen);
     applyControlColours();
     if (m_settings.viewMode == ViewMode::Page)
         OnPageView();
     else
         OnSelectView();
-    m_state.activeMultiCategoryCount = m_settings.multiCategoryCount;
-    if (m_state.activeMultiCategoryCount == 0) {
-        m_state.filterText = m_settings.categoryFilter;
-        updateData(false);
-        updateData(true);
-    } else {
-        m_state.activeMultiCategories = m_settings.multiCategories.mid(0, m_settings.multiCategoryCount);
-    }
+    updateData(false);
     update();
-    if (m_settings.sortMode == SortMode::Company)
-        OnCompanySort();
-    else if (m_settings.sortMode == SortMode::Name)
-        OnNameSort();
-    else
-        OnDefaultSort();
+    sortBy(m_settings.sortMode);
 }
 
 void CTelvaneView::OnSendIR()
 {
-    OnSendIRCommand(m_session, m_prompter, m_form.contactList->currentSelection());
+    ContactScope scope = m_session.scope();
+    OnSendIRCommand(scope, m_prompter);
+    checkOutsideChanges();
 }
 
 void CTelvaneView::OnRecIR()
 {
-    const int row = m_form.contactList->currentSelection();
-    const int top = m_form.contactList->topIndex();
-    const QString message = OnRecIRCommand(m_session);
-    rebuildForFilterModeAt(row, top);
+    ContactScope scope = m_session.scope();
+    const ListPlace place = takePlace(ListPlace::Restore::TopThenRow);
+    const QString message = OnRecIRCommand(scope);
+    rebuildForFilterModeAt(place);
     m_prompter.information(message);
 }
 
 void CTelvaneView::ImportVCardFiles(const QStringList &files)
 {
-    const int row = m_form.contactList->currentSelection();
-    const int top = m_form.contactList->topIndex();
-    const QString message = importVCardFilesCommand(m_session, files);
-    rebuildForFilterModeAt(row, top);
+    ContactScope scope = m_session.scope();
+    const ListPlace place = takePlace(ListPlace::Restore::TopThenRow);
+    const QString message = importVCardFilesCommand(scope, files);
+    rebuildForFilterModeAt(place);
     m_prompter.information(message);
-}
-
-void CTelvaneView::rebuildForFilterModeAt(int row, int topRow)
-{
-    RebuildForFilterMode();
-    reselect(row, topRow);
 }
 
 void CTelvaneView::OnNotes()
 {
-    const int row = m_form.contactList->currentSelection();
-    if (!editContactNote(m_session, m_prompter, this))
-        return;
-    m_form.contactList->setCurrentSelection(row);
-    LoadSelectedContact();
+    ContactScope scope = m_session.scope();
+    const ListPlace place = takePlace(ListPlace::Restore::RowOnly);
+    if (editContactNote(scope, m_prompter, this))
+        settle(place);
+    else
+        checkOutsideChanges();
 }
 
 void CTelvaneView::OnSearch()
@@ -608,23 +609,20 @@ void CTelvaneView::OnUpdateSearchReset(CommandUi &ui)
     ui.setCheck(m_state.searchActive == SearchMode::Off);
 }
 
-void CTelvaneView::showBuiltRows()
+void CTelvaneView::showRows()
 {
     m_form.contactList->setTabStop(m_settings.listTabStop);
     m_form.contactList->listModel()->setRows(&m_session.rows());
-
     m_form.categoryBox->clear();
     m_form.categoryBox->addItems(categoryBoxEntries(m_state.categoryList));
+}
 
-    if (m_form.contactList->count() > 0) {
-        m_form.contactList->setCurrentSelection(0);
-        LoadSelectedContact();
-    } else {
-        m_session.clearCurrentContact();
-        m_detailText.clear();
-    }
-    updateData(false);
-    refreshDetail();
+void CTelvaneView::showBuiltRows()
+{
+    showRows();
+    const int first = m_form.contactList->count() > 0 ? 0 : -1;
+    m_form.contactList->setCurrentSelection(first);
+    loadRow(first);
 }
 
 void CTelvaneView::LoadSelectedContact()

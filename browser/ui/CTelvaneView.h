@@ -8,11 +8,13 @@
 
 #include "browser/BrowserSession.h"
 #include "browser/DetailDrawing.h"
+#include "browser/ListPlace.h"
 #include "browser/Selection.h"
 #include "browser/ui/BrowserForm.h"
 #include "data/ContactStore.h"
 #include "data/FieldCatalogue.h"
 #include "data/PimAccess.h"
+#include "editor/ui/EditorCommands.h"
 
 #include <QWidget>
 
@@ -104,15 +106,17 @@ public:
     // Add, Edit and Delete (Tools menu; Add and Edit on the tool bar too):
     // the editor over a new or the selected contact, then the contact stored;
     // Delete asks first. After a change the sort in force runs again and the
-    // selection goes back to the same row position. Edit and Delete do
-    // nothing without a selected row.
+    // list goes back to its place (ListPlace). Edit and Delete do nothing
+    // without a selected row.
     void OnAddContact();
     void OnEditContact();
     void OnDeleteContact();
-    // After a store or delete: the sort of currentSortMode runs again (a
-    // rebuild through the filter in force), then the list is scrolled to
-    // `topRow` and `row` is selected and loaded (past the end: the last row).
-    void rebuildAndReselect(int row, int topRow);
+    // After a store or delete: the sort in force runs again (a rebuild
+    // through the filter in force), then the list is put back at `place`
+    // and the selected row's contact is loaded once.
+    void rebuildAt(const ListPlace &place);
+    // The place of the list now, to be restored in the order given.
+    ListPlace takePlace(ListPlace::Restore restore) const;
 
     // Set and Un Set (Tools menu; Set on the tool bar): store the fields
     // Select View shows now and the list telephone choice with the selected
@@ -195,11 +199,14 @@ public:
     // address. A failed start is silent.
     void OnTapAndHold(const QPoint &globalPoint);
 
-    // Looks for contacts another program changed in the file (one query of its
-    // data version when nothing changed). When it finds some, rebuilds the list
-    // by the sort, filter and search in force and selects the contact that was
-    // selected, wherever its row now is. Runs every second and whenever the
-    // program becomes active; waits while a dialog is open.
+    // Brings the list in line with the store: when another program changed
+    // the file (one query of its data version when nothing changed), or a
+    // write left the rows behind, rebuilds the list by the sort, filter and
+    // search in force and selects the contact that was selected, wherever its
+    // row now is. Runs every second, also while a dialog is open, and
+    // whenever the program becomes active. A command on the selected contact
+    // takes the contact the row shows when the command begins (the session's
+    // scope) and acts on its object id, whatever the list shows meanwhile.
     void checkOutsideChanges();
 
     // Gives the controls their colours and fonts from the settings: the list and
@@ -292,13 +299,25 @@ protected:
     void DrawPageView(QPainter &painter);
 
 private:
-    // After a receive or an import: a rebuild by the filter mode in force,
-    // the list scrolled to `topRow`, and `row` (past the end: the last row)
-    // selected and loaded; nothing selected for a row of -1.
-    void rebuildForFilterModeAt(int row, int topRow);
-    // The list scrolled to `topRow`, `row` (past the end: the last row)
-    // selected and loaded, the commands' states brought in line.
-    void reselect(int row, int topRow);
+    // The editor's category names and date style.
+    EditorChoices editorChoices() const;
+    // A rebuild by the filter mode in force, then the list put back at `place`.
+    void rebuildForFilterModeAt(const ListPlace &place);
+    // After a rebuild: the rows shown and the list put back at `place`, or,
+    // when the session built nothing because the categories are to be
+    // chosen, the several-category dialog.
+    void showRebuiltAt(bool built, const ListPlace &place);
+    // After a write that changes no row by itself: the list brought in line
+    // with the store, then put back at `place`.
+    void settle(const ListPlace &place);
+    // Puts the shown rows back at `place` (see ListPlace) and loads the
+    // selected row's contact, once; the commands' states brought in line.
+    void restore(const ListPlace &place);
+    // Loads the contact of the selected `row`; -1: none, the detail empty.
+    void loadRow(int row);
+    // Stores the preference as the current contact's; a failure is told,
+    // after `failure`.
+    void storeShownFields(const QString &preference, const char *failure);
     void createControls();
     // Shows or hides the controls that belong to the Select View only.
     void showSelectViewControls(bool visible);
@@ -307,7 +326,9 @@ private:
     // Sets every setting and working value to its start-up default.
     void setDefaults();
     // Puts the session's rows into the list and the collected categories into
-    // the category box, then selects and loads the first row.
+    // the category box; selects nothing.
+    void showRows();
+    // showRows, then selects and loads the first row.
     void showBuiltRows();
     // After a rebuild: shows the rows, or, when the session built nothing
     // because the categories are to be chosen, opens the several-category

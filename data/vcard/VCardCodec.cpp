@@ -5,7 +5,7 @@
 #include "data/Parallel.h"
 #include "data/RecordView.h"
 #include "data/vcard/CardExtras.h"
-#include "device/NoteStream.h"
+#include "data/NoteStream.h"
 
 #include <QDate>
 #include <QHash>

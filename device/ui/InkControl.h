@@ -20,10 +20,10 @@
 // Every change of text or ink is one step of one undo history (undoStack()),
 // typing and drawing alike. Loading a stream starts a new history.
 //
-// The content saves to a note stream (device/NoteStream.h) and loads from one;
+// The content saves to a note stream (data/NoteStream.h) and loads from one;
 // any bytes load, keeping what can be read.
 
-#include "device/NoteStream.h"
+#include "data/NoteStream.h"
 
 #include <QWidget>
 
@@ -55,7 +55,7 @@ public:
     static constexpr int MinZoom = 75;
     static constexpr int MaxZoom = 300;
     // The clipboard type of copied strokes (the drawing section of a note
-    // stream, device/NoteStream.h); a picture of them goes beside it.
+    // stream, data/NoteStream.h); a picture of them goes beside it.
     static constexpr const char *InkMimeType = "application/x-telvane-ink";
 
     explicit InkControl(QWidget *parent = nullptr);

@@ -1,33 +1,29 @@
 #include "editor/ui/EditorCommands.h"
 
-#include "browser/BrowserSession.h"
-#include "browser/BrowserState.h"
+#include "data/ContactScope.h"
 #include "data/DataRoot.h"
 #include "editor/ContactEdit.h"
 #include "editor/ui/Porp.h"
 #include "res/texts.h"
-#include "settings/AppSettings.h"
 #include "widgets/Prompter.h"
 
 namespace {
 
-// Runs `sheet` until its contact is stored or the user cancels. `contact` is
-// the contact the values are taken into (the current one for Edit).
-bool runAndStore(Porp &sheet, EditMode mode, CurrentContact contact, BrowserSession &session, Prompter &prompter)
+// Runs `sheet` until what the user accepted is stored or the user cancels.
+// `loaded` is what the sheet was filled with (null for a new contact): only
+// what differs from it is stored.
+bool runAndStore(Porp &sheet, EditMode mode, const EditorValues *loaded, const EditorChoices &choices,
+                 ContactScope &scope, Prompter &prompter)
 {
-    BrowserState &state = session.state();
-    sheet.dateStyle = session.settings().dateStyle;
-    // Every name the list builds collected, not only the first 200.
-    for (const QString &name : std::as_const(state.editorCategoryList)) {
+    sheet.dateStyle = choices.dateStyle;
+    for (const QString &name : choices.categoryNames) {
         if (!name.isEmpty())
             sheet.categoryNames << name;
     }
     for (;;) {
         if (prompter.exec(sheet) != QDialog::Accepted)
             return false;
-        CurrentContact taken = contact;
-        takeEditorValues(sheet.values, taken);
-        const Status stored = ContactEdit(session).save(mode, taken);
+        const Status stored = ContactEdit(scope).save(mode, editorChange(sheet.values, loaded));
         if (stored)
             return true;
         prompter.information(QStringLiteral("The contact was not stored. %1\n\nThe editor opens again with "
@@ -38,30 +34,30 @@ bool runAndStore(Porp &sheet, EditMode mode, CurrentContact contact, BrowserSess
 
 } // namespace
 
-bool OnAddContactCommand(BrowserSession &session, Prompter &prompter, QWidget *parent)
+bool OnAddContactCommand(ContactScope &scope, const EditorChoices &choices, Prompter &prompter, QWidget *parent)
 {
-    Porp sheet(Texts::AddContact, prompter, session.dataRoot().documentsDir(), parent, 0);
+    Porp sheet(Texts::AddContact, prompter, scope.root.documentsDir(), parent, 0);
     sheet.values = valuesForAdd();
-    return runAndStore(sheet, EditMode::Add, CurrentContact(), session, prompter);
+    return runAndStore(sheet, EditMode::Add, nullptr, choices, scope, prompter);
 }
 
-bool OnEditContactCommand(BrowserSession &session, Prompter &prompter, QWidget *parent)
+bool OnEditContactCommand(ContactScope &scope, const EditorChoices &choices, Prompter &prompter, QWidget *parent)
 {
-    const CurrentContact &current = session.currentContact();
-    if (current.recordIndex < 0)
+    if (!scope.hasContact())
         return false;
-    Porp sheet(Texts::EditContact, prompter, session.dataRoot().documentsDir(), parent, 0);
-    sheet.values = valuesOf(current);
-    return runAndStore(sheet, EditMode::Edit, current, session, prompter);
+    Porp sheet(Texts::EditContact, prompter, scope.root.documentsDir(), parent, 0);
+    const EditorValues loaded = valuesOf(scope.current);
+    sheet.values = loaded;
+    return runAndStore(sheet, EditMode::Edit, &loaded, choices, scope, prompter);
 }
 
-bool OnDeleteContactCommand(BrowserSession &session, Prompter &prompter)
+bool OnDeleteContactCommand(ContactScope &scope, Prompter &prompter)
 {
-    if (session.currentContact().recordIndex < 0)
+    if (!scope.hasContact())
         return false;
     if (prompter.question(Texts::DeleteQuestion) != QMessageBox::Yes)
         return false;
-    if (const Status removed = ContactEdit(session).removeCurrent(); !removed) {
+    if (const Status removed = ContactEdit(scope).removeCurrent(); !removed) {
         prompter.information(QStringLiteral("The contact was not deleted. %1").arg(removed.message()));
         return false;
     }

@@ -1,21 +1,30 @@
 #pragma once
 
-// The browser's Add, Edit and Delete: the editor sheet run over the session's
-// current contact, and the contact stored or deleted through ContactEdit.
-// Each returns true when the stored contacts changed; the view then sorts and
-// rebuilds the list and puts the selection back by position. A store or
-// delete that fails is told in words; after a failed store the editor opens
-// again with everything typed, until it is stored or the user cancels.
+// The browser's Add, Edit and Delete: the editor sheet run over a command's
+// scope, and the contact stored or deleted through ContactEdit. Each returns
+// true when the stored contacts changed; the caller then rebuilds the list. A
+// store or delete that fails is told in words; after a failed store the editor
+// opens again with everything typed, until it is stored or the user cancels.
 
-class BrowserSession;
+#include <QString>
+#include <QStringList>
+
+struct ContactScope;
 class Prompter;
 class QWidget;
 
+// What the editor offers beside the contact's own values.
+struct EditorChoices
+{
+    QStringList categoryNames; // every category name the list builds met, in first-met order
+    QString dateStyle;         // "USA" or "EURO"
+};
+
 // Runs the editor for a new contact and stores it.
-bool OnAddContactCommand(BrowserSession &session, Prompter &prompter, QWidget *parent);
-// Runs the editor over the current contact and stores it; nothing happens
-// without a current contact.
-bool OnEditContactCommand(BrowserSession &session, Prompter &prompter, QWidget *parent);
-// Asks, then deletes the current contact by its object id; nothing happens
-// without a current contact.
-bool OnDeleteContactCommand(BrowserSession &session, Prompter &prompter);
+bool OnAddContactCommand(ContactScope &scope, const EditorChoices &choices, Prompter &prompter, QWidget *parent);
+// Runs the editor over the scope's contact and stores what the user changed;
+// nothing happens without a contact.
+bool OnEditContactCommand(ContactScope &scope, const EditorChoices &choices, Prompter &prompter, QWidget *parent);
+// Asks, then deletes the scope's contact by its object id; nothing happens
+// without a contact.
+bool OnDeleteContactCommand(ContactScope &scope, Prompter &prompter);

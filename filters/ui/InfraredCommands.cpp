@@ -1,36 +1,39 @@
 #include "filters/ui/InfraredCommands.h"
 
-#include "browser/BrowserSession.h"
+#include "data/ContactScope.h"
+#include "data/DataRoot.h"
 #include "filters/ContactExchange.h"
 #include "filters/InfraredExchange.h"
 #include "widgets/Prompter.h"
 #include "widgets/WaitCursor.h"
 
-void OnSendIRCommand(BrowserSession &session, Prompter &prompter, int row)
+void OnSendIRCommand(ContactScope &scope, Prompter &prompter)
 {
+    if (!scope.hasContact())
+        return;
     Status sent;
     {
         WaitCursor wait;
-        sent = sendRowContact(session, row);
+        sent = sendContact(scope);
     }
     if (!sent)
         prompter.information(sendFailedMessage(sent));
 }
 
-QString OnRecIRCommand(BrowserSession &session)
+QString OnRecIRCommand(ContactScope &scope)
 {
     WaitCursor wait;
     device::ReceiveReport report;
-    const QString inbox = session.dataRoot().inboxDir();
-    if (const Status received = receiveContacts(session, report); !received)
-        return receiveFailedMessage(received, inbox);
+    const QString inbox = scope.root.inboxDir();
+    if (const Status received = receiveContacts(scope.pim, report); !received)
+        return receiveFailedMessage(received, report, inbox);
     return receivedMessage(report, inbox);
 }
 
-QString importVCardFilesCommand(BrowserSession &session, const QStringList &files)
+QString importVCardFilesCommand(ContactScope &scope, const QStringList &files)
 {
     WaitCursor wait;
     exchange::ImportOutcome outcome;
-    const Status imported = exchange::importFiles(session.pim(), files, outcome);
+    const Status imported = exchange::importFiles(scope.pim, files, outcome);
     return importedMessage(imported, outcome.contacts, files, outcome.skippedNotes);
 }

@@ -6,19 +6,19 @@
 #include <QString>
 #include <QStringList>
 
-class BrowserSession;
+struct ContactScope;
 class Prompter;
 
-// Sends the contact of list row `row`; a failed send is told. Nothing happens
-// for a row outside the list.
-void OnSendIRCommand(BrowserSession &session, Prompter &prompter, int row);
+// Sends the scope's contact (by its object id); a failed send is told.
+// Nothing happens without a contact.
+void OnSendIRCommand(ContactScope &scope, Prompter &prompter);
 
 // Receives the inbox's contacts, with the wait cursor shown, and gives the
 // message to show once the list is rebuilt (what came in, or why nothing
-// did).
-QString OnRecIRCommand(BrowserSession &session);
+// did, with the files moved aside either way).
+QString OnRecIRCommand(ContactScope &scope);
 
 // Imports the vCard files `files` (the program was opened with them), all or
 // none, with the wait cursor shown, and gives the message to show once the
 // list is rebuilt.
-QString importVCardFilesCommand(BrowserSession &session, const QStringList &files);
+QString importVCardFilesCommand(ContactScope &scope, const QStringList &files);

@@ -1,24 +1,27 @@
 #include "notes/ui/NotesCommands.h"
 
-#include "browser/BrowserSession.h"
+#include "data/ContactChange.h"
+#include "data/ContactScope.h"
+#include "data/ContactStore.h"
 #include "data/DataRoot.h"
 #include "data/FieldCatalogue.h"
 #include "notes/ui/CNotesDlg.h"
 #include "widgets/Prompter.h"
 #include "res/texts.h"
 
-bool editContactNote(BrowserSession &session, Prompter &prompter, QWidget *parent)
+bool editContactNote(ContactScope &scope, Prompter &prompter, QWidget *parent)
 {
-    const CurrentContact &contact = session.currentContact();
-    if (contact.recordIndex < 0)
+    if (!scope.hasContact())
         return false;
-    CNotesDlg dialog(prompter, session.dataRoot().documentsDir(), parent);
-    dialog.caption = Texts::NotesCaptionPrefix + contact.text(PropId::FileAs);
-    dialog.noteData = contact.noteBlob;
+    CNotesDlg dialog(prompter, scope.root.documentsDir(), parent);
+    dialog.caption = Texts::NotesCaptionPrefix + scope.current.text(PropId::FileAs);
+    dialog.noteData = scope.current.noteBlob;
     for (;;) {
         if (prompter.exec(dialog) != QDialog::Accepted)
             return false;
-        const Status stored = session.storeNote(dialog.noteData);
+        ContactChange change;
+        change.note = dialog.noteData;
+        const Status stored = scope.store.rewriteById(scope.current.oid, change);
         if (stored)
             return true;
         // The dialog opens again on what the user wrote (noteData now holds it).

@@ -1,10 +1,9 @@
 #include "pim/ui/PimCommands.h"
 
-#include "browser/BrowserSession.h"
+#include "data/ContactScope.h"
 #include "data/FieldCatalogue.h"
 #include "pim/ui/CAppointmentDlg.h"
 #include "pim/ui/CTaskDlg.h"
-#include "settings/AppSettings.h"
 #include "widgets/Prompter.h"
 
 namespace {
@@ -15,10 +14,11 @@ ContactNames namesOf(const CurrentContact &contact)
                         contact.text(PropId::LastName), contact.text(PropId::Company), contact.text(PropId::FileAs)};
 }
 
-void runFor(ContactItemsDlg &dialog, BrowserSession &session, Prompter &prompter, QWidget *parent)
+void runFor(ContactItemsDlg &dialog, const ContactScope &scope, const QString &dateStyle, Prompter &prompter,
+            QWidget *parent)
 {
-    dialog.names = namesOf(session.currentContact());
-    dialog.dateStyle = session.settings().dateStyle;
+    dialog.names = namesOf(scope.current);
+    dialog.dateStyle = dateStyle;
     if (parent)
         dialog.fitToWindow(parent->window()->size());
     prompter.exec(dialog);
@@ -26,18 +26,18 @@ void runFor(ContactItemsDlg &dialog, BrowserSession &session, Prompter &prompter
 
 } // namespace
 
-void OnAppointmentCommand(BrowserSession &session, Prompter &prompter, QWidget *parent)
+void OnAppointmentCommand(ContactScope &scope, const QString &dateStyle, Prompter &prompter, QWidget *parent)
 {
-    if (session.currentContact().recordIndex < 0)
+    if (!scope.hasContact())
         return;
-    CAppointmentDlg dialog(session.pim(), prompter, parent);
-    runFor(dialog, session, prompter, parent);
+    CAppointmentDlg dialog(scope.pim, prompter, parent);
+    runFor(dialog, scope, dateStyle, prompter, parent);
 }
 
-void OnTaskCommand(BrowserSession &session, Prompter &prompter, QWidget *parent)
+void OnTaskCommand(ContactScope &scope, const QString &dateStyle, Prompter &prompter, QWidget *parent)
 {
-    if (session.currentContact().recordIndex < 0)
+    if (!scope.hasContact())
         return;
-    CTaskDlg dialog(session.pim(), prompter, parent);
-    runFor(dialog, session, prompter, parent);
+    CTaskDlg dialog(scope.pim, prompter, parent);
+    runFor(dialog, scope, dateStyle, prompter, parent);
 }

@@ -123,6 +123,7 @@ private slots:
     void multiWithoutChoiceBuildsNothing();
     void searchInsideAFilterThenReset();
     void outsideChangesRebuildAndReselect();
+    void ownWritesRebuildAndKeepThePlace();
     void selectRowShowsTheContact_data();
     void selectRowShowsTheContact();
     void damagedFileIsToldOnceAndClosed();
@@ -288,31 +289,32 @@ void TestBrowserSession::outsideChangesRebuildAndReselect()
     QVERIFY(fixture.open());
     BrowserSession &session = *fixture.session;
     QVERIFY(session.sortBy(SortMode::Name));
-    QVERIFY(session.selectRow(fixture.rowOf("Baker")));
-    const ObjectId baker = session.currentContact().oid;
     QCOMPARE(fixture.rowOf("Baker"), 1);
+    const auto placeAt = [&session](int row) { return session.placeOf(row, 0, ListPlace::Restore::TopThenRow); };
 
-    QCOMPARE(session.takeOutsideChanges(baker, "ALL"), std::nullopt);
+    QCOMPARE(session.takeChanges(placeAt(1), "ALL"), std::nullopt);
 
-    // Another connection to the same file adds a contact that sorts first.
+    // Another connection to the same file adds a contact that sorts first:
+    // Baker stays selected, one row further down.
     device::Device other(fixture.root.root());
     ContactStore otherStore;
     QVERIFY(otherStore.open(other));
     const ObjectId aaron = ContactBuilder().last("Aaron").first("Ab").homeTel("555-0111").addTo(otherStore);
-    QCOMPARE(session.takeOutsideChanges(baker, "ALL"), std::optional<int>(2));
+    QCOMPARE(session.takeChanges(placeAt(1), "ALL"), std::optional<int>(2));
     QCOMPARE(fixture.rowContacts(), (QStringList{"Aaron", "Adams", "Baker", "Clark"}));
     QCOMPARE(fixture.rowTexts().first(), QStringLiteral("Aaron, Ab\t555-0111-H"));
     // Once taken, the change is not taken again.
-    QCOMPARE(session.takeOutsideChanges(baker, "ALL"), std::nullopt);
+    QCOMPARE(session.takeChanges(placeAt(2), "ALL"), std::nullopt);
 
     // With no contact selected, the list is still rebuilt.
     QVERIFY(otherStore.remove(aaron));
-    QCOMPARE(session.takeOutsideChanges(std::nullopt, "ALL"), std::optional<int>(-1));
+    QCOMPARE(session.takeChanges(placeAt(-1), "ALL"), std::optional<int>(-1));
     QCOMPARE(fixture.rowContacts(), (QStringList{"Adams", "Baker", "Clark"}));
 
-    // The selected contact deleted elsewhere: no row shows it.
-    QVERIFY(otherStore.remove(baker));
-    QCOMPARE(session.takeOutsideChanges(baker, "ALL"), std::optional<int>(-1));
+    // The selected contact deleted elsewhere: the same position, as after a delete.
+    const ListPlace atBaker = placeAt(1);
+    QVERIFY(otherStore.remove(*atBaker.contact));
+    QCOMPARE(session.takeChanges(atBaker, "ALL"), std::optional<int>(1));
     QCOMPARE(fixture.rowContacts(), (QStringList{"Adams", "Clark"}));
 
     // The filter in force holds through the rebuild.
@@ -320,8 +322,45 @@ void TestBrowserSession::outsideChangesRebuildAndReselect()
     QVERIFY(session.rebuildForFilterText());
     ContactBuilder().last("Abbot").categories("Golf").addTo(otherStore);
     ContactBuilder().last("Zorn").categories("Chess").addTo(otherStore);
-    QCOMPARE(session.takeOutsideChanges(std::nullopt, "Golf"), std::optional<int>(-1));
+    QCOMPARE(session.takeChanges(placeAt(-1), "Golf"), std::optional<int>(-1));
     QCOMPARE(fixture.rowContacts(), (QStringList{"Abbot", "Adams"}));
+}
+
+// A write of ours leaves the rows behind the store until they are rebuilt; the
+// place comes back by position, unless the write took in another program's
+// changes, which move positions: then by the contact.
+void TestBrowserSession::ownWritesRebuildAndKeepThePlace()
+{
+    SessionFixture fixture(sampleContacts());
+    QVERIFY(fixture.open());
+    BrowserSession &session = *fixture.session;
+    QVERIFY(session.sortBy(SortMode::Name));
+    const int bakerRow = fixture.rowOf("Baker");
+    QVERIFY(session.selectRow(bakerRow));
+    const ListPlace place = session.placeOf(bakerRow, 0, ListPlace::Restore::RowOnly);
+
+    QVERIFY(session.storeViewPreference(QStringLiteral("\x0002\x0001")));
+    QVERIFY(!session.rowsAreCurrent());
+    QCOMPARE(session.takeChanges(place, "ALL"), std::optional<int>(bakerRow));
+    QVERIFY(session.rowsAreCurrent());
+
+    // Another program adds a contact that sorts first; our next write reads it in.
+    device::Device other(fixture.root.root());
+    ContactStore otherStore;
+    QVERIFY(otherStore.open(other));
+    ContactBuilder().last("Aaron").addTo(otherStore);
+    QVERIFY(session.selectRow(bakerRow));
+    QVERIFY(session.storeViewPreference(QString()));
+    QCOMPARE(session.takeChanges(place, "ALL"), std::optional<int>(bakerRow + 1));
+    QCOMPARE(fixture.rowContacts().at(bakerRow + 1), QStringLiteral("Baker"));
+
+    // A row names its contact by id: selected after a write that moved
+    // positions, before any rebuild, it still shows that contact.
+    ContactBuilder().last("Aardvark").addTo(otherStore);
+    QVERIFY(session.storeViewPreference(QString()));
+    QVERIFY(!session.rowsAreCurrent());
+    QVERIFY(session.selectRow(bakerRow + 1));
+    QCOMPARE(session.currentContact().text(PropId::LastName), QStringLiteral("Baker"));
 }
 
 void TestBrowserSession::selectRowShowsTheContact_data()
@@ -400,7 +439,7 @@ void TestBrowserSession::damagedFileIsToldOnceAndClosed()
     // Nothing is listed from the closed file, and nothing comes in from outside.
     QVERIFY(session.sortBy(SortMode::Name));
     QVERIFY(session.rows().empty());
-    QCOMPARE(session.takeOutsideChanges(std::nullopt, "ALL"), std::nullopt);
+    QCOMPARE(session.takeChanges(ListPlace(), "ALL"), std::nullopt);
 }
 
 void TestBrowserSession::soundFileGivesNoSentence()

@@ -9,6 +9,7 @@
 #include "device/Device.h"
 #include "device/StoreFile.h"
 #include "support/ContactBuilder.h"
+#include "support/FileSupport.h"
 #include "support/TempDataRoot.h"
 
 #include <QDir>
@@ -22,6 +23,8 @@
 
 #include <random>
 
+using filetest::contentOf;
+
 namespace {
 
 QByteArray seededGarbage(int size, std::uint32_t seed)
@@ -33,12 +36,6 @@ QByteArray seededGarbage(int size, std::uint32_t seed)
     return bytes;
 }
 
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // The bytes of a database made by running `sql` on a new file.
 QByteArray databaseBytes(const char *sql)
 {
@@ -48,7 +45,7 @@ QByteArray databaseBytes(const char *sql)
     sqlite3_open(QFile::encodeName(path).constData(), &db);
     const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
     sqlite3_close(db);
-    return rc == SQLITE_OK ? readAll(path) : QByteArray();
+    return rc == SQLITE_OK ? contentOf(path) : QByteArray();
 }
 
 // The bytes of one of our own databases holding `count` contacts.
@@ -63,7 +60,7 @@ QByteArray telvaneDatabaseBytes(int count)
         for (int i = 0; i < count; ++i)
             ContactBuilder().last(QStringLiteral("Person %1").arg(i)).company(QString(300, QChar(u'c'))).addTo(store);
     }
-    return readAll(root.root().databaseFile());
+    return contentOf(root.root().databaseFile());
 }
 
 const QByteArray SqliteHeader("SQLite format 3\0", 16);
@@ -81,7 +78,7 @@ FileSet readSet(const QString &path, bool withIndex = true)
         if (!withIndex && suffix == QLatin1String("-shm"))
             continue;
         if (QFile::exists(path + suffix))
-            files.insert(suffix, readAll(path + suffix));
+            files.insert(suffix, contentOf(path + suffix));
     }
     return files;
 }
@@ -191,7 +188,7 @@ void ForeignFileTest::foreignFile_isReportedAndLeftAsItWas()
     QCOMPARE(store.open(device).code(), status.code());
     QCOMPARE(store.recordCount(), 0);
 
-    QCOMPARE(readAll(path), content);
+    QCOMPARE(contentOf(path), content);
     QCOMPARE(QDir(root.path()).entryList(QDir::Files | QDir::Hidden), before);
     for (const char *suffix : {"-wal", "-shm", "-journal"})
         QVERIFY2(!QFile::exists(path + QLatin1String(suffix)), suffix);
@@ -268,7 +265,7 @@ void ForeignFileTest::refusedFileSet_isReportedAndLeftAsItWas_data()
     // not end: the log continues a newer state of the same store.
     TempDataRoot history;
     addContacts(history, 30);
-    const QByteArray backup = readAll(history.root().databaseFile());
+    const QByteArray backup = contentOf(history.root().databaseFile());
     addContacts(history, 10);
     FileSet restored{{QString(), backup}};
     restored[QStringLiteral("-wal")] = crashedRun(history, 5, QStringLiteral("Dee")).value(QStringLiteral("-wal"));
@@ -392,7 +389,7 @@ void ForeignFileTest::checkAfterOpen_holdsWritesUntilItPasses()
     if (damaged)
         QVERIFY(root.damageBeyondTheContacts());
     const QString path = root.root().databaseFile();
-    const QByteArray before = readAll(path);
+    const QByteArray before = contentOf(path);
     {
         device::Device device(root.root());
         device.checkIntegrityAfterOpen(true);
@@ -414,7 +411,7 @@ void ForeignFileTest::checkAfterOpen_holdsWritesUntilItPasses()
         }
     }
     if (damaged)
-        QCOMPARE(readAll(path), before);
+        QCOMPARE(contentOf(path), before);
 }
 
 void ForeignFileTest::emptyFile_becomesADatabase()

@@ -8,7 +8,7 @@
 #include "data/vcard/CardExtras.h"
 #include "data/vcard/VCardCodec.h"
 #include "support/VCardSupport.h"
-#include "device/NoteStream.h"
+#include "data/NoteStream.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -49,7 +49,7 @@ QStringList describe(const ContactRecord &record)
 
 QString goldenPath(const QString &name)
 {
-    return QFINDTESTDATA(QStringLiteral("vcard/") + name);
+    return QFINDTESTDATA(QStringLiteral("data/vcard/") + name);
 }
 
 // A field's value as the tables give it: texts as they are, dates as

@@ -9,6 +9,7 @@
 #include "device/Device.h"
 #include "device/InfraredFolder.h"
 #include "support/ContactBuilder.h"
+#include "support/FileSupport.h"
 #include "support/TempDataRoot.h"
 #include "support/Tmpfs.h"
 
@@ -22,6 +23,9 @@
 
 #include <memory>
 
+using filetest::contentOf;
+using filetest::entriesOf;
+
 namespace {
 
 // A vCard 3.0 card of a person.
@@ -32,21 +36,6 @@ QByteArray card(const QString &last, const QString &first, const QString &email 
     if (!email.isEmpty())
         text += "EMAIL;TYPE=INTERNET:" + email.toUtf8() + "\r\n";
     return text + "END:VCARD\r\n";
-}
-
-// Every entry of a folder (hidden ones too), sorted by code units.
-QStringList entries(const QString &folder)
-{
-    QStringList names =
-        QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
-    names.sort();
-    return names;
-}
-
-QByteArray contentOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
 }
 
 QStringList lastNames(const device::ContactsDatabase &db)
@@ -170,9 +159,9 @@ void InfraredFolderTest::send_writesUniqueFilesAndReplacesNothing()
                                  "Smith, John (3).vcf"}));
     QCOMPARE(contentOf(outbox + "/Smith, John.vcf"), QByteArray("kept as it is"));
     // No temporary file stays, and nothing was written outside the outbox.
-    QCOMPARE(entries(outbox), (QStringList{"Contact.vcf", "Lee, Ann.vcf", "Smith, John (2).vcf",
+    QCOMPARE(entriesOf(outbox), (QStringList{"Contact.vcf", "Lee, Ann.vcf", "Smith, John (2).vcf",
                                            "Smith, John (3).vcf", "Smith, John.vcf", "_.._escape.vcf"}));
-    QCOMPARE(entries(f.root.path() + "/Infrared"), QStringList{"Outbox"});
+    QCOMPARE(entriesOf(f.root.path() + "/Infrared"), QStringList{"Outbox"});
 }
 
 void InfraredFolderTest::receive_takesEveryVCardAndRejectsTheUnreadable()
@@ -208,10 +197,10 @@ void InfraredFolderTest::receive_takesEveryVCardAndRejectsTheUnreadable()
     QVERIFY(report.rejected[2].startsWith("link.vcf: "));
     QCOMPARE(lastNames(f.db()), (QStringList{"Clark", "Adams", "Brown"})); // files in code-unit order
 
-    QCOMPARE(entries(inbox), (QStringList{".partial.vcf", "Received", "Rejected", "notes.txt"}));
-    QCOMPARE(entries(inbox + "/Received"), (QStringList{"C.VCF", "a (2).vcf", "a.vcf"}));
+    QCOMPARE(entriesOf(inbox), (QStringList{".partial.vcf", "Received", "Rejected", "notes.txt"}));
+    QCOMPARE(entriesOf(inbox + "/Received"), (QStringList{"C.VCF", "a (2).vcf", "a.vcf"}));
     QCOMPARE(contentOf(inbox + "/Received/a.vcf"), QByteArray("an earlier a.vcf"));
-    QCOMPARE(entries(inbox + "/Rejected"), (QStringList{"bad.vcf", "empty.vcf", "link.vcf"}));
+    QCOMPARE(entriesOf(inbox + "/Rejected"), (QStringList{"bad.vcf", "empty.vcf", "link.vcf"}));
     QVERIFY(QFileInfo(inbox + "/Rejected/link.vcf").isSymLink());
     QCOMPARE(contentOf(outside), card("Outside", "Not"));
 
@@ -243,7 +232,7 @@ void InfraredFolderTest::receive_rejectsAFileOver64MiBUnread()
     QVERIFY(f.infrared().receive(report));
     QCOMPARE(report.contactsAdded, 1);
     QCOMPARE(report.rejected, QStringList{"huge.vcf: it is larger than 64 MiB and was not read"});
-    QCOMPARE(entries(f.root.inboxDir() + "/Rejected"), QStringList{"huge.vcf"});
+    QCOMPARE(entriesOf(f.root.inboxDir() + "/Rejected"), QStringList{"huge.vcf"});
     QCOMPARE(lastNames(f.db()), QStringList{"Adams"});
 }
 
@@ -362,15 +351,15 @@ void InfraredFolderTest::receive_storeRefuses()
     // gave no contact may go to Rejected, and is then reported.
     const QString inbox = root.inboxDir();
     if (refusal == "read-only") {
-        QCOMPARE(entries(inbox), (QStringList{"bad.vcf", "good.vcf"}));
+        QCOMPARE(entriesOf(inbox), (QStringList{"bad.vcf", "good.vcf"}));
     } else {
-        QCOMPARE(entries(inbox), (QStringList{"Rejected", "good.vcf"}));
+        QCOMPARE(entriesOf(inbox), (QStringList{"Rejected", "good.vcf"}));
         QCOMPARE(report.rejected.size(), 1);
         QVERIFY(report.rejected.first().startsWith("bad.vcf: "));
         // Once the store takes them, the contacts come in.
         QVERIFY(f.infrared().receive(report));
         QCOMPARE(lastNames(f.db()), (QStringList{"Stored", "Adams", "Brown"}));
-        QCOMPARE(entries(inbox + "/Received"), QStringList{"good.vcf"});
+        QCOMPARE(entriesOf(inbox + "/Received"), QStringList{"good.vcf"});
     }
 }
 
@@ -389,7 +378,7 @@ void InfraredFolderTest::receive_tenThousandCards()
     QCOMPARE(report.contactsAdded, 10000);
     QCOMPARE(f.db().count(), 10000);
     QCOMPARE(lastNames(f.db()).last(), QStringLiteral("Last9999"));
-    QCOMPARE(entries(f.root.inboxDir() + "/Received"), QStringList{"many.vcf"});
+    QCOMPARE(entriesOf(f.root.inboxDir() + "/Received"), QStringList{"many.vcf"});
 }
 
 void InfraredFolderTest::receive_finishesABatchCutShort_data()
@@ -433,8 +422,8 @@ void InfraredFolderTest::receive_finishesABatchCutShort()
     QVERIFY(after.infrared().receive(report));
     QCOMPARE(report.contactsAdded, committed ? 0 : 2);
     QCOMPARE(lastNames(after.db()), (QStringList{"Adams", "Brown"}));
-    QCOMPARE(entries(root.inboxDir()), QStringList{"Received"});
-    QCOMPARE(entries(root.inboxDir() + "/Received"), QStringList{"x.vcf"});
+    QCOMPARE(entriesOf(root.inboxDir()), QStringList{"Received"});
+    QCOMPARE(entriesOf(root.inboxDir() + "/Received"), QStringList{"x.vcf"});
     device::Statement receipts(after.db().handle(), "SELECT count(*) FROM infrared_receipts");
     QCOMPARE(receipts.step(), SQLITE_ROW);
     QCOMPARE(receipts.columnInt(0), 0LL);

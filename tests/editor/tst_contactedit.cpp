@@ -4,11 +4,26 @@
 
 #include "data/ContactRecord.h"
 #include "data/FieldCatalogue.h"
+#include "device/PimService.h"
 #include "editor/ContactEdit.h"
 
 #include <QtTest>
 
 #include <set>
+
+namespace {
+
+// The text a change stores for `ident`; nothing when it leaves it alone.
+std::optional<QString> storedText(const ContactChange &change, std::uint16_t ident)
+{
+    for (const auto &[property, value] : change.texts) {
+        if (property == ident)
+            return value;
+    }
+    return std::nullopt;
+}
+
+} // namespace
 
 class TestContactEdit : public QObject
 {
@@ -20,7 +35,8 @@ private slots:
     void fileAsFallback_data();
     void fileAsFallback();
     void editorTextsAreTheCataloguesEditorFields();
-    void writeKeepsWhatTheEditorDoesNotShow();
+    void newContactStoresEverything();
+    void editChangesOnlyWhatDiffers();
 };
 
 void TestContactEdit::fileAsChoices_data()
@@ -87,12 +103,9 @@ void TestContactEdit::fileAsFallback()
     EditorValues values;
     values.texts = {{PropId::LastName, last}, {PropId::FirstName, first}, {PropId::MiddleName, middle},
                     {PropId::Company, company}};
-    CurrentContact contact;
-    takeEditorValues(values, contact);
-    QCOMPARE(contact.text(PropId::FileAs), fileAs);
+    QCOMPARE(storedText(editorChange(values, nullptr), PropId::FileAs), std::optional<QString>(fileAs));
     values.texts.insert(PropId::FileAs, QStringLiteral("Typed"));
-    takeEditorValues(values, contact);
-    QCOMPARE(contact.text(PropId::FileAs), QStringLiteral("Typed"));
+    QCOMPARE(storedText(editorChange(values, nullptr), PropId::FileAs), std::optional<QString>("Typed"));
 }
 
 // The 43 texts are exactly the catalogue's text fields that an editor page shows.
@@ -108,22 +121,14 @@ void TestContactEdit::editorTextsAreTheCataloguesEditorFields()
     QCOMPARE(std::set<std::uint16_t>(texts.begin(), texts.end()), fromCatalogue);
 }
 
-void TestContactEdit::writeKeepsWhatTheEditorDoesNotShow()
+void TestContactEdit::newContactStoresEverything()
 {
-    ContactRecord record(7, QByteArray());
-    record.setText(PropId::ViewPreference, QStringLiteral("1234560"));
-    record.setText(0x7E55, QStringLiteral("kept"));
-    record.setText(PropId::LastName, QStringLiteral("Old"));
-
+    ContactRecord record;
     EditorValues values = valuesForAdd();
     values.texts.insert(PropId::LastName, QStringLiteral("New"));
     values.birthday = CalendarDateTime{1990, 5, 17, 13, 45, 0, 0};
-    CurrentContact contact;
-    takeEditorValues(values, contact);
-    writeEditorValues(contact, record);
+    editorChange(values, nullptr).applyTo(record);
 
-    QCOMPARE(record.text(PropId::ViewPreference), QStringLiteral("1234560"));
-    QCOMPARE(record.text(0x7E55), QStringLiteral("kept"));
     QCOMPARE(record.text(PropId::LastName), QStringLiteral("New"));
     // Empty texts are stored as empty texts, not left out.
     for (const std::uint16_t property : editorTextProperties())
@@ -131,6 +136,53 @@ void TestContactEdit::writeKeepsWhatTheEditorDoesNotShow()
     QCOMPARE(record.blob(PropId::Note), std::optional<QByteArray>(QByteArray()));
     QCOMPARE(record.fileTime(PropId::Anniversary), std::optional<std::int64_t>(NoDateFileTime));
     QCOMPARE(fileTimeToCalendar(*record.fileTime(PropId::Birthday)), (CalendarDateTime{1990, 5, 17, 13, 45, 0, 0}));
+    QCOMPARE(record.text(device::CategoriesPropertyIdent), QString());
+}
+
+// An edit names only what the user changed: applied to the record as stored,
+// everything else stays byte for byte, whatever the sheet could show.
+void TestContactEdit::editChangesOnlyWhatDiffers()
+{
+    ContactRecord stored(7, QByteArray());
+    stored.setText(PropId::ViewPreference, QStringLiteral("1234560"));
+    stored.setText(0x7E55, QStringLiteral("kept"));
+    stored.setText(PropId::LastName, QStringLiteral("Old"));
+    stored.setText(PropId::HomeTel, QStringLiteral("555-9999")); // changed meanwhile by another program
+    stored.setText(PropId::WebPage, QStringLiteral("http://a.example\r\nx"));
+    stored.setFileTime(PropId::Birthday, calendarToFileTime({1604, 3, 2, 0, 0, 0, 0}));
+
+    EditorValues loaded = valuesForAdd();
+    loaded.texts.insert(PropId::LastName, QStringLiteral("Old"));
+    loaded.texts.insert(PropId::HomeTel, QStringLiteral("555-0000"));
+    loaded.texts.insert(PropId::FileAs, QStringLiteral("Old"));
+    loaded.categories = QStringLiteral("Golf");
+
+    // Accepted as loaded: nothing to store.
+    QVERIFY(editorChange(loaded, &loaded).isEmpty());
+
+    EditorValues accepted = loaded;
+    accepted.texts.insert(PropId::LastName, QStringLiteral("New"));
+    accepted.categories = QStringLiteral("Golf, Work");
+    const ContactChange change = editorChange(accepted, &loaded);
+    QCOMPARE(change.texts.size(), std::size_t(1));
+    QCOMPARE(storedText(change, PropId::LastName), std::optional<QString>("New"));
+    QCOMPARE(change.categories, std::optional<QString>("Golf, Work"));
+    QVERIFY(!change.birthday && !change.anniversary && !change.note && !change.viewPreference);
+
+    ContactRecord edited = stored;
+    change.applyTo(edited);
+    QCOMPARE(edited.text(PropId::LastName), QStringLiteral("New"));
+    // Every other stored property keeps its bytes (a birthday outside the
+    // editor's years, a CR LF, another program's telephone)...
+    stored.forEachProperty([&edited](const ContactRecord::PropertyView &property) {
+        if (property.ident != PropId::LastName)
+            QCOMPARE(edited.find(property.ident)->value, property.value);
+    });
+    // ...and what the contact lacked it now has, as every edit stores it.
+    QCOMPARE(edited.text(PropId::Company), QString());
+    QVERIFY(edited.has(PropId::Company));
+    QCOMPARE(edited.fileTime(PropId::Anniversary), std::optional<std::int64_t>(NoDateFileTime));
+    QCOMPARE(edited.blob(PropId::Note), std::optional<QByteArray>(QByteArray()));
 }
 
 QTEST_GUILESS_MAIN(TestContactEdit)

@@ -12,7 +12,7 @@
 #include "data/ContactStore.h"
 #include "data/PimAccess.h"
 #include "device/Device.h"
-#include "device/NoteStream.h"
+#include "data/NoteStream.h"
 #include "device/PimService.h"
 #include "editor/ui/EditorPage.h"
 #include "editor/ui/Page5.h"

@@ -6,7 +6,7 @@
 
 #include "support/UiSupport.h"
 
-#include "device/NoteStream.h"
+#include "data/NoteStream.h"
 #include "editor/ui/Page5.h"
 #include "editor/ui/Porp.h"
 #include "notes/ui/CNotesDlg.h"

@@ -11,7 +11,7 @@
 #include "data/ContactStore.h"
 #include "data/vcard/VCardCodec.h"
 #include "device/Device.h"
-#include "device/NoteStream.h"
+#include "data/NoteStream.h"
 #include "editor/ContactEdit.h"
 #include "res/ids.h"
 #include "settings/AppSettings.h"

@@ -10,7 +10,7 @@
 #include "browser/ui/CTelvaneView.h"
 #include "data/ContactStore.h"
 #include "device/Device.h"
-#include "device/NoteStream.h"
+#include "data/NoteStream.h"
 #include "notes/ui/CNotesDlg.h"
 #include "res/ids.h"
 #include "settings/AppSettings.h"

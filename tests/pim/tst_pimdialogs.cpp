@@ -539,8 +539,9 @@ void PimDialogsTest::commands_openForTheCurrentContactOnly()
 
     // No contact selected: nothing opens.
     prompter.dialogAnswers << [](QDialog &) { return int(QDialog::Accepted); };
-    OnAppointmentCommand(session, prompter, &mainWindow);
-    OnTaskCommand(session, prompter, &mainWindow);
+    ContactScope nobody = session.scope();
+    OnAppointmentCommand(nobody, settings.dateStyle, prompter, &mainWindow);
+    OnTaskCommand(nobody, settings.dateStyle, prompter, &mainWindow);
     QCOMPARE(prompter.dialogAnswers.size(), 1);
 
     QVERIFY(session.selectRow(0));
@@ -557,8 +558,9 @@ void PimDialogsTest::commands_openForTheCurrentContactOnly()
         seen << QString::number(shown.subjectCombo()->count());
         return int(QDialog::Accepted);
     };
-    OnAppointmentCommand(session, prompter, &mainWindow);
-    OnTaskCommand(session, prompter, &mainWindow);
+    ContactScope scope = session.scope();
+    OnAppointmentCommand(scope, settings.dateStyle, prompter, &mainWindow);
+    OnTaskCommand(scope, settings.dateStyle, prompter, &mainWindow);
     QCOMPARE(seen, (QStringList{"Smith, John", "240", "320", "05.03.2099 14:07 Acme (Smith, John) visit", "6"}));
     QVERIFY(prompter.asked.isEmpty());
 }

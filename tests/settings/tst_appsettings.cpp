@@ -5,6 +5,7 @@
 // as the browser does when it starts.
 
 #include "support/DescribeSettings.h"
+#include "support/FileSupport.h"
 #include "browser/BrowserState.h"
 #include "browser/StartState.h"
 #include "settings/AppSettings.h"
@@ -28,6 +29,9 @@
 #include <unistd.h>
 
 Q_DECLARE_METATYPE(AppSettings)
+
+using filetest::contentOf;
+using filetest::fingerprint;
 
 namespace {
 
@@ -106,12 +110,6 @@ void compareLoaded(const Loaded &got, const AppSettings &expected, int lines = S
     QCOMPARE(describe(got.settings), describe(expected));
     QCOMPARE(got.read.lines, lines);
     QCOMPARE(describeStart(got.state), describeStart(expectedStart(expected, lines)));
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // The settings of a hand-written file (below) in which every field differs
@@ -255,22 +253,6 @@ std::optional<QByteArray> inChild(const std::function<QByteArray()> &work, int s
     return result;
 }
 
-// What is at `path`, without following a link: its kind and, for a regular
-// file, its bytes; for a link, where it leads.
-QByteArray fingerprint(const QString &path)
-{
-    struct stat status{};
-    if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
-        return "missing";
-    if (S_ISLNK(status.st_mode))
-        return "link to " + QFile::encodeName(QFileInfo(path).symLinkTarget());
-    if (S_ISDIR(status.st_mode))
-        return "folder";
-    if (S_ISFIFO(status.st_mode))
-        return "named pipe";
-    return "file " + readAll(path);
-}
-
 // Sets or clears the immutable flag of `path`; false where the file system or
 // the process's rights do not allow it.
 bool setImmutable(const QString &path, bool on)
@@ -364,8 +346,6 @@ private slots:
     void failedSaveSaysWhyAndKeepsTheOld_data();
     void failedSaveSaysWhyAndKeepsTheOld();
     void saveWritesThroughALinkToAFile();
-    void fileErrorReasons_data();
-    void fileErrorReasons();
 
 private:
     // Writes `bytes` as the settings file of `root` and loads it into `settings`
@@ -562,7 +542,7 @@ void TestAppSettings::saveWritesTheCurrentViewMode()
     const QString path = root.root().settingsFile();
     AppSettings settings;
     QVERIFY(settings.save(path, ViewMode::Page).isOk());
-    QVERIFY(readAll(path).startsWith("Default\nP\n0\n"));
+    QVERIFY(contentOf(path).startsWith("Default\nP\n0\n"));
 
     AppSettings expected;
     expected.viewMode = ViewMode::Page;
@@ -593,7 +573,7 @@ void TestAppSettings::saveWritesExactBytes()
     TempDataRoot root;
     const QString path = root.root().settingsFile();
     QVERIFY(settings.save(path, settings.viewMode).isOk());
-    QCOMPARE(readAll(path), bytes);
+    QCOMPARE(contentOf(path), bytes);
 }
 
 void TestAppSettings::unknownTextValuesKeepTheirDefault_data()
@@ -941,9 +921,9 @@ void TestAppSettings::saveReplacesTheFileByRename()
 
     AppSettings settings;
     QVERIFY(settings.save(path, ViewMode::Select).isOk());
-    QCOMPARE(readAll(path), QByteArray("Default\nS\n0\nComp\nBus\nCell\nDefault\nEmail1\nCat\nDefault\nUSA\n0\n700\n92\n"
+    QCOMPARE(contentOf(path), QByteArray("Default\nS\n0\nComp\nBus\nCell\nDefault\nEmail1\nCat\nDefault\nUSA\n0\n700\n92\n"
                                        "1\n16777215\n16777215\n0\n0\nALL\n"));
-    QCOMPARE(readAll(otherName), old);
+    QCOMPARE(contentOf(otherName), old);
     QCOMPARE(QDir(root.root().documentsDir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name),
              (QStringList{"Telvane.ini", "old-link"}));
 }
@@ -953,7 +933,7 @@ void TestAppSettings::saveCreatesTheDocumentsFolder()
     TempDataRoot root;
     QVERIFY(!QFileInfo::exists(root.root().documentsDir()));
     QVERIFY(fullMulti().save(root.root().settingsFile(), ViewMode::Select).isOk());
-    QCOMPARE(readAll(root.root().settingsFile()), FullMulti);
+    QCOMPARE(contentOf(root.root().settingsFile()), FullMulti);
 }
 
 // A settings path below a regular file cannot be written: the failure is
@@ -969,7 +949,7 @@ void TestAppSettings::saveIntoAFileAsFolderFails()
     QVERIFY(!status.message().isEmpty());
     QCOMPARE(status.message(), QStringLiteral("The settings file \"%1\" could not be written. A folder in its path is a file.")
                                    .arg(root.root().settingsFile()));
-    QCOMPARE(readAll(root.path() + QStringLiteral("/My Documents")), QByteArray("not a folder\n"));
+    QCOMPARE(contentOf(root.path() + QStringLiteral("/My Documents")), QByteArray("not a folder\n"));
     QCOMPARE(QDir(root.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
              QStringList{"My Documents"});
 }
@@ -992,7 +972,7 @@ void TestAppSettings::failedWriteLeavesTheOldFile()
     QVERIFY(!status.isOk());
     QCOMPARE(status.code(), Status::Code::IoError);
     QCOMPARE(status.message(), QStringLiteral("The settings file \"%1\" could not be written. The file is too large.").arg(path));
-    QCOMPARE(readAll(path), FullMulti);
+    QCOMPARE(contentOf(path), FullMulti);
     QCOMPARE(QDir(root.root().documentsDir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
              QStringList{"Telvane.ini"});
 }
@@ -1055,7 +1035,7 @@ void TestAppSettings::lineBreaksInValuesCannotBreakTheLines()
 
 void TestAppSettings::checkLayout(const QString &path, const AppSettings &settings, const AppSettings &expected)
 {
-    const QByteArray bytes = readAll(path);
+    const QByteArray bytes = contentOf(path);
     QCOMPARE(bytes.count('\n'), 19 + std::max(1, settings.multiCategoryCount));
     QCOMPARE(bytes.count('\r'), 0);
 
@@ -1260,30 +1240,9 @@ void TestAppSettings::saveWritesThroughALinkToAFile()
 
     QVERIFY(fullSingleFilter().save(path, ViewMode::Page).isOk());
     QCOMPARE(fingerprint(path), "link to " + QFile::encodeName(target));
-    QCOMPARE(readAll(target), FullSingleFilter);
+    QCOMPARE(contentOf(target), FullSingleFilter);
     QCOMPARE(QDir(root.path() + QStringLiteral("/elsewhere")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
              QStringList{"Telvane.ini"});
-}
-
-void TestAppSettings::fileErrorReasons_data()
-{
-    QTest::addColumn<int>("error");
-    QTest::addColumn<QString>("reason");
-
-    QTest::newRow("ENOSPC") << ENOSPC << "The disk is full";
-    QTest::newRow("EDQUOT") << EDQUOT << "The disk is full";
-    QTest::newRow("EACCES") << EACCES << "Permission denied";
-    QTest::newRow("EPERM") << EPERM << "Permission denied";
-    QTest::newRow("EROFS") << EROFS << "Permission denied: the disk is read-only";
-}
-
-// The errors a user can act on read in plain words; the sentence a failed save
-// shows ends with them.
-void TestAppSettings::fileErrorReasons()
-{
-    QFETCH(int, error);
-    QFETCH(QString, reason);
-    QCOMPARE(fileErrorReason(error), reason);
 }
 
 QTEST_GUILESS_MAIN(TestAppSettings)

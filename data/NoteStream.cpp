@@ -1,4 +1,4 @@
-#include "device/NoteStream.h"
+#include "data/NoteStream.h"
 
 #include <QStringDecoder>
 #include <QtEndian>

@@ -3,7 +3,7 @@
 // trip, the golden streams in golden/ that pin the format, and damaged streams
 // that keep what can be read.
 
-#include "device/NoteStream.h"
+#include "data/NoteStream.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -172,7 +172,7 @@ void NoteStreamTest::golden()
     QFETCH(QString, file);
     QFETCH(NoteContent, content);
     QFETCH(bool, writtenSo);
-    QFile golden(QFINDTESTDATA(QStringLiteral("golden/") + file));
+    QFile golden(QFINDTESTDATA(QStringLiteral("data/golden/") + file));
     QVERIFY2(golden.open(QIODevice::ReadOnly), qPrintable(golden.fileName()));
     const QByteArray bytes = golden.readAll();
     QVERIFY(decodeNote(bytes) == content);

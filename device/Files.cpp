@@ -1,0 +1,378 @@
+#include "device/Files.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace device {
+
+namespace {
+
+QByteArray nativePath(const QString &path) { return QFile::encodeName(path); }
+
+// Closes a file descriptor when it goes out of scope.
+class Descriptor final
+{
+public:
+    explicit Descriptor(int fd) : m_fd(fd) {}
+    ~Descriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Q_DISABLE_COPY_MOVE(Descriptor)
+
+    int get() const { return m_fd; }
+    // Closes now; the error number of a failed close, else 0.
+    int close()
+    {
+        const int fd = std::exchange(m_fd, -1);
+        return fd >= 0 && ::close(fd) != 0 ? errno : 0;
+    }
+
+private:
+    int m_fd;
+};
+
+// A bound in the largest unit that states it whole: "64 MiB", "256 KiB",
+// "1000 bytes".
+QString boundText(qint64 bytes)
+{
+    constexpr qint64 KiB = 1024;
+    constexpr qint64 MiB = KiB * KiB;
+    if (bytes >= MiB && bytes % MiB == 0)
+        return QStringLiteral("%1 MiB").arg(bytes / MiB);
+    if (bytes >= KiB && bytes % KiB == 0)
+        return QStringLiteral("%1 KiB").arg(bytes / KiB);
+    return QStringLiteral("%1 bytes").arg(bytes);
+}
+
+Status readFailure(const QString &path, Status::Code code, const QString &why, QString *reason)
+{
+    if (reason)
+        *reason = why;
+    return Status::error(code, QStringLiteral("The file \"%1\" could not be read: %2.").arg(path, why));
+}
+
+Status readFailure(const QString &path, int error, QString *reason)
+{
+    return readFailure(path, fileErrorCode(error), fileErrorReason(error), reason);
+}
+
+Status writeFailure(const QString &path, Status::Code code, const QString &why, QString *reason)
+{
+    if (reason)
+        *reason = why;
+    return Status::error(code, QStringLiteral("The file \"%1\" could not be written. %2.").arg(path, why));
+}
+
+Status writeFailure(const QString &path, int error, QString *reason)
+{
+    return writeFailure(path, fileErrorCode(error), fileErrorReason(error), reason);
+}
+
+// What a read does with a file longer than its bound.
+enum class OverBound { Refuse, Cut };
+
+// The work of readFile and readFileStart.
+Status readRegular(const QString &path, qint64 maxBytes, FollowLinks follow, OverBound over, QByteArray &bytes,
+                   bool &more, QString *reason)
+{
+    bytes.clear();
+    more = false;
+    if (reason)
+        reason->clear();
+    // Room for the one byte past the bound that tells whether the file goes on.
+    const qsizetype bound = static_cast<qsizetype>(std::clamp<qint64>(maxBytes, 0, std::numeric_limits<qsizetype>::max() - 1));
+
+    int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    if (follow == FollowLinks::No)
+        flags |= O_NOFOLLOW;
+    Descriptor fd(::open(nativePath(path).constData(), flags));
+    if (fd.get() < 0) {
+        const int error = errno;
+        if (error == ENOENT)
+            return readFailure(path, Status::Code::NotFound, QStringLiteral("there is no such file"), reason);
+        if (error == ELOOP && follow == FollowLinks::No)
+            return readFailure(path, Status::Code::NotFound,
+                               QStringLiteral("it is a link, not a file, and was not read"), reason);
+        return readFailure(path, error, reason);
+    }
+    struct stat info = {};
+    if (::fstat(fd.get(), &info) != 0)
+        return readFailure(path, errno, reason);
+    if (S_ISDIR(info.st_mode))
+        return readFailure(path, Status::Code::NotFound, QStringLiteral("it is a folder, not a file"), reason);
+    if (!S_ISREG(info.st_mode))
+        return readFailure(path, Status::Code::NotFound, QStringLiteral("it is not a regular file and was not read"),
+                           reason);
+    const QString tooLarge = QStringLiteral("it is larger than %1 and was not read").arg(boundText(bound));
+    if (over == OverBound::Refuse && info.st_size > bound)
+        return readFailure(path, Status::Code::InvalidArgument, tooLarge, reason);
+
+    // The buffer starts at the size the file has now, one byte more to see it
+    // grow, and grows only if the file does, up to the byte past the bound.
+    const qsizetype size = info.st_size > 0 ? static_cast<qsizetype>(std::min<qint64>(info.st_size, bound)) : 0;
+    QByteArray read(size + 1, Qt::Uninitialized);
+    qsizetype filled = 0;
+    for (;;) {
+        if (filled == read.size()) {
+            if (read.size() > bound)
+                break;
+            read.resize(std::min(read.size() * 2, bound + 1));
+        }
+        const ssize_t got = ::read(fd.get(), read.data() + filled, static_cast<size_t>(read.size() - filled));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return readFailure(path, errno, reason);
+        if (got == 0)
+            break;
+        filled += got;
+    }
+    more = filled > bound;
+    if (more && over == OverBound::Refuse) {
+        more = false;
+        return readFailure(path, Status::Code::InvalidArgument, tooLarge, reason);
+    }
+    read.truncate(std::min(filled, bound));
+    bytes = std::move(read);
+    return Status::ok();
+}
+
+// Writes all of `bytes` to `fd`; the error number of a failed write, else 0.
+int writeAll(int fd, const QByteArray &bytes)
+{
+    const char *next = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, next, static_cast<size_t>(left));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written < 0)
+            return errno;
+        if (written == 0)
+            return ENOSPC;
+        next += written;
+        left -= written;
+    }
+    return 0;
+}
+
+} // namespace
+
+QString fileErrorReason(int errorNumber)
+{
+    switch (errorNumber) {
+    case ENOSPC:
+    case EDQUOT:
+        return QStringLiteral("The disk is full");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("Permission denied");
+    case EROFS:
+        return QStringLiteral("Permission denied: the disk is read-only");
+    case EFBIG:
+        return QStringLiteral("The file is too large");
+    case ENOTDIR:
+        return QStringLiteral("A folder in its path is a file");
+    case EISDIR:
+        return QStringLiteral("It is a folder");
+    case ENAMETOOLONG:
+        return QStringLiteral("Its name is too long");
+    case EIO:
+        return QStringLiteral("The disk could not be read or written");
+    case EEXIST:
+        return QStringLiteral("A file of that name is already there");
+    default:
+        return qt_error_string(errorNumber);
+    }
+}
+
+Status::Code fileErrorCode(int errorNumber)
+{
+    switch (errorNumber) {
+    case ENOSPC:
+    case EDQUOT:
+        return Status::Code::DiskFull;
+    case EACCES:
+    case EPERM:
+        return Status::Code::AccessDenied;
+    case EROFS:
+        return Status::Code::ReadOnly;
+    case ENOENT:
+        return Status::Code::NotFound;
+    default:
+        return Status::Code::IoError;
+    }
+}
+
+Status readFile(const QString &path, qint64 maxBytes, QByteArray &bytes, FollowLinks follow, QString *reason)
+{
+    bool more = false;
+    return readRegular(path, maxBytes, follow, OverBound::Refuse, bytes, more, reason);
+}
+
+Status readFileStart(const QString &path, qint64 maxBytes, QByteArray &bytes, bool &more)
+{
+    return readRegular(path, maxBytes, FollowLinks::Yes, OverBound::Cut, bytes, more, nullptr);
+}
+
+mode_t newFileMode()
+{
+    // umask() cannot be read without being set, which would race with any
+    // thread creating a file meanwhile; the kernel shows it here instead.
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (!line.startsWith("Umask:"))
+                continue;
+            bool ok = false;
+            const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
+            if (ok)
+                return static_cast<mode_t>(0666 & ~mask);
+        }
+    }
+    return 0600;
+}
+
+TemporaryFile::~TemporaryFile()
+{
+    if (!m_path.isEmpty())
+        ::unlink(nativePath(m_path).constData());
+}
+
+Status TemporaryFile::write(const QString &folder, const QByteArray &bytes, mode_t mode, QString *reason)
+{
+    Q_ASSERT(m_path.isEmpty());
+    if (reason)
+        reason->clear();
+    auto failure = [&](int error) {
+        if (reason)
+            *reason = fileErrorReason(error);
+        return Status::error(fileErrorCode(error), QStringLiteral("A file could not be written in the folder \"%1\". %2.")
+                                                       .arg(folder, fileErrorReason(error)));
+    };
+    QString candidate;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        candidate = folder + QStringLiteral("/.telvane-%1.tmp")
+                                 .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
+        // 0600 while written: only this user may read the bytes meanwhile.
+        fd = ::open(nativePath(candidate).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST)
+            return failure(errno);
+    }
+    if (fd < 0)
+        return failure(EEXIST);
+    Descriptor file(fd);
+    m_path = candidate;
+    int error = writeAll(fd, bytes);
+    // A file system without file modes (FAT) may refuse the change; the file
+    // then keeps the mode it gives.
+    if (!error)
+        static_cast<void>(::fchmod(fd, mode));
+    if (!error && ::fsync(fd) != 0)
+        error = errno;
+    if (const int closeError = file.close(); !error)
+        error = closeError;
+    if (error) {
+        ::unlink(nativePath(m_path).constData());
+        m_path.clear();
+        return failure(error);
+    }
+    return Status::ok();
+}
+
+Status writeFileAtomically(const QString &path, const QByteArray &bytes, Existing existing, QString *reason)
+{
+    if (reason)
+        reason->clear();
+    QString target = path;
+    mode_t mode = 0;
+    bool replacing = false;
+    struct stat info = {};
+    if (existing == Existing::Keep) {
+        if (::lstat(nativePath(path).constData(), &info) == 0)
+            return writeFailure(path, EEXIST, reason);
+    } else if (::stat(nativePath(path).constData(), &info) == 0) {
+        // What is there decides: a regular file (through any links to it) is
+        // replaced and keeps its mode; anything else is left alone.
+        if (S_ISDIR(info.st_mode))
+            return writeFailure(path, EISDIR, reason);
+        if (!S_ISREG(info.st_mode))
+            return writeFailure(path, Status::Code::IoError, QStringLiteral("It is not a regular file"), reason);
+        char *real = ::realpath(nativePath(path).constData(), nullptr);
+        if (!real)
+            return writeFailure(path, errno, reason);
+        target = QFile::decodeName(real);
+        std::free(real);
+        mode = info.st_mode & 07777;
+        replacing = true;
+    } else if (errno != ENOENT) {
+        return writeFailure(path, errno, reason);
+    }
+    if (!replacing)
+        mode = newFileMode();
+
+    const QString folder = QFileInfo(target).absolutePath();
+    TemporaryFile temporary;
+    QString why;
+    if (Status status = temporary.write(folder, bytes, mode, &why); !status)
+        return writeFailure(path, status.code(), why, reason);
+    const QByteArray from = nativePath(temporary.path());
+    int error = 0;
+    if (existing == Existing::Keep)
+        error = renameNoReplace(temporary.path(), target);
+    else if (::rename(from.constData(), nativePath(target).constData()) != 0)
+        error = errno;
+    if (error)
+        return writeFailure(path, error, reason);
+    temporary.release();
+    syncFolder(folder);
+    return Status::ok();
+}
+
+int renameNoReplace(const QString &from, const QString &to)
+{
+    const QByteArray source = nativePath(from);
+    const QByteArray target = nativePath(to);
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+        return errno;
+    // A file system without that rename: a hard link also refuses an existing
+    // name.
+    if (::link(source.constData(), target.constData()) == 0) {
+        ::unlink(source.constData());
+        return 0;
+    }
+    if (errno == EEXIST)
+        return EEXIST;
+    // Nor hard links (some network and removable file systems): look, then
+    // rename.
+    struct stat info = {};
+    if (::lstat(target.constData(), &info) == 0)
+        return EEXIST;
+    return ::rename(source.constData(), target.constData()) == 0 ? 0 : errno;
+}
+
+void syncFolder(const QString &folder)
+{
+    const Descriptor fd(::open(nativePath(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.get() >= 0)
+        ::fsync(fd.get());
+}
+
+} // namespace device

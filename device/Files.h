@@ -1,0 +1,138 @@
+#pragma once
+
+// The one way the program reads and writes whole files: the settings file, the
+// beam folders, note files, the command line's import and export.
+//
+// Reading takes a regular file whole, within a bound, and never waits: a pipe,
+// a device or a folder at the path is refused, not read. Writing goes through
+// a temporary file beside the target, so the target is always either the old
+// file or the whole new one, and no temporary file is ever left behind.
+// Failures name the file and say why in the same words everywhere
+// (fileErrorReason).
+
+#include "data/Status.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QtGlobal>
+
+#include <sys/types.h>
+
+namespace device {
+
+// A file error (an errno value) in plain words fit to end a sentence shown to
+// the user, without the final stop: "The disk is full" (ENOSPC, EDQUOT),
+// "Permission denied" (EACCES, EPERM), "Permission denied: the disk is
+// read-only" (EROFS), "The file is too large" (EFBIG), "A folder in its path
+// is a file" (ENOTDIR), "It is a folder" (EISDIR), "Its name is too long"
+// (ENAMETOOLONG), "The disk could not be read or written" (EIO), "A file of
+// that name is already there" (EEXIST); any other error reads as the system's
+// own text for it.
+QString fileErrorReason(int errorNumber);
+
+// The Status code of a file error: DiskFull (ENOSPC, EDQUOT), AccessDenied
+// (EACCES, EPERM), ReadOnly (EROFS), NotFound (ENOENT), else IoError.
+Status::Code fileErrorCode(int errorNumber);
+
+// Whether a read follows a symbolic link at the path itself. A folder others
+// fill (the inbox) never does: a link there could lead anywhere. A file the
+// user names does.
+enum class FollowLinks { No, Yes };
+
+// Reads the whole regular file at `path` into `bytes`, at most `maxBytes`
+// bytes of it.
+//
+// The file is opened with O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC (and
+// O_NOFOLLOW when `follow` is No), so the open never waits on a pipe nor takes
+// a terminal, and its kind and size are taken from the open descriptor. Fails,
+// with `bytes` empty, when:
+// - there is nothing at the path, or no regular file: a folder, a pipe, a
+//   device, a link when `follow` is No (code NotFound);
+// - the file may not be opened (AccessDenied) or cannot be read (IoError);
+// - the file is larger than `maxBytes` (InvalidArgument): it is refused
+//   unread; a file that grows past the bound while read is refused too.
+// The message is a sentence naming the file, "The file "..." could not be
+// read: <reason>."; `reason` (when not null) gets the reason alone, for a
+// caller that words its own sentence or list: "there is no such file", "it is
+// a folder, not a file", "it is not a regular file and was not read", "it is a
+// link, not a file, and was not read", "it is larger than 64 MiB and was not
+// read" (the bound in MiB, KiB or bytes, whichever is whole), or a
+// fileErrorReason. On success `reason` is cleared.
+Status readFile(const QString &path, qint64 maxBytes, QByteArray &bytes, FollowLinks follow = FollowLinks::Yes,
+                QString *reason = nullptr);
+
+// As readFile, but a file longer than `maxBytes` is not refused: `bytes` gets
+// its first `maxBytes` bytes and `more` is true (else false). Links are
+// followed.
+Status readFileStart(const QString &path, qint64 maxBytes, QByteArray &bytes, bool &more);
+
+// What writing a file does with a file already at its path.
+enum class Existing {
+    Replace, // it is replaced (a link to a regular file: the file it leads to)
+    Keep,    // the write fails and nothing at the path changes
+};
+
+// Writes `bytes` as the file at `path`, atomically:
+//  1. a temporary file ".telvane-<16 hex digits>.tmp" is made beside the
+//     target with O_EXCL and mode 0600, so others never read it half-written;
+//  2. all bytes are written, then it gets the target's mode: that of the
+//     regular file it replaces, else newFileMode(); it is flushed (fsync);
+//  3. it is renamed to the target (Existing::Keep: a rename that refuses to
+//     replace anything, see renameNoReplace);
+//  4. the folder is flushed, so the rename itself reaches the disk.
+// With Existing::Replace a link at `path` that leads to a regular file is
+// written through: that file is replaced and the link stays. A folder, a pipe
+// or a device at the path (or behind a link) is refused and left alone; a
+// link leading nowhere is replaced. Where the file system refuses file modes,
+// the file keeps the mode it gives (never wider than wanted on one that
+// keeps modes).
+//
+// On failure the file at `path` is untouched, no temporary file remains, and
+// the Status (code as fileErrorCode; IoError for what is at the path) says
+// "The file "..." could not be written. <Reason>."; `reason` (when not null)
+// gets the reason alone, a fileErrorReason or "It is not a regular file".
+Status writeFileAtomically(const QString &path, const QByteArray &bytes, Existing existing = Existing::Replace,
+                           QString *reason = nullptr);
+
+// The mode a new file gets: 0666 less the process's umask (read, never
+// changed, from /proc/self/status; 0600 where that cannot be read).
+mode_t newFileMode();
+
+// A file written whole under a temporary name in a folder, for a caller that
+// places it itself (the outbox tries one name after another). Removed when the
+// object goes unless release() was called.
+class TemporaryFile final
+{
+public:
+    TemporaryFile() = default;
+    ~TemporaryFile();
+    Q_DISABLE_COPY_MOVE(TemporaryFile)
+
+    // Writes `bytes` to a new file ".telvane-<16 hex digits>.tmp" in `folder`,
+    // as steps 1 and 2 of writeFileAtomically, ending with `mode` and flushed
+    // to disk. Fails (nothing left behind) with "A file could not be written
+    // in the folder "...". <Reason>." and `reason` as writeFileAtomically. At
+    // most one write per object.
+    Status write(const QString &folder, const QByteArray &bytes, mode_t mode, QString *reason = nullptr);
+    // The file's path; empty before a successful write.
+    const QString &path() const { return m_path; }
+    // The file has been renamed away; it is no longer this object's to remove.
+    void release() { m_path.clear(); }
+
+private:
+    QString m_path;
+};
+
+// Renames `from` to `to` unless something is at `to` (a link leading nowhere
+// included): renameat2 with RENAME_NOREPLACE; where the file system lacks it,
+// a hard link to the new name then the old name removed; where it has no hard
+// links either, a look at `to` then a plain rename (only a program racing for
+// the same name could then lose a file). Returns 0, or the error number
+// (EEXIST when the name is taken).
+int renameNoReplace(const QString &from, const QString &to);
+
+// Flushes `folder` to disk, so renames and new names in it last; a folder
+// that cannot be opened or flushed is let be.
+void syncFolder(const QString &folder);
+
+} // namespace device
