@@ -108,10 +108,9 @@ Status PimAccess::removeAppointmentById(std::int64_t id)
     return m_service ? m_service->removeAppointmentById(id) : notLoggedOn();
 }
 
-void PimAccess::displayAppointment(AppointmentItem &item) const
+bool PimAccess::displayAppointment(AppointmentItem &item, const QString &dateStyle) const
 {
-    if (m_editors.appointment)
-        m_editors.appointment(item);
+    return !m_editors.appointment || m_editors.appointment(item, dateStyle);
 }
 
 Status PimAccess::taskCount(int &count)
@@ -136,10 +135,9 @@ Status PimAccess::taskById(std::int64_t id, TaskItem &out) { return m_service ? 
 
 Status PimAccess::removeTaskById(std::int64_t id) { return m_service ? m_service->removeTaskById(id) : notLoggedOn(); }
 
-void PimAccess::displayTask(TaskItem &item) const
+bool PimAccess::displayTask(TaskItem &item, const QString &dateStyle) const
 {
-    if (m_editors.task)
-        m_editors.task(item);
+    return !m_editors.task || m_editors.task(item, dateStyle);
 }
 
 Status PimAccess::addItemToInfraredFolder(const ContactItem &item)

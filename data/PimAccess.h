@@ -34,12 +34,14 @@ struct ContactItem
 using AppointmentItem = device::AppointmentData;
 using TaskItem = device::TaskData;
 
-// Editors that Display opens; each returns when the user closes it, having
-// changed the item in place when the user confirmed.
+// Editors that Display opens, showing their dates in the date style given
+// ("USA" or "EURO", see data/DateStyle.h); each returns when the user closes
+// it, true when the user confirmed (the item then holds the edited values),
+// false when the user cancelled (the item is left exactly as it was).
 struct ItemEditors
 {
-    std::function<void(AppointmentItem &)> appointment;
-    std::function<void(TaskItem &)> task;
+    std::function<bool(AppointmentItem &, const QString &dateStyle)> appointment;
+    std::function<bool(TaskItem &, const QString &dateStyle)> task;
 };
 
 class PimAccess
@@ -86,7 +88,10 @@ public:
     // Deletes the appointment stored under `id`, whatever changed in the
     // folder since it was read; NotFound when it is no longer stored.
     Status removeAppointmentById(std::int64_t id);
-    void displayAppointment(AppointmentItem &item) const;
+    // Opens `item` in the appointment editor, its dates in `dateStyle`; true
+    // when the user confirmed it, false when the user cancelled. Without an
+    // editor installed the item stays as it is and counts as confirmed.
+    bool displayAppointment(AppointmentItem &item, const QString &dateStyle) const;
 
     // Task folder.
     Status taskCount(int &count);
@@ -94,11 +99,11 @@ public:
     TaskItem addTask() const { return TaskItem(); }
     Status saveTask(TaskItem &item);
     Status removeTask(int index);
-    // The same three for tasks.
+    // The same four for tasks.
     Status allTasks(std::vector<TaskItem> &out);
     Status taskById(std::int64_t id, TaskItem &out);
     Status removeTaskById(std::int64_t id);
-    void displayTask(TaskItem &item) const;
+    bool displayTask(TaskItem &item, const QString &dateStyle) const;
 
     // Adds `records` (object ids ignored) as new contacts after the stored
     // ones, in order, in one transaction: all of them are stored or, on

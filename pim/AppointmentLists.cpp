@@ -1,16 +1,14 @@
 #include "pim/AppointmentLists.h"
 
+#include "data/DateStyle.h"
+
 #include <tuple>
 
 namespace {
 
 QString startText(const CalendarDateTime &start, const QString &dateStyle)
 {
-    if (dateStyle == QLatin1String("USA"))
-        return QString::asprintf("%02d/%02d/%04d %02d:%02d ", start.month, start.day, start.year, start.hour,
-                                 start.minute);
-    return QString::asprintf("%02d.%02d.%04d %02d:%02d ", start.day, start.month, start.year, start.hour,
-                             start.minute);
+    return dateText(start, dateStyle) + QString::asprintf(" %02d:%02d ", start.hour, start.minute);
 }
 
 QString rowText(const AppointmentItem &item, const CalendarDateTime &start, const QString &dateStyle)

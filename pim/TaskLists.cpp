@@ -1,12 +1,13 @@
 #include "pim/TaskLists.h"
 
+#include "data/DateStyle.h"
+
 namespace {
 
-QString dateText(const OleDate &value, bool usa)
+// The date and its separating blank.
+QString dateColumn(const OleDate &value, const QString &dateStyle)
 {
-    const CalendarDateTime date = value.toCalendar();
-    return usa ? QString::asprintf("%02d/%02d/%04d ", date.month, date.day, date.year)
-               : QString::asprintf("%02d.%02d.%04d ", date.day, date.month, date.year);
+    return dateText(value.toCalendar(), dateStyle) + QLatin1Char(' ');
 }
 
 } // namespace
@@ -26,9 +27,8 @@ QString priorityText(int importance)
 
 QString taskRowText(const TaskItem &task, const QString &dateStyle)
 {
-    const bool usa = dateStyle == QLatin1String("USA");
-    QString text = dateText(task.complete ? task.dateCompleted : task.dueDate, usa);
-    text += dateText(task.startDate, usa);
+    QString text = dateColumn(task.complete ? task.dateCompleted : task.dueDate, dateStyle);
+    text += dateColumn(task.startDate, dateStyle);
     text += priorityText(task.importance).leftJustified(6, QLatin1Char(' '));
     text += QLatin1Char(' ');
     text += task.subject;

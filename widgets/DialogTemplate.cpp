@@ -21,6 +21,8 @@
 #include <QPushButton>
 #include <QTabBar>
 
+#include <limits>
+
 namespace {
 
 QString textOf(const QString *text)
@@ -104,6 +106,18 @@ QWidget *makeWidget(const Templates::Control &row, QWidget *parent)
     return new QWidget(parent);
 }
 
+// A one-line edit, and the edit text of an editable combo box, hold a text of
+// any length: a line edit's own limit of 32 767 characters would cut a longer
+// text as soon as it is shown.
+void takeAnyLength(QWidget *widget)
+{
+    QLineEdit *edit = qobject_cast<QLineEdit *>(widget);
+    if (auto *box = qobject_cast<QComboBox *>(widget))
+        edit = box->lineEdit();
+    if (edit)
+        edit->setMaxLength(std::numeric_limits<int>::max());
+}
+
 // The style bits that any kind of control takes.
 void applyCommonStyle(QWidget *widget, unsigned style)
 {
@@ -130,6 +144,7 @@ DialogControls buildControls(QWidget *parent, std::span<const Templates::Control
         placeWidget(widget, row.id, DialogUnits::toPixels(row.x, row.y, row.width, row.height).translated(origin),
                     name);
         applyCommonStyle(widget, row.style);
+        takeAnyLength(widget);
         built.m_widgets.append(widget);
         if (row.id != 0 && !built.m_byId.contains(row.id))
             built.m_byId.insert(row.id, widget);

@@ -4,7 +4,8 @@
 // (res/templates/): one widget per row, made as a child of the dialog, placed
 // by widgets/DialogUnits, marked with its "controlId" and given its accessible
 // name (its own, else its caption). The rows are made in table order, which is
-// the tab order.
+// the tab order. Every one-line edit, and the edit text of every editable
+// combo box, takes a text of any length.
 //
 // A template with no OK control (id 1) gets a TitleRow above its area: the
 // dialog grows by the row's height and the template's controls move down by

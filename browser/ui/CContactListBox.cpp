@@ -3,6 +3,7 @@
 #include <QContextMenuEvent>
 #include <QGesture>
 #include <QGuiApplication>
+#include <QMouseEvent>
 
 #include <QEvent>
 #include <QPainter>
@@ -138,6 +139,16 @@ void CContactListBox::contextMenuEvent(QContextMenuEvent *event)
 {
     emit held(event->globalPos());
     event->accept();
+}
+
+void CContactListBox::mousePressEvent(QMouseEvent *event)
+{
+    // The context-menu event that the window makes of this press follows it.
+    if (event->button() == Qt::RightButton) {
+        event->accept();
+        return;
+    }
+    QListView::mousePressEvent(event);
 }
 
 bool CContactListBox::viewportEvent(QEvent *event)

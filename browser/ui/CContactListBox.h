@@ -84,6 +84,9 @@ protected:
 
     // A hold with the pen (tap and hold) or the right mouse button.
     void contextMenuEvent(QContextMenuEvent *event) override;
+    // The right button only holds: its press selects nothing, so a hold on
+    // another row than the selected one stays there and opens no menu.
+    void mousePressEvent(QMouseEvent *event) override;
     bool viewportEvent(QEvent *event) override;
 
 signals:

@@ -13,15 +13,12 @@
 #include "browser/BrowserState.h"
 #include "browser/ui/BrowserForm.h"
 #include "browser/ui/CContactListBox.h"
-#include "browser/ui/DetailPainter.h"
+#include "browser/ui/ListMenu.h"
 #include "browser/GroupFields.h"
-#include "browser/LaunchTarget.h"
 #include "browser/SortOrder.h"
 #include "browser/StartState.h"
-#include "widgets/TextMeasure.h"
 #include "widgets/WaitCursor.h"
 #include "device/Device.h"
-#include "device/Launcher.h"
 #include "filters/ui/CategoryCommands.h"
 #include "filters/ui/CSearchDlg.h"
 #include "res/ids.h"
@@ -30,18 +27,11 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QContextMenuEvent>
 #include <QEvent>
-#include <QGesture>
-#include <QMenu>
 #include <QGuiApplication>
-#include <QInputMethod>
 #include <QLineEdit>
-#include <QPainter>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabBar>
-#include <QTextDocument>
 #include <QTimer>
 
 #include <algorithm>
@@ -52,10 +42,6 @@ namespace {
 // Form template 101, in dialog units.
 constexpr int FormWidthUnits = Templates::Browser.width;
 constexpr int FormHeightUnits = Templates::Browser.height; // down to the bottom of the detail box
-
-using BrowserLook::buttonText;
-using BrowserLook::DialogColour;
-using BrowserLook::fromColorRef;
 
 } // namespace
 
@@ -149,17 +135,6 @@ void CTelvaneView::connectControls()
     for (const auto &[group, handler] : groupHandlers)
         connect(groupButton(group), &QPushButton::clicked, this, handler);
     m_form.findBox->installEventFilter(this);
-}
-
-bool CTelvaneView::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_form.findBox) {
-        if (event->type() == QEvent::FocusIn)
-            OnSetFocusFind();
-        else if (event->type() == QEvent::FocusOut)
-            OnKillFocusFind();
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void CTelvaneView::setDefaults()
@@ -475,27 +450,7 @@ void CTelvaneView::OnListHold(const QPoint &globalPoint)
     const QRect row = m_form.contactList->selectedRowOnScreen();
     if (row.isEmpty() || globalPoint.y() < row.top() || globalPoint.y() > row.bottom())
         return;
-    const std::pair<int, const QString *> entries[] = {
-        {Ids::ID_LIST_PHONE_NORMAL, &Texts::MenuNormal}, {0, nullptr},
-        {Ids::ID_LIST_PHONE_HOME, &Texts::MenuHome},     {Ids::ID_LIST_PHONE_BUSINESS, &Texts::MenuBusiness},
-        {Ids::ID_LIST_PHONE_CELL, &Texts::MenuCell},     {0, nullptr},
-        {Ids::ID_APPOINTMENT, &Texts::MenuAppointment},  {Ids::ID_TASK, &Texts::MenuTask},
-    };
-    QMenu menu(window());
-    menu.setObjectName(QStringLiteral("contactMenu"));
-    menu.setAccessibleName(Texts::ContactMenuName);
-    for (const auto &[id, text] : entries) {
-        if (id == 0) {
-            menu.addSeparator();
-            continue;
-        }
-        QAction *action = menu.addAction(*text);
-        action->setData(id);
-    }
-    const QAction *chosen = menu.exec(globalPoint);
-    if (!chosen)
-        return;
-    const int id = chosen->data().toInt();
+    const int id = runListMenu(window(), globalPoint);
     if (id >= Ids::ID_LIST_PHONE_NORMAL && id <= Ids::ID_LIST_PHONE_CELL)
         OnListPhoneChoice(id - Ids::ID_LIST_PHONE_NORMAL);
     else if (id == Ids::ID_APPOINTMENT)
@@ -625,172 +580,6 @@ void CTelvaneView::showBuiltRows()
     loadRow(first);
 }
 
-void CTelvaneView::LoadSelectedContact()
-{
-    // 1-9, 13. The session reads the contact and chooses the shown fields.
-    const std::optional<ContactShown> shown = m_session.selectRow(m_form.contactList->currentSelection());
-    if (!shown)
-        return;
-    // 10. The letter tab follows the row.
-    if (shown->letterTab >= 0)
-        selectLetterTab(shown->letterTab);
-    // 11-12. The page tab, the note text and the detail box.
-    m_detailText = shown->detailText;
-    m_settingTabFromCode = true;
-    m_form.pageTabs->setCurrentIndex(m_state.currentPageTab);
-    m_settingTabFromCode = false;
-    followPageTab();
-    // 14.
-    updateData(false);
-    refreshDetail();
-}
-
-QChar CTelvaneView::selectedPhoneLetter() const
-{
-    return m_session.phoneLetterOf(m_form.contactList->currentSelection());
-}
-
-void CTelvaneView::pressGroupButton(FieldGroup group)
-{
-    advanceGroup(group, m_session.currentContact(), selectedPhoneLetter(), m_settings, m_state.currentField);
-    refreshDetail();
-}
-
-void CTelvaneView::OnCompButton() { pressGroupButton(FieldGroup::CompName); }
-void CTelvaneView::OnBusButton() { pressGroupButton(FieldGroup::Tel); }
-void CTelvaneView::OnCellButton() { pressGroupButton(FieldGroup::Mobile); }
-void CTelvaneView::OnBusAddButton() { pressGroupButton(FieldGroup::Address); }
-void CTelvaneView::OnEmailButton() { pressGroupButton(FieldGroup::Web); }
-void CTelvaneView::OnCatButton() { pressGroupButton(FieldGroup::Misc); }
-
-void CTelvaneView::OnSelChangePageTab()
-{
-    m_state.currentPageTab = m_form.pageTabs->currentIndex();
-    if (m_state.currentPageTab == MiscPageTab) {
-        m_detailText = m_session.currentContact().body;
-        updateData(false);
-    }
-    followPageTab();
-    refreshDetail();
-}
-
-void CTelvaneView::followPageTab()
-{
-    m_form.followPageTab(m_state.currentViewMode == ViewMode::Select, m_state.currentPageTab);
-}
-
-void CTelvaneView::OnTapAndHold(const QPoint &globalPoint)
-{
-    const LaunchTarget target =
-        launchTargetAt(mapFromGlobal(globalPoint), m_state.currentViewMode, m_state.currentPageTab,
-                       m_state.currentField[static_cast<size_t>(FieldGroup::Web)], m_session.currentContact());
-    const LaunchPrograms programs = LaunchPrograms::fromEnvironment();
-    if (const std::optional<LaunchCommand> command = launchCommandFor(target, programs))
-        Launcher(programs).start(*command);
-}
-
-bool CTelvaneView::event(QEvent *event)
-{
-    if (event->type() == QEvent::Gesture) {
-        auto *gesture = static_cast<QGestureEvent *>(event)->gesture(Qt::TapAndHoldGesture);
-        // A held right button is answered by the context-menu event instead.
-        if (gesture && gesture->state() == Qt::GestureFinished
-            && !(QGuiApplication::mouseButtons() & Qt::RightButton)) {
-            OnTapAndHold(static_cast<QTapAndHoldGesture *>(gesture)->position().toPoint());
-            return true;
-        }
-    }
-    return QWidget::event(event);
-}
-
-void CTelvaneView::contextMenuEvent(QContextMenuEvent *event)
-{
-    OnTapAndHold(event->globalPos());
-    event->accept();
-}
-
-void CTelvaneView::applyControlColours()
-{
-    const QFont font = m_form.applyColours(m_settings);
-    m_session.setTextWidth(
-        [measure = std::make_shared<TextMeasure>(font)](QStringView text) { return measure->width(text); });
-    refreshDetail();
-}
-
-DetailDrawing CTelvaneView::detailDrawing() const
-{
-    const OleDate today = m_clock();
-    const bool hasRows = m_form.contactList->count() > 0;
-    if (m_state.currentViewMode == ViewMode::Select)
-        return selectViewDrawing(m_session.currentContact(), m_state.currentField, selectedPhoneLetter(), hasRows, m_settings,
-                                 today);
-    return pageViewDrawing(m_session.currentContact(), m_state.currentPageTab, hasRows, m_settings, today);
-}
-
-void CTelvaneView::selectLetterTab(int index)
-{
-    m_settingTabFromCode = true;
-    m_form.letterTabs->setCurrentIndex(index);
-    m_settingTabFromCode = false;
-}
-
-void CTelvaneView::selectRow(int row, bool makeTop)
-{
-    m_form.contactList->setCurrentSelection(row);
-    if (makeTop)
-        m_form.contactList->setTopIndex(row);
-    else
-        m_form.contactList->scrollTo(m_form.contactList->listModel()->index(row));
-    LoadSelectedContact();
-}
-
-void CTelvaneView::OnSelChangeLetterTab()
-{
-    const int row = rowForLetter(rows(), m_form.letterTabs->currentIndex());
-    if (row < 0)
-        return;
-    selectRow(row, true);
-}
-
-void CTelvaneView::OnChangeFind()
-{
-    updateData(true);
-    const int row = rowForFind(rows(), m_findText);
-    if (row < 0)
-        return;
-    selectRow(row, false);
-    refreshDetail();
-}
-
-void CTelvaneView::OnSetFocusFind() { QGuiApplication::inputMethod()->show(); }
-void CTelvaneView::OnKillFocusFind() { QGuiApplication::inputMethod()->hide(); }
-
-void CTelvaneView::updateData(bool fromControls)
-{
-    if (fromControls) {
-        m_findText = m_form.findBox->text();
-        // The box stands for the note: its text replaces the note text only
-        // where the user changed it, and never while it shows just the start
-        // of a long note.
-        if (m_form.detailBox->document()->isModified() && !m_form.detailShortened)
-            m_detailText = m_form.detailBox->toPlainText();
-        m_state.filterText = m_form.categoryBox->currentText();
-        return;
-    }
-    if (m_form.findBox->text() != m_findText)
-        m_form.findBox->setText(m_findText);
-    m_form.showDetailText(m_detailText);
-    int filterIndex = m_form.categoryBox->findText(m_state.filterText, Qt::MatchFixedString | Qt::MatchCaseSensitive);
-    if (filterIndex < 0 && !m_state.filterText.isEmpty()) {
-        // A filter the box does not list yet (the saved one, before the first
-        // build fills the box) is added, so reading the box back keeps it.
-        m_form.categoryBox->addItem(m_state.filterText);
-        filterIndex = m_form.categoryBox->count() - 1;
-    }
-    if (filterIndex >= 0 && m_form.categoryBox->currentIndex() != filterIndex)
-        m_form.categoryBox->setCurrentIndex(filterIndex);
-}
-
 void CTelvaneView::OnUpdateCompanySort(CommandUi &ui)
 {
     ui.setCheck(m_state.currentSortMode == SortMode::Company);
@@ -802,63 +591,4 @@ void CTelvaneView::OnUpdateDefaultSort(CommandUi &ui)
 {
     ui.setCheck(m_state.currentSortMode == SortMode::Default);
 }
-
-void CTelvaneView::showSelectViewControls(bool visible)
-{
-    for (QPushButton *button : m_form.groupButtons)
-        button->setVisible(visible);
-}
-
-void CTelvaneView::OnPageView()
-{
-    // A page number from outside the six pages opens the first page.
-    const int page = m_settings.pageTab >= 0 && m_settings.pageTab < FieldGroupCount ? m_settings.pageTab : 0;
-    m_state.currentViewMode = ViewMode::Page;
-    m_state.currentPageTab = page;
-    m_form.pageTabs->show();
-    showSelectViewControls(false);
-    m_settingTabFromCode = true;
-    m_form.pageTabs->setCurrentIndex(page);
-    m_settingTabFromCode = false;
-    followPageTab();
-    refreshDetail();
-}
-
-void CTelvaneView::OnSelectView()
-{
-    m_state.currentViewMode = ViewMode::Select;
-    m_form.pageTabs->hide();
-    showSelectViewControls(true);
-    followPageTab();
-    refreshDetail();
-}
-
-void CTelvaneView::OnUpdatePageView(CommandUi &ui) { ui.setCheck(m_state.currentViewMode == ViewMode::Page); }
-void CTelvaneView::OnUpdateSelectView(CommandUi &ui) { ui.setCheck(m_state.currentViewMode == ViewMode::Select); }
-
-void CTelvaneView::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    // The form itself, and the static texts on it, show the dialog colour.
-    painter.fillRect(rect(), DialogColour);
-    if (m_state.currentViewMode == ViewMode::Select)
-        DrawSelectView(painter);
-    else
-        DrawPageView(painter);
-}
-
-void CTelvaneView::refreshDetail()
-{
-    const DetailDrawing drawing = detailDrawing();
-    // The indexes follow the fields shown, for "Set".
-    if (m_state.currentViewMode == ViewMode::Select)
-        m_state.currentFieldIndex = shownFieldIndexes(drawing, m_state.currentFieldIndex);
-    m_form.showDrawing(drawing, m_state.currentViewMode == ViewMode::Select);
-    // The button opens the selected contact's note: none, nothing to open.
-    m_form.notesButton->setEnabled(m_session.currentContact().recordIndex >= 0);
-    update();
-}
-
-void CTelvaneView::DrawSelectView(QPainter &painter) { paintDetail(painter, detailDrawing(), m_settings); }
-void CTelvaneView::DrawPageView(QPainter &painter) { paintDetail(painter, detailDrawing(), m_settings); }
 

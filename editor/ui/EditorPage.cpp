@@ -4,46 +4,10 @@
 #include "res/ids.h"
 #include "widgets/DetailFont.h"
 
-#include <QComboBox>
 #include <QGuiApplication>
 #include <QInputMethod>
-#include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShowEvent>
-
-namespace {
-
-// The text a property's control shows, and setting it; false for a control
-// that holds no text.
-bool controlText(QWidget *control, QString &text)
-{
-    if (auto *edit = qobject_cast<QLineEdit *>(control))
-        text = edit->text();
-    else if (auto *box = qobject_cast<QComboBox *>(control))
-        text = box->currentText();
-    else if (auto *lines = qobject_cast<QPlainTextEdit *>(control))
-        text = lines->toPlainText();
-    else
-        return false;
-    return true;
-}
-
-void setControlText(QWidget *control, const QString &text)
-{
-    if (auto *edit = qobject_cast<QLineEdit *>(control)) {
-        if (edit->text() != text)
-            edit->setText(text);
-    } else if (auto *box = qobject_cast<QComboBox *>(control)) {
-        if (box->currentText() != text)
-            box->setEditText(text);
-    } else if (auto *lines = qobject_cast<QPlainTextEdit *>(control)) {
-        if (lines->toPlainText() != text)
-            lines->setPlainText(text);
-    }
-}
-
-} // namespace
 
 EditorPage::EditorPage(const Templates::Dialog &table, EditorValues &values, QWidget *parent,
                        const ControlFactory &makeWidget)
@@ -72,23 +36,27 @@ EditorPage::EditorPage(const Templates::Dialog &table, EditorValues &values, QWi
     }
     // The page's own size is its template's.
     setMinimumSize(DialogUnits::toPixelsX(table.width), DialogUnits::toPixelsY(table.height));
-    m_rows = table.controls;
+    for (std::size_t i = 0; i < table.controls.size(); ++i) {
+        QWidget *control = m_controls.widgets().at(qsizetype(i));
+        if (table.controls[i].property != 0 && TextControl::holdsText(control))
+            m_texts.append({table.controls[i].property, TextControl(control)});
+    }
 }
 
 void EditorPage::writeValues()
 {
-    for (std::size_t i = 0; i < m_rows.size(); ++i) {
-        if (m_rows[i].property != 0)
-            setControlText(m_controls.widgets().at(qsizetype(i)), m_values.text(m_rows[i].property));
-    }
+    for (auto &[property, text] : m_texts)
+        text.show(m_values.text(property));
 }
 
 void EditorPage::readValues()
 {
-    for (std::size_t i = 0; i < m_rows.size(); ++i) {
-        QString text;
-        if (m_rows[i].property != 0 && controlText(m_controls.widgets().at(qsizetype(i)), text))
-            m_values.texts.insert(m_rows[i].property, text);
+    // A text the user left alone comes back as it was given, so the values
+    // change only where the user changed a control.
+    for (const auto &[property, text] : std::as_const(m_texts)) {
+        const QString value = text.value();
+        if (value != m_values.text(property))
+            m_values.texts.insert(property, value);
     }
 }
 

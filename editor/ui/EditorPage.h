@@ -7,15 +7,24 @@
 //
 // Data exchange: the values are written into the controls each time the page
 // is shown and read back when the user leaves the page and when the sheet is
-// accepted. A page never shown in a run never touches the values.
+// accepted. A page never shown in a run never touches the values. A control
+// whose text is still what the page put into it gives back the value exactly
+// as it was written (widgets/TextControl), whatever the control made of it
+// (a line break in a one-line edit, "\r\n" in a text box); only a control
+// the user changed changes its value.
 //
 // The page's "Cancel" button (control 2) asks the sheet to cancel.
 
 #include "res/templates/TemplateTypes.h"
 #include "widgets/DialogTemplate.h"
 #include "widgets/DialogUnits.h"
+#include "widgets/TextControl.h"
 
+#include <QList>
 #include <QWidget>
+
+#include <cstdint>
+#include <utility>
 
 struct EditorValues;
 
@@ -60,7 +69,8 @@ protected:
 
 private:
     QString m_caption;
-    std::span<const Templates::Control> m_rows; // the template's, static
     DialogControls m_controls;
+    // The controls of the template rows with a property, with their property.
+    QList<std::pair<std::uint16_t, TextControl>> m_texts;
     bool m_shownInRun = false;
 };

@@ -1,5 +1,6 @@
 #include "editor/ui/Page5.h"
 
+#include "data/DateStyle.h"
 #include "data/OleDate.h"
 #include "editor/ContactEdit.h"
 #include "editor/ui/Porp.h"
@@ -33,11 +34,14 @@ const QDateTime PickerMaximum(QDate(9999, 12, 31), QTime(23, 59, 59, 999), Qt::U
 // the local time zone: the picker shows exactly the calendar value given.
 QDateTime toPicker(const CalendarDateTime &value) { return QDateTime(value.date(), value.time(), Qt::UTC); }
 
-// A value the pickers show as "None": the year that stands for no date, or a
-// value that is no calendar date at all.
-bool isNoDate(const CalendarDateTime &value)
+// A value the pickers show as "None": the year that stands for no date, a
+// value that is no calendar date at all, or one outside the pickers' range.
+bool showsAsNone(const CalendarDateTime &value)
 {
-    return value.year == NoDateCalendar.year || !value.date().isValid() || !value.time().isValid();
+    if (value.year == NoDateCalendar.year || !value.date().isValid() || !value.time().isValid())
+        return true;
+    const QDateTime shown = toPicker(value);
+    return shown < PickerMinimum || shown > PickerMaximum;
 }
 
 CalendarDateTime now() { return CalendarDateTime::fromQDateTime(QDateTime::currentDateTime()); }
@@ -59,6 +63,7 @@ Page5::Page5(Porp &sheet, QWidget *parent) : EditorPage(Templates::Page5, sheet.
     m_categories = controls().get<QComboBox>(Ids::IDC_CATEGORIES_COMBO);
     // The text stays as typed: no completion from the list while typing.
     m_categories->setCompleter(nullptr);
+    m_categoriesText = TextControl(m_categories);
     m_notesText = controls().get<QPlainTextEdit>(Ids::IDC_NOTES_TEXT);
 
     for (QDateTimeEdit *picker : {anniversaryPicker(), birthdayPicker()}) {
@@ -83,13 +88,13 @@ Page5::Page5(Porp &sheet, QWidget *parent) : EditorPage(Templates::Page5, sheet.
 QDateTimeEdit *Page5::anniversaryPicker() const { return controls().get<QDateTimeEdit>(Ids::IDC_ANNIVERSARY); }
 QDateTimeEdit *Page5::birthdayPicker() const { return controls().get<QDateTimeEdit>(Ids::IDC_BIRTHDAY); }
 
-Page5::DateSlot Page5::anniversarySlot() { return {anniversaryPicker(), anniversaryNone, m_values.anniversary}; }
-Page5::DateSlot Page5::birthdaySlot() { return {birthdayPicker(), birthdayNone, m_values.birthday}; }
-
-QString Page5::dateFormat() const
+Page5::DateSlot Page5::anniversarySlot()
 {
-    return m_sheet.dateStyle == QLatin1String("USA") ? QStringLiteral("MM/dd/yyyy") : QStringLiteral("dd.MM.yyyy");
+    return {anniversaryPicker(), anniversaryNone, m_values.anniversary, m_anniversaryKeep};
 }
+Page5::DateSlot Page5::birthdaySlot() { return {birthdayPicker(), birthdayNone, m_values.birthday, m_birthdayKeep}; }
+
+QString Page5::dateFormat() const { return datePattern(m_sheet.dateStyle); }
 
 QStringList Page5::offeredNames() const
 {
@@ -110,7 +115,9 @@ void Page5::initialise()
     // until it is touched; the base writes the values in next.
     for (const DateSlot &slot : {anniversarySlot(), birthdaySlot()}) {
         setDateFormat(slot.picker, dateFormat());
-        if (isNoDate(slot.value)) {
+        slot.keep.loaded = slot.value;
+        slot.keep.noneIsLoaded = showsAsNone(slot.value);
+        if (slot.keep.noneIsLoaded) {
             slot.value = now();
             slot.none = DateShown::None;
         } else {
@@ -122,8 +129,7 @@ void Page5::initialise()
 void Page5::writeValues()
 {
     EditorPage::writeValues();
-    if (m_categories->currentText() != m_values.categories)
-        m_categories->setEditText(m_values.categories);
+    m_categoriesText.show(m_values.categories);
     if (m_notesText->toPlainText() != m_values.notesText)
         m_notesText->setPlainText(m_values.notesText);
     showDate(anniversarySlot());
@@ -133,13 +139,14 @@ void Page5::writeValues()
 void Page5::readValues()
 {
     EditorPage::readValues();
-    m_values.categories = m_categories->currentText();
-    // A picker showing a date gives the date and time it holds (the time of
-    // day of the value it was given: it shows none, and only its date is
-    // edited). A picker showing "None" gives nothing: its value stays the
-    // one held.
+    m_values.categories = m_categoriesText.value();
+    // A picker showing a date the user changed gives the date and time it
+    // holds (the time of day of the value it was given: it shows none, and
+    // only its date is edited); one still holding what the page put into it
+    // leaves the value as it is. A picker showing "None" gives nothing: its
+    // value stays the one held.
     for (const DateSlot &slot : {anniversarySlot(), birthdaySlot()}) {
-        if (slot.none == DateShown::Date)
+        if (slot.none == DateShown::Date && slot.picker->dateTime() != slot.keep.held)
             slot.value = CalendarDateTime::fromQDateTime(slot.picker->dateTime());
     }
 }
@@ -155,19 +162,21 @@ void Page5::showDate(const DateSlot &slot)
         if (QCalendarWidget *calendar = slot.picker->calendarWidget())
             calendar->setSelectedDate(slot.value.date());
     }
+    slot.keep.held = slot.picker->dateTime();
 }
 
 void Page5::closing()
 {
-    if (anniversaryNone == DateShown::None)
-        m_values.anniversary = NoDateCalendar;
-    if (birthdayNone == DateShown::None)
-        m_values.birthday = NoDateCalendar;
+    for (const DateSlot &slot : {anniversarySlot(), birthdaySlot()}) {
+        if (slot.none == DateShown::None)
+            slot.value = slot.keep.noneIsLoaded ? slot.keep.loaded : NoDateCalendar;
+    }
 }
 
 void Page5::enterNone(const DateSlot &slot)
 {
     readValues();
+    slot.keep.noneIsLoaded = false;
     slot.value = now();
     slot.none = DateShown::None;
     writeValues();
@@ -177,6 +186,7 @@ void Page5::pickerTouched(const DateSlot &slot)
 {
     setDateFormat(slot.picker, dateFormat());
     readValues();
+    slot.keep.noneIsLoaded = false;
     slot.none = DateShown::Date;
     // The date held (the current date, when "None" was shown) is now shown
     // and is the value.

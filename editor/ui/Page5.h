@@ -6,20 +6,28 @@
 // note's typed text (shown only) and "Edit Notes".
 //
 // Per date the page is showing a date or "None" (DateShown). The first show of
-// a run enters None for no date (the value then holds the current date and
-// time, never shown) and Date otherwise; "None" enters None; focusing the
-// picker or opening its calendar enters Date (the date it holds becomes the
-// value); when the sheet closes a date in None becomes no date.
+// a run enters None for no date, and for a date the picker cannot show (the
+// value then holds the current date and time, never shown), and Date
+// otherwise; "None" enters None; focusing the picker or opening its calendar
+// enters Date (the date it holds becomes the value); when the sheet closes a
+// date in None becomes no date.
+//
+// A date the user leaves alone comes back exactly as loaded: a picker still
+// holding what the page put into it gives back the value it was given, and a
+// "None" shown since the first show (no "None" pressed, the picker never
+// touched) gives back the loaded value, whatever it was, not 1 January 4501.
 
+#include "data/OleDate.h"
 #include "editor/ui/EditorPage.h"
+#include "widgets/TextControl.h"
 
+#include <QDateTime>
 #include <QStringList>
 
 class Porp;
 class QComboBox;
 class QDateTimeEdit;
 class QPlainTextEdit;
-struct CalendarDateTime;
 
 // What a date picker of the page shows; the letter answers "is it None?".
 enum class DateShown : char { Date = 'N', None = 'Y' };
@@ -54,12 +62,22 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // One date of the page: its picker, its "None" flag and its value.
+    // What a date started from in this run, so that a date the user leaves
+    // alone comes back as loaded.
+    struct DateKeep
+    {
+        CalendarDateTime loaded;   // the value at the first show of the run
+        bool noneIsLoaded = false; // "None" shows since then and stands for `loaded`
+        QDateTime held;            // what the picker held when the page last set it
+    };
+    // One date of the page: its picker, its "None" flag, its value and what
+    // it started from.
     struct DateSlot
     {
         QDateTimeEdit *picker;
         DateShown &none;
         CalendarDateTime &value;
+        DateKeep &keep;
     };
     DateSlot anniversarySlot();
     DateSlot birthdaySlot();
@@ -78,7 +96,10 @@ private:
 
     Porp &m_sheet;
     QComboBox *m_categories = nullptr;      // child, owned by this page
+    TextControl m_categoriesText;           // the categories text in m_categories
     QPlainTextEdit *m_notesText = nullptr;  // child, owned by this page
     QWidget *m_anniversaryPopup = nullptr;  // the picker's calendar window, owned by the picker
     QWidget *m_birthdayPopup = nullptr;     // the picker's calendar window, owned by the picker
+    DateKeep m_anniversaryKeep;
+    DateKeep m_birthdayKeep;
 };

@@ -1,5 +1,6 @@
 #include "pim/ui/AppointmentEditor.h"
 
+#include "data/DateStyle.h"
 #include "res/ids.h"
 #include "res/templates/AppointmentEditorTemplate.h"
 #include "widgets/DetailFont.h"
@@ -21,28 +22,34 @@ CalendarDateTime currentHour()
 
 } // namespace
 
-AppointmentEditor::AppointmentEditor(const AppointmentItem &item, QWidget *parent) : QDialog(parent), m_item(item)
+QString AppointmentEditor::dateTimeFormat(const QString &dateStyle)
+{
+    return datePattern(dateStyle) + QStringLiteral(" hh:mm");
+}
+
+AppointmentEditor::AppointmentEditor(const AppointmentItem &item, const QString &dateStyle, QWidget *parent)
+    : QDialog(parent), m_item(item)
 {
     setDialogBackground(this, QColor(146, 214, 239));
     // The form's narrow font, so that every label fits its column.
     setFont(detailFont(QFont::Normal));
     const DialogControls controls = buildDialog(this, Templates::AppointmentEditor);
 
-    m_subject = std::make_unique<ItemTextField>(controls.get<QLineEdit>(Ids::IDC_ITEM_SUBJECT));
-    m_location = std::make_unique<ItemTextField>(controls.get<QLineEdit>(Ids::IDC_ITEM_LOCATION));
+    m_subject = TextControl(controls.get<QLineEdit>(Ids::IDC_ITEM_SUBJECT));
+    m_location = TextControl(controls.get<QLineEdit>(Ids::IDC_ITEM_LOCATION));
     m_start = std::make_unique<ItemDateField>(controls.get<QCheckBox>(Ids::IDC_ITEM_START_SET),
-                                              controls.get<QDateTimeEdit>(Ids::IDC_ITEM_START), dateTimeFormat(),
+                                              controls.get<QDateTimeEdit>(Ids::IDC_ITEM_START), dateTimeFormat(dateStyle),
                                               currentHour);
     m_end = std::make_unique<ItemDateField>(controls.get<QCheckBox>(Ids::IDC_ITEM_END_SET),
-                                            controls.get<QDateTimeEdit>(Ids::IDC_ITEM_END), dateTimeFormat(),
+                                            controls.get<QDateTimeEdit>(Ids::IDC_ITEM_END), dateTimeFormat(dateStyle),
                                             [this] { return freshEnd(); });
-    m_body = std::make_unique<ItemTextField>(controls.get<QPlainTextEdit>(Ids::IDC_ITEM_BODY));
+    m_body = TextControl(controls.get<QPlainTextEdit>(Ids::IDC_ITEM_BODY));
 
-    m_subject->show(item.subject);
-    m_location->show(item.location);
+    m_subject.show(item.subject);
+    m_location.show(item.location);
     m_start->show(item.start);
     m_end->show(item.end);
-    m_body->show(item.body);
+    m_body.show(item.body);
 }
 
 CalendarDateTime AppointmentEditor::freshEnd() const
@@ -57,10 +64,10 @@ CalendarDateTime AppointmentEditor::freshEnd() const
 AppointmentItem AppointmentEditor::values() const
 {
     AppointmentItem edited = m_item;
-    edited.subject = m_subject->value();
-    edited.location = m_location->value();
+    edited.subject = m_subject.value();
+    edited.location = m_location.value();
     edited.start = m_start->value();
     edited.end = m_end->value();
-    edited.body = m_body->value();
+    edited.body = m_body.value();
     return edited;
 }

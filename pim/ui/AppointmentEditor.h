@@ -12,6 +12,7 @@
 
 #include "data/PimAccess.h"
 #include "pim/ui/ItemFields.h"
+#include "widgets/TextControl.h"
 
 #include <QDialog>
 
@@ -22,15 +23,17 @@ class AppointmentEditor : public QDialog
     Q_OBJECT
 
 public:
-    // Shows `item`'s values. `parent` may be null.
-    explicit AppointmentEditor(const AppointmentItem &item, QWidget *parent = nullptr);
+    // Shows `item`'s values, the dates in `dateStyle` ("USA" or "EURO").
+    // `parent` may be null.
+    AppointmentEditor(const AppointmentItem &item, const QString &dateStyle, QWidget *parent = nullptr);
 
     // The item given with the values the controls show (its id kept). A field
     // left as shown keeps the item's own value.
     AppointmentItem values() const;
 
-    // The picker's display format: the date and the time of day to the minute.
-    static QString dateTimeFormat() { return QStringLiteral("yyyy-MM-dd hh:mm"); }
+    // The pickers' display format: the date in `dateStyle` (data/DateStyle.h)
+    // and the time of day to the minute.
+    static QString dateTimeFormat(const QString &dateStyle);
 
 private:
     // The value a newly set start or end shows: the start plus one hour for an
@@ -38,9 +41,9 @@ private:
     CalendarDateTime freshEnd() const;
 
     AppointmentItem m_item;
-    std::unique_ptr<ItemTextField> m_subject;
-    std::unique_ptr<ItemTextField> m_location;
+    TextControl m_subject;
+    TextControl m_location;
     std::unique_ptr<ItemDateField> m_start;
     std::unique_ptr<ItemDateField> m_end;
-    std::unique_ptr<ItemTextField> m_body;
+    TextControl m_body;
 };

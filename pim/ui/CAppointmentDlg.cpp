@@ -30,9 +30,7 @@ Status CAppointmentDlg::addItem(const QString &subject)
 {
     AppointmentItem item = m_pim.addAppointment();
     item.subject = subject;
-    if (Status status = m_pim.saveAppointment(item); !status)
-        return status;
-    return displayAndStore(item, &PimAccess::displayAppointment, &PimAccess::saveAppointment);
+    return displayAndAdd(item, &PimAccess::displayAppointment, &PimAccess::saveAppointment);
 }
 
 Status CAppointmentDlg::viewItem(std::int64_t id)

@@ -25,9 +25,7 @@ Status CTaskDlg::addItem(const QString &subject)
 {
     TaskItem item = m_pim.addTask();
     item.subject = subject;
-    if (Status status = m_pim.saveTask(item); !status)
-        return status;
-    return displayAndStore(item, &PimAccess::displayTask, &PimAccess::saveTask);
+    return displayAndAdd(item, &PimAccess::displayTask, &PimAccess::saveTask);
 }
 
 Status CTaskDlg::viewItem(std::int64_t id)

@@ -38,8 +38,8 @@ class ContactItemsDlg : public QDialog
     Q_OBJECT
 
 public:
-    // In: the contact's names and the date style ("USA" or "EURO"), set before
-    // the dialog is shown.
+    // In: the contact's names and the date style ("USA" or "EURO": the lists'
+    // dates and the item editors' follow it), set before the dialog is shown.
     ContactNames names;
     QString dateStyle = QStringLiteral("USA");
 
@@ -53,8 +53,9 @@ public:
     // the folder.
     virtual void RefreshLists() = 0;
 
-    // NEW: adds an item whose subject is the combo box's text, stores it,
-    // opens it in the item editor, stores what the user changed, refreshes.
+    // NEW: opens a new item whose subject is the combo box's text in the item
+    // editor and stores it when the user confirms (also unchanged); a new
+    // item cancelled in the editor is not stored. Then refreshes.
     void OnNew();
     // The lists' buttons; each does nothing without a selected row.
     void OnViewModifyUpper() { viewRow(Upper); }
@@ -102,14 +103,27 @@ protected:
     virtual Status viewItem(std::int64_t id) = 0;
     virtual Status deleteItem(std::int64_t id) = 0;
 
-    // Shows `item` in its editor (`display`) and stores it with `save` when the
-    // user changed it; an item left as it was is not written again.
+    // How Display opens an item: in its editor, with the dates in a date style.
     template <class Item>
-    Status displayAndStore(Item &item, void (PimAccess::*display)(Item &) const, Status (PimAccess::*save)(Item &))
+    using Display = bool (PimAccess::*)(Item &, const QString &) const;
+
+    // Shows the stored `item` in its editor (`display`, in the dialog's date
+    // style) and stores it with `save` when the user confirmed a change; an
+    // item cancelled or left as it was is not written again.
+    template <class Item>
+    Status displayAndStore(Item &item, Display<Item> display, Status (PimAccess::*save)(Item &))
     {
         const Item shown = item;
-        (m_pim.*display)(item);
-        return item == shown ? Status::ok() : (m_pim.*save)(item);
+        if (!(m_pim.*display)(item, dateStyle) || item == shown)
+            return Status::ok();
+        return (m_pim.*save)(item);
+    }
+    // Shows the new, unstored `item` in its editor and stores it with `save`
+    // only when the user confirmed it: a new item cancelled is never stored.
+    template <class Item>
+    Status displayAndAdd(Item &item, Display<Item> display, Status (PimAccess::*save)(Item &))
+    {
+        return (m_pim.*display)(item, dateStyle) ? (m_pim.*save)(item) : Status::ok();
     }
     virtual const QString &deleteQuestion() const = 0;
 

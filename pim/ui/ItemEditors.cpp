@@ -6,19 +6,27 @@
 
 #include <QPointer>
 
+namespace {
+
+// Runs an `Editor` over the item; the edited values go into it only when the
+// user confirms.
+template <class Editor, class Item>
+std::function<bool(Item &, const QString &)> editorOf(Prompter &prompter, const QPointer<QWidget> &owner)
+{
+    return [&prompter, owner](Item &item, const QString &dateStyle) {
+        Editor editor(item, dateStyle, owner.data());
+        if (prompter.exec(editor) != QDialog::Accepted)
+            return false;
+        item = editor.values();
+        return true;
+    };
+}
+
+} // namespace
+
 ItemEditors makeItemEditors(Prompter &prompter, QWidget *parent)
 {
     const QPointer<QWidget> owner(parent);
-    ItemEditors editors;
-    editors.appointment = [&prompter, owner](AppointmentItem &item) {
-        AppointmentEditor editor(item, owner.data());
-        if (prompter.exec(editor) == QDialog::Accepted)
-            item = editor.values();
-    };
-    editors.task = [&prompter, owner](TaskItem &item) {
-        TaskEditor editor(item, owner.data());
-        if (prompter.exec(editor) == QDialog::Accepted)
-            item = editor.values();
-    };
-    return editors;
+    return {editorOf<AppointmentEditor, AppointmentItem>(prompter, owner),
+            editorOf<TaskEditor, TaskItem>(prompter, owner)};
 }

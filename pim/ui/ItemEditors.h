@@ -4,8 +4,9 @@
 // (install them with PimAccess::setItemEditors). Each runs its editor modally
 // through `prompter`, over `parent` (may be null; an editor opened after the
 // parent is gone opens without one), and puts the edited values into the item
-// only when the user confirms; a cancelled editor leaves the item exactly as
-// it was. `prompter` must outlive the editors returned.
+// only when the user confirms (and then returns true); a cancelled editor
+// leaves the item exactly as it was and returns false. `prompter` must
+// outlive the editors returned.
 
 #include "data/PimAccess.h"
 

@@ -4,10 +4,6 @@
 
 #include <QCheckBox>
 #include <QDateTimeEdit>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-
-#include <limits>
 
 namespace {
 
@@ -24,31 +20,6 @@ bool showsAsDate(OleDate value)
 }
 
 } // namespace
-
-ItemTextField::ItemTextField(QLineEdit *edit) : m_edit(edit)
-{
-    m_edit->setMaxLength(std::numeric_limits<int>::max());
-}
-
-ItemTextField::ItemTextField(QPlainTextEdit *box) : m_box(box) {}
-
-QString ItemTextField::shown() const { return m_edit ? m_edit->text() : m_box->toPlainText(); }
-
-void ItemTextField::show(const QString &text)
-{
-    m_original = text;
-    if (m_edit)
-        m_edit->setText(text);
-    else
-        m_box->setPlainText(text);
-    m_shown = shown();
-}
-
-QString ItemTextField::value() const
-{
-    const QString now = shown();
-    return now == m_shown ? m_original : now;
-}
 
 ItemDateField::ItemDateField(QCheckBox *set, QDateTimeEdit *picker, const QString &format,
                              std::function<CalendarDateTime()> fresh)

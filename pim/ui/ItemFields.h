@@ -1,8 +1,9 @@
 #pragma once
 
-// The fields of the item editors. Each shows one value of the item in its
-// controls and gives back the value shown; a value the user left as shown
-// comes back as the item's own value, exactly.
+// The date fields of the item editors (their texts are widgets/TextControl).
+// Each shows one value of the item in its controls and gives back the value
+// shown; a value the user left as shown comes back as the item's own value,
+// exactly.
 
 #include "data/OleDate.h"
 
@@ -12,31 +13,6 @@
 
 class QCheckBox;
 class QDateTimeEdit;
-class QLineEdit;
-class QPlainTextEdit;
-
-// A text of an item editor, in a one-line edit or a text box. A text the user
-// left as shown keeps the item's own text exactly, even where the control
-// shows it otherwise (a text box turns "\r\n" into one line break).
-class ItemTextField
-{
-public:
-    // The control belongs to the editor, which must outlive this field. A
-    // one-line edit takes a text of any length.
-    explicit ItemTextField(QLineEdit *edit);
-    explicit ItemTextField(QPlainTextEdit *box);
-
-    void show(const QString &text);
-    QString value() const;
-
-private:
-    QString shown() const;
-
-    QLineEdit *m_edit = nullptr;     // owned by the editor
-    QPlainTextEdit *m_box = nullptr; // owned by the editor
-    QString m_original;              // the item's text
-    QString m_shown;                 // what the control showed of it
-};
 
 // One date of an item editor: a check box that says whether the item has the
 // date, and a picker for its value.

@@ -12,6 +12,7 @@
 
 #include "data/PimAccess.h"
 #include "pim/ui/ItemFields.h"
+#include "widgets/TextControl.h"
 
 #include <QDialog>
 
@@ -25,24 +26,23 @@ class TaskEditor : public QDialog
     Q_OBJECT
 
 public:
-    // Shows `item`'s values. `parent` may be null.
-    explicit TaskEditor(const TaskItem &item, QWidget *parent = nullptr);
+    // Shows `item`'s values, the dates in `dateStyle` ("USA" or "EURO",
+    // data/DateStyle.h). `parent` may be null.
+    TaskEditor(const TaskItem &item, const QString &dateStyle, QWidget *parent = nullptr);
 
     // The item given with the values the controls show (its id kept). A field
     // left as shown keeps the item's own value; an importance outside 0..2
     // shows as the nearest one.
     TaskItem values() const;
 
-    static QString dateFormat() { return QStringLiteral("yyyy-MM-dd"); }
-
 private:
     TaskItem m_item;
-    std::unique_ptr<ItemTextField> m_subject;
+    TextControl m_subject;
     std::unique_ptr<ItemDateField> m_start;
     std::unique_ptr<ItemDateField> m_due;
     QCheckBox *m_complete = nullptr; // child, owned by this dialog
     std::unique_ptr<ItemDateField> m_done;
     QComboBox *m_importance = nullptr; // child, owned by this dialog
     int m_shownImportance = 1;
-    std::unique_ptr<ItemTextField> m_body;
+    TextControl m_body;
 };

@@ -144,9 +144,11 @@ void ColourSpinBox::mouseReleaseEvent(QMouseEvent *event)
 
 int CSelectColorDlg::stepAfter(qint64 heldMs)
 {
-    if (heldMs < 1000)
-        return 1;
+    // The three steps of the acceleration: 1 from 1 second held (and before
+    // it, as a single press), 5 from 2 seconds, 10 from 3 seconds.
     if (heldMs < 2000)
+        return 1;
+    if (heldMs < 3000)
         return 5;
     return 10;
 }

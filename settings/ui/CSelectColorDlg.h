@@ -82,7 +82,8 @@ public:
     static QColor backgroundColour() { return QColor(146, 214, 239); }
 
     // The step of an arrow held down for `heldMs` milliseconds: 1 for the
-    // first second, 5 in the next, 10 from then on. A single press steps 1.
+    // first two seconds, 5 from 2 seconds held, 10 from 3 seconds held. A
+    // single press steps 1.
     static int stepAfter(qint64 heldMs);
 
     // In: the colour shown first and the one "Reset" returns to (0x00BBGGRR).

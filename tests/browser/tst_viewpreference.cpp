@@ -19,7 +19,7 @@
 #include "data/PimAccess.h"
 
 #include <QAction>
-#include <QContextMenuEvent>
+#include <QWindow>
 #include <QMenu>
 #include <QTest>
 #include <QTabBar>
@@ -56,17 +56,26 @@ QString codes(const QString &text)
     return numbers.join(u',');
 }
 
-// Holds the right button on `point` of the list's viewport; `play` sees the
-// menu that opens (null when none does) and chooses from it.
+// Presses and releases the right mouse button on `point` of the list's
+// viewport through the program's window, as the pointer does: the window
+// gives the list the press and then the context-menu event it makes of it.
+// `play` sees the contact menu that opens (null when none does) and chooses
+// from it or closes it.
 void holdOn(CContactListBox *list, QPoint point, const std::function<void(QMenu *)> &play)
 {
+    QWidget *window = list->window();
     bool played = false;
     QTimer::singleShot(0, list, [&] {
         played = true;
-        play(qobject_cast<QMenu *>(QApplication::activePopupWidget()));
+        auto *menu = window->findChild<QMenu *>(QStringLiteral("contactMenu"));
+        if (menu && !menu->isVisible())
+            menu = nullptr;
+        play(menu);
+        // A menu `play` left open (a failed check) is closed, so the test goes on.
+        if (menu && menu->isVisible())
+            menu->close();
     });
-    QContextMenuEvent event(QContextMenuEvent::Mouse, point, list->viewport()->mapToGlobal(point));
-    QApplication::sendEvent(list->viewport(), &event);
+    QTest::mouseClick(window->windowHandle(), Qt::RightButton, {}, list->viewport()->mapTo(window, point));
     if (!played) {
         QApplication::processEvents();
         QVERIFY(played);
@@ -195,7 +204,10 @@ void TestViewPreference::holdMenuOnTheSelectedRowOnly()
     });
     QCOMPARE(entries, (QStringList{"Normal", "-", "Home", "Business", "Cell", "-", "Appointment", "Task"}));
 
+    // Another row: no menu, and the selection stays where it was.
     holdOn(list, other.center(), [](QMenu *menu) { QVERIFY(!menu); });
+    QCOMPARE(list->currentSelection(), 0);
+    QCOMPARE(view->currentContact().text(PropId::LastName), QStringLiteral("Ames"));
 
     // An empty list has no menu.
     list->listModel()->setRows(nullptr);

@@ -1,6 +1,7 @@
 // The contact editor sheet through its real widgets: what goes in comes back
-// exactly, pages never shown keep the caller's values, the File As list
-// follows the names typed, and Cancel asks before anything is lost.
+// exactly, pages never shown keep the caller's values, texts the user left
+// alone come back as they went in and long texts are never cut, the File As
+// list follows the names typed, and Cancel asks before anything is lost.
 
 #include "support/UiSupport.h"
 
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -42,6 +44,30 @@ QLineEdit *editOn(EditorPage *page, int id)
     return qobject_cast<QLineEdit *>(findControl(page, id));
 }
 
+// The text a page's text control (a one-line edit, a combo box's edit text,
+// a text box) shows.
+QString shownText(QWidget *control)
+{
+    if (auto *box = qobject_cast<QComboBox *>(control))
+        return box->currentText();
+    if (auto *lines = qobject_cast<QPlainTextEdit *>(control))
+        return lines->toPlainText();
+    return qobject_cast<QLineEdit *>(control)->text();
+}
+
+// Types `typed` at the end of a page's text control, as a user does.
+void typeAtEnd(QWidget *control, const QString &typed)
+{
+    if (auto *box = qobject_cast<QComboBox *>(control))
+        control = box->lineEdit();
+    control->setFocus();
+    if (auto *edit = qobject_cast<QLineEdit *>(control))
+        edit->end(false);
+    else if (auto *lines = qobject_cast<QPlainTextEdit *>(control))
+        lines->moveCursor(QTextCursor::End);
+    QTest::keyClicks(control, typed);
+}
+
 } // namespace
 
 class TestEditorSheet : public QObject
@@ -54,12 +80,24 @@ private slots:
 
     void acceptWithoutVisitingKeepsEveryValue();
     void visitedPagesReadBackWhatIsTyped();
+    void longTextsAreNotCut_data();
+    void longTextsAreNotCut();
+    void untouchedTextsComeBackAsLoaded_data();
+    void untouchedTextsComeBackAsLoaded();
     void fileAsListFollowsTheTypedNames();
     void cancelAsksFirst_data();
     void cancelAsksFirst();
     void everyLabelIsReadable();
 
 private:
+    // Closes the sheet and opens it again on `values`.
+    void reopen(const EditorValues &values)
+    {
+        m_sheet->hide();
+        m_sheet->values = values;
+        m_sheet->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_sheet.get()));
+    }
     void accept() { QTest::mouseClick(m_sheet->findChild<TitleRow *>()->okButton(), Qt::LeftButton); }
 
     std::unique_ptr<ScriptedPrompter> m_prompter;
@@ -120,6 +158,99 @@ void TestEditorSheet::visitedPagesReadBackWhatIsTyped()
     m_sheet->show();
     QCOMPARE(m_sheet->tabs()->currentIndex(), 0);
     QCOMPARE(editOn(names, 1002)->text(), QStringLiteral("Again"));
+}
+
+void TestEditorSheet::longTextsAreNotCut_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<int>("control");
+    QTest::addColumn<int>("property");
+
+    QTest::newRow("Company, a one-line edit") << 0 << 1011 << int(PropId::Company);
+    QTest::newRow("File As, a combo box's edit text") << 0 << 1003 << int(PropId::FileAs);
+    QTest::newRow("Spouse, on Misc") << 5 << 1002 << int(PropId::Spouse);
+}
+
+// A card may hold far more than a one-line edit's usual 32 767 characters in
+// a field: a 40 000-character text, one character typed at its end, comes
+// back whole.
+void TestEditorSheet::longTextsAreNotCut()
+{
+    QFETCH(int, page);
+    QFETCH(int, control);
+    QFETCH(int, property);
+
+    const QString longText(40000, QLatin1Char('c'));
+    EditorValues values = distinctValues();
+    values.texts.insert(std::uint16_t(property), longText);
+    reopen(values);
+    m_sheet->tabs()->setCurrentIndex(page);
+    QWidget *box = findControl(m_sheet->page(page), control);
+    QCOMPARE(shownText(box).size(), longText.size());
+    typeAtEnd(box, QStringLiteral("!"));
+    accept();
+
+    QCOMPARE(m_sheet->values.text(std::uint16_t(property)), longText + QLatin1Char('!'));
+}
+
+void TestEditorSheet::untouchedTextsComeBackAsLoaded_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<int>("control");
+    QTest::addColumn<int>("property");
+    QTest::addColumn<QString>("loaded");
+    QTest::addColumn<QString>("typed"); // empty: left alone
+
+    const QString crlf = QStringLiteral("http://example.org/a\r\nsecond line\r\n");
+    const QString longText(40000, QLatin1Char('x'));
+    for (const char *typed : {"", "!"}) {
+        const char *how = *typed ? "edited" : "untouched";
+        QTest::addRow("web address with CR LF, %s", how) << 4 << 1024 << int(PropId::WebPage) << crlf << typed;
+        QTest::addRow("web address with a lone CR, %s", how)
+            << 4 << 1024 << int(PropId::WebPage) << QStringLiteral("a\rb") << typed;
+        QTest::addRow("company with a tab, %s", how)
+            << 0 << 1011 << int(PropId::Company) << QStringLiteral("Acme\tLtd") << typed;
+        QTest::addRow("company ending in a line break, %s", how)
+            << 0 << 1011 << int(PropId::Company) << QStringLiteral("Acme\n") << typed;
+        QTest::addRow("File As with CR LF, %s", how)
+            << 0 << 1003 << int(PropId::FileAs) << QStringLiteral("Smith\r\nJohn") << typed;
+        QTest::addRow("spouse with CR LF on Misc, %s", how)
+            << 5 << 1002 << int(PropId::Spouse) << QStringLiteral("Ann\r\n") << typed;
+        QTest::addRow("company over 32 767 characters, %s", how)
+            << 0 << 1011 << int(PropId::Company) << longText << typed;
+    }
+}
+
+// A page that reads its controls back gives, for a control whose text is
+// still what the page put in, the loaded text exactly, even where the
+// control shows it otherwise; an edited control gives the edit. Visited,
+// left and visited again, then OK; every other text stays as loaded.
+void TestEditorSheet::untouchedTextsComeBackAsLoaded()
+{
+    QFETCH(int, page);
+    QFETCH(int, control);
+    QFETCH(int, property);
+    QFETCH(QString, loaded);
+    QFETCH(QString, typed);
+
+    EditorValues values = distinctValues();
+    values.texts.insert(std::uint16_t(property), loaded);
+    reopen(values);
+    m_sheet->tabs()->setCurrentIndex(page);
+    QWidget *box = findControl(m_sheet->page(page), control);
+    QString expected = loaded;
+    if (!typed.isEmpty()) {
+        typeAtEnd(box, typed);
+        expected = shownText(box);
+    }
+    const int other = page == 1 ? 2 : 1;
+    m_sheet->tabs()->setCurrentIndex(other);
+    m_sheet->tabs()->setCurrentIndex(page);
+    accept();
+
+    values.texts.insert(std::uint16_t(property), expected);
+    QCOMPARE(m_sheet->values.text(std::uint16_t(property)), expected);
+    QCOMPARE(m_sheet->values.texts, values.texts);
 }
 
 void TestEditorSheet::fileAsListFollowsTheTypedNames()

@@ -1,8 +1,8 @@
 // The editor's "Misc" page driven through a real sheet: the "None" state of
 // both dates through the first show, the "None" buttons, focusing a picker
 // and opening its calendar, and closing; the date styles; the time of day
-// kept; the sorted categories list and "Multiple Categories"; the note in
-// and out of "Edit Notes".
+// kept; dates left alone coming back exactly as loaded; the sorted categories
+// list and "Multiple Categories"; the note in and out of "Edit Notes".
 
 #include "support/UiSupport.h"
 
@@ -91,6 +91,8 @@ bool isToday(const CalendarDateTime &value, const QDate &before)
 
 } // namespace
 
+Q_DECLARE_METATYPE(CalendarDateTime)
+
 class TestMiscPage : public QObject
 {
     Q_OBJECT
@@ -104,6 +106,8 @@ private slots:
     void touchingThePickerLeavesNone_data();
     void touchingThePickerLeavesNone();
     void pickedDateKeepsItsTimeOfDay();
+    void untouchedDatesComeBackAsLoaded_data();
+    void untouchedDatesComeBackAsLoaded();
     void aPageNeverShownKeepsTheCallersValues();
 
     void categoriesListIsSortedAndTextStaysAsTyped();
@@ -131,7 +135,7 @@ void TestMiscPage::firstShowAndClose_data()
 
     const QDateTime date(QDate(2024, 3, 7), QTime(13, 14, 15, 16));
     QTest::newRow("no date") << "USA" << NoDateCalendar.toQDateTime() << "None";
-    QTest::newRow("any day of 4501 is no date") << "EURO" << QDateTime(QDate(4501, 6, 30), QTime(8, 0)) << "None";
+    QTest::newRow("any day of 4501 shows None") << "EURO" << QDateTime(QDate(4501, 6, 30), QTime(8, 0)) << "None";
     QTest::newRow("USA") << "USA" << date << "03/07/2024";
     QTest::newRow("EURO") << "EURO" << date << "07.03.2024";
     QTest::newRow("any other style shows EURO") << "ISO" << date << "07.03.2024";
@@ -141,8 +145,8 @@ void TestMiscPage::firstShowAndClose_data()
 }
 
 // The first show enters "None" for no date and the date style's format
-// otherwise; accepting untouched gives no date for "None" and the given
-// value, time of day included, for a date.
+// otherwise; accepting untouched gives back the given value, time of day
+// included, also where "None" shows for it.
 void TestMiscPage::firstShowAndClose()
 {
     QFETCH(QString, dateStyle);
@@ -170,9 +174,8 @@ void TestMiscPage::firstShowAndClose()
     QCOMPARE(misc->anniversaryPicker()->text(), shown);
 
     sheet.accept();
-    const CalendarDateTime expected = none ? NoDateCalendar : calendar(given);
-    QCOMPARE(sheet.porp.values.anniversary, expected);
-    QCOMPARE(sheet.porp.values.birthday, expected);
+    QCOMPARE(sheet.porp.values.anniversary, calendar(given));
+    QCOMPARE(sheet.porp.values.birthday, calendar(given));
 }
 
 void TestMiscPage::noneButtons_data()
@@ -288,8 +291,61 @@ void TestMiscPage::pickedDateKeepsItsTimeOfDay()
     QCOMPARE(sheet.porp.values.anniversary, NoDateCalendar);
 }
 
-// Accepted without opening "Misc": the dates are exactly the caller's, even
-// a day of 4501 that the page would have turned into no date.
+void TestMiscPage::untouchedDatesComeBackAsLoaded_data()
+{
+    QTest::addColumn<CalendarDateTime>("anniversary");
+    QTest::addColumn<CalendarDateTime>("birthday");
+    QTest::addColumn<QString>("changed"); // the picker the user changes, if any
+
+    const CalendarDateTime year1604{1604, 2, 29, 10, 20, 30, 400};
+    const CalendarDateTime ordinary{1985, 7, 14, 6, 30, 15, 123};
+    const CalendarDateTime dayOf4501{4501, 6, 30, 8, 0, 0, 0};
+    const CalendarDateTime beforePickers{50, 3, 1, 0, 0, 0, 0};
+    const CalendarDateTime afterPickers{12000, 12, 31, 23, 59, 59, 999};
+    for (const char *changed : {"", "anniversary", "birthday"}) {
+        QTest::addRow("1604 and no date, %s changed", *changed ? changed : "none")
+            << year1604 << NoDateCalendar << changed;
+        QTest::addRow("an ordinary date and another day of 4501, %s changed", *changed ? changed : "none")
+            << ordinary << dayOf4501 << changed;
+        QTest::addRow("outside the pickers' years, %s changed", *changed ? changed : "none")
+            << beforePickers << afterPickers << changed;
+    }
+}
+
+// The page visited, left, visited again and accepted: a date whose picker
+// the user did not change comes back exactly as loaded, "no date" and values
+// the picker cannot show included; a changed one gives what it shows.
+void TestMiscPage::untouchedDatesComeBackAsLoaded()
+{
+    QFETCH(CalendarDateTime, anniversary);
+    QFETCH(CalendarDateTime, birthday);
+    QFETCH(QString, changed);
+
+    Sheet sheet;
+    sheet.porp.values.anniversary = anniversary;
+    sheet.porp.values.birthday = birthday;
+    sheet.show();
+    QDateTimeEdit *picker = changed == QLatin1String("anniversary") ? sheet.misc()->anniversaryPicker()
+                            : changed == QLatin1String("birthday")  ? sheet.misc()->birthdayPicker()
+                                                                    : nullptr;
+    CalendarDateTime picked;
+    if (picker) {
+        picker->setFocus();
+        QTest::keyClick(picker, Qt::Key_Up);
+        picked = calendar(picker->dateTime());
+    }
+    sheet.porp.tabs()->setCurrentIndex(0);
+    sheet.porp.tabs()->setCurrentIndex(5);
+    sheet.accept();
+
+    QCOMPARE(sheet.porp.values.anniversary, changed == QLatin1String("anniversary") ? picked : anniversary);
+    QCOMPARE(sheet.porp.values.birthday, changed == QLatin1String("birthday") ? picked : birthday);
+    if (picker)
+        QVERIFY(picked != (picker == sheet.misc()->birthdayPicker() ? birthday : anniversary));
+}
+
+// Accepted without opening "Misc": the dates are exactly the caller's, a day
+// of 4501 included.
 void TestMiscPage::aPageNeverShownKeepsTheCallersValues()
 {
     Sheet sheet;

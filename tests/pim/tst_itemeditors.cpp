@@ -104,8 +104,8 @@ void editAppointment(QDialog &dialog)
 {
     retype(dialog, Ids::IDC_ITEM_SUBJECT, QStringLiteral("Review"));
     retype(dialog, Ids::IDC_ITEM_LOCATION, QStringLiteral("Room 4"));
-    pick(dialog, Ids::IDC_ITEM_START_SET, Ids::IDC_ITEM_START, QStringLiteral("2025-06-02 09:15"));
-    pick(dialog, Ids::IDC_ITEM_END_SET, Ids::IDC_ITEM_END, QStringLiteral("2025-06-02 10:45"));
+    pick(dialog, Ids::IDC_ITEM_START_SET, Ids::IDC_ITEM_START, QStringLiteral("06/02/2025 09:15"));
+    pick(dialog, Ids::IDC_ITEM_END_SET, Ids::IDC_ITEM_END, QStringLiteral("06/02/2025 10:45"));
     retype(dialog, Ids::IDC_ITEM_BODY, QStringLiteral("Bring the figures\nand the plan"));
 }
 
@@ -124,10 +124,10 @@ AppointmentItem editedAppointment(AppointmentItem item)
 void editTask(QDialog &dialog)
 {
     retype(dialog, Ids::IDC_ITEM_SUBJECT, QStringLiteral("File the report"));
-    pick(dialog, Ids::IDC_ITEM_START_SET, Ids::IDC_ITEM_START, QStringLiteral("2025-01-06"));
-    pick(dialog, Ids::IDC_ITEM_DUE_SET, Ids::IDC_ITEM_DUE, QStringLiteral("2025-01-31"));
+    pick(dialog, Ids::IDC_ITEM_START_SET, Ids::IDC_ITEM_START, QStringLiteral("01/06/2025"));
+    pick(dialog, Ids::IDC_ITEM_DUE_SET, Ids::IDC_ITEM_DUE, QStringLiteral("01/31/2025"));
     clickBox(dialog, Ids::IDC_ITEM_COMPLETE);
-    pick(dialog, Ids::IDC_ITEM_DONE_SET, Ids::IDC_ITEM_DONE, QStringLiteral("2025-01-29"));
+    pick(dialog, Ids::IDC_ITEM_DONE_SET, Ids::IDC_ITEM_DONE, QStringLiteral("01/29/2025"));
     auto *importance = control<QComboBox>(dialog, Ids::IDC_ITEM_IMPORTANCE);
     importance->setFocus();
     QTest::keyClick(importance, Qt::Key_Down);
@@ -170,11 +170,16 @@ TaskItem someTask()
     return item;
 }
 
-// Editors installed as the program installs them, with the user's steps.
+// Editors installed as the program installs them, with the user's steps;
+// their dates in the date style "USA".
 struct Editors
 {
     ScriptedPrompter prompter;
     ItemEditors editors = makeItemEditors(prompter, nullptr);
+    const QString dateStyle = QStringLiteral("USA");
+
+    bool appointment(AppointmentItem &item) const { return editors.appointment(item, dateStyle); }
+    bool task(TaskItem &item) const { return editors.task(item, dateStyle); }
 
     // The next editor opened is shown, played by `user`, and closed with the
     // result `user` returns.
@@ -289,7 +294,7 @@ void TestItemEditors::editsComeBackOnlyWhenConfirmed_data()
 }
 
 // Every field edited through its control comes back in the item when the user
-// confirms; cancelled, the item is exactly as it was.
+// confirms, and the editor says so; cancelled, the item is exactly as it was.
 void TestItemEditors::editsComeBackOnlyWhenConfirmed()
 {
     QFETCH(bool, task);
@@ -304,12 +309,12 @@ void TestItemEditors::editsComeBackOnlyWhenConfirmed()
     if (task) {
         const TaskItem given = someTask();
         TaskItem item = given;
-        editors.editors.task(item);
+        QCOMPARE(editors.task(item), kept);
         QCOMPARE(item, kept ? editedTask(given) : given);
     } else {
         const AppointmentItem given = someAppointment();
         AppointmentItem item = given;
-        editors.editors.appointment(item);
+        QCOMPARE(editors.appointment(item), kept);
         QCOMPARE(item, kept ? editedAppointment(given) : given);
     }
     QVERIFY(editors.prompter.dialogAnswers.isEmpty());
@@ -329,7 +334,7 @@ void TestItemEditors::returnInTheNotesBreaksTheLine()
         return confirm(dialog);
     });
     AppointmentItem item = someAppointment();
-    editors.editors.appointment(item);
+    editors.appointment(item);
     QVERIFY(stayedOpen);
     QCOMPARE(item.body, someAppointment().body + QStringLiteral("\nmore"));
 }
@@ -348,7 +353,7 @@ void TestItemEditors::aLongSubjectIsNotCut()
     });
     TaskItem item = someTask();
     item.subject = QString(40000, QLatin1Char('s'));
-    editors.editors.task(item);
+    editors.task(item);
     QCOMPARE(item.subject, QString(40000, QLatin1Char('s')) + QLatin1Char('!'));
 }
 
@@ -391,9 +396,9 @@ void TestItemEditors::confirmingUntouchedKeepsTheItem()
     editors.play(confirm);
     editors.play(confirm);
     AppointmentItem appointmentOut = appointment;
-    editors.editors.appointment(appointmentOut);
+    editors.appointment(appointmentOut);
     TaskItem taskOut = task;
-    editors.editors.task(taskOut);
+    editors.task(taskOut);
 
     QCOMPARE(appointmentOut, appointment);
     QCOMPARE(taskOut, task);
@@ -411,12 +416,12 @@ void TestItemEditors::noDate_setAndCleared_data()
     const QDateTime morning(QDate(2026, 2, 3), QTime(8, 5), Qt::UTC);
     const QDateTime day(QDate(2026, 2, 3), QTime(0, 0), Qt::UTC);
     QTest::newRow("appointment start") << false << Ids::IDC_ITEM_START_SET << Ids::IDC_ITEM_START
-                                       << "2026-02-03 08:05" << morning;
-    QTest::newRow("appointment end") << false << Ids::IDC_ITEM_END_SET << Ids::IDC_ITEM_END << "2026-02-03 08:05"
+                                       << "02/03/2026 08:05" << morning;
+    QTest::newRow("appointment end") << false << Ids::IDC_ITEM_END_SET << Ids::IDC_ITEM_END << "02/03/2026 08:05"
                                      << morning;
-    QTest::newRow("task start") << true << Ids::IDC_ITEM_START_SET << Ids::IDC_ITEM_START << "2026-02-03" << day;
-    QTest::newRow("task due") << true << Ids::IDC_ITEM_DUE_SET << Ids::IDC_ITEM_DUE << "2026-02-03" << day;
-    QTest::newRow("task completed") << true << Ids::IDC_ITEM_DONE_SET << Ids::IDC_ITEM_DONE << "2026-02-03" << day;
+    QTest::newRow("task start") << true << Ids::IDC_ITEM_START_SET << Ids::IDC_ITEM_START << "02/03/2026" << day;
+    QTest::newRow("task due") << true << Ids::IDC_ITEM_DUE_SET << Ids::IDC_ITEM_DUE << "02/03/2026" << day;
+    QTest::newRow("task completed") << true << Ids::IDC_ITEM_DONE_SET << Ids::IDC_ITEM_DONE << "02/03/2026" << day;
 }
 
 // A date shows "None" when the item has none; checking its box gives a date
@@ -445,7 +450,7 @@ void TestItemEditors::noDate_setAndCleared()
         TaskItem taskItem = someTask();
         appointment.start = appointment.end = given;
         taskItem.startDate = taskItem.dueDate = taskItem.dateCompleted = given;
-        task ? editors.editors.task(taskItem) : editors.editors.appointment(appointment);
+        task ? editors.task(taskItem) : editors.appointment(appointment);
         return dateOf(appointment, taskItem);
     };
 
@@ -494,12 +499,12 @@ void TestItemEditors::timeInADaylightSavingGapIsKeptAsPicked()
     QString shown;
     editors.play([&shown](QDialog &dialog) {
         shown = control<QDateTimeEdit>(dialog, Ids::IDC_ITEM_START)->text();
-        pick(dialog, Ids::IDC_ITEM_END_SET, Ids::IDC_ITEM_END, QStringLiteral("2024-03-10 02:45"));
+        pick(dialog, Ids::IDC_ITEM_END_SET, Ids::IDC_ITEM_END, QStringLiteral("03/10/2024 02:45"));
         return confirm(dialog);
     });
-    editors.editors.appointment(item);
+    editors.appointment(item);
 
-    QCOMPARE(shown, QStringLiteral("2024-03-10 02:30"));
+    QCOMPARE(shown, QStringLiteral("03/10/2024 02:30"));
     QCOMPARE(item.start, at(2024, 3, 10, 2, 30));
     QCOMPARE(item.end.toCalendar(), at(2024, 3, 10, 2, 45).toCalendar());
 }
@@ -525,7 +530,7 @@ void TestItemEditors::editedItemsAreStoredAndReadBack()
         editors.play([](QDialog &dialog) {
             editAppointment(dialog);
             // The start in the gap of the local clock, too.
-            pick(dialog, Ids::IDC_ITEM_START_SET, Ids::IDC_ITEM_START, QStringLiteral("2024-03-10 02:30"));
+            pick(dialog, Ids::IDC_ITEM_START_SET, Ids::IDC_ITEM_START, QStringLiteral("03/10/2024 02:30"));
             return confirm(dialog);
         });
         editors.play([](QDialog &dialog) {
@@ -533,8 +538,8 @@ void TestItemEditors::editedItemsAreStoredAndReadBack()
             return confirm(dialog);
         });
         const AppointmentItem storedAppointment = appointment;
-        pim.displayAppointment(appointment);
-        pim.displayTask(task);
+        pim.displayAppointment(appointment, editors.dateStyle);
+        pim.displayTask(task, editors.dateStyle);
         QCOMPARE(appointment.id, storedAppointment.id);
         QVERIFY(pim.saveAppointment(appointment));
         QVERIFY(pim.saveTask(task));
@@ -567,8 +572,8 @@ void TestItemEditors::editedItemsAreStoredAndReadBack()
 // show every caption whole and give every control an accessible name.
 void TestItemEditors::editorsFitTheWindowAndNameEveryControl()
 {
-    AppointmentEditor appointment(someAppointment());
-    TaskEditor task(someTask());
+    AppointmentEditor appointment(someAppointment(), QStringLiteral("USA"));
+    TaskEditor task(someTask(), QStringLiteral("USA"));
     for (QDialog *dialog : {static_cast<QDialog *>(&appointment), static_cast<QDialog *>(&task)}) {
         dialog->show();
         QVERIFY(QTest::qWaitForWindowExposed(dialog));

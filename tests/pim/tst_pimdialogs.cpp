@@ -11,6 +11,7 @@
 #include "device/Device.h"
 #include "pim/ui/CAppointmentDlg.h"
 #include "pim/ui/CTaskDlg.h"
+#include "pim/ui/ItemEditors.h"
 #include "pim/ui/PimCommands.h"
 #include "res/ids.h"
 #include "res/texts.h"
@@ -18,9 +19,11 @@
 #include "support/ContactBuilder.h"
 #include "support/TempDataRoot.h"
 #include "support/UiSupport.h"
+#include "widgets/TitleRow.h"
 
 #include <QComboBox>
 #include <QDateTime>
+#include <QDateTimeEdit>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -99,6 +102,21 @@ std::vector<TaskItem> tasksInFile(const TempDataRoot &root)
     return items;
 }
 
+// `of` applied to every task (or appointment) in the file, in folder order.
+template <class Of>
+auto inFile(const TempDataRoot &root, bool tasks, Of of)
+{
+    QList<decltype(of(AppointmentItem()))> values;
+    if (tasks) {
+        for (const TaskItem &item : tasksInFile(root))
+            values << of(item);
+    } else {
+        for (const AppointmentItem &item : appointmentsInFile(root))
+            values << of(item);
+    }
+    return values;
+}
+
 QList<std::int64_t> idsOf(const QList<ItemRow> &rows)
 {
     QList<std::int64_t> ids;
@@ -122,8 +140,12 @@ private slots:
     void appointmentNew_storesChosenSubject_inTheRightList_data();
     void appointmentNew_storesChosenSubject_inTheRightList();
     void taskNew_storesChosenSubject_asOpenTask();
+    void new_cancelledInTheEditor_storesNothing_data();
+    void new_cancelledInTheEditor_storesNothing();
     void viewModify_movesAppointmentBetweenLists();
     void viewModify_movesTaskBetweenLists();
+    void viewModify_editorFollowsTheDateStyle_data();
+    void viewModify_editorFollowsTheDateStyle();
     void delete_asksAndDeletesOnlyOnYes_data();
     void delete_asksAndDeletesOnlyOnYes();
     void delete_takesTheRowsItem_afterAnotherProgramChangedTheFolder();
@@ -159,10 +181,11 @@ void PimDialogsTest::appointmentNew_storesChosenSubject_inTheRightList()
     Fixture f;
     const OleDate picked = daysFromNow(editedDays);
     QString subjectInEditor;
-    f.pim.setItemEditors({[&](AppointmentItem &item) {
+    f.pim.setItemEditors({[&](AppointmentItem &item, const QString &) {
                               subjectInEditor = item.subject;
                               item.start = picked;
                               item.location = QStringLiteral("Office");
+                              return true;
                           },
                           {}});
     CAppointmentDlg dialog(f.pim, f.prompter);
@@ -191,8 +214,8 @@ void PimDialogsTest::appointmentNew_storesChosenSubject_inTheRightList()
 void PimDialogsTest::taskNew_storesChosenSubject_asOpenTask()
 {
     Fixture f;
-    // The editor is closed without a change: the task stays as NEW stored it.
-    f.pim.setItemEditors({{}, [](TaskItem &) {}});
+    // The editor is confirmed without a change: the task is stored as NEW made it.
+    f.pim.setItemEditors({{}, [](TaskItem &, const QString &) { return true; }});
     CTaskDlg dialog(f.pim, f.prompter);
     dialog.names = {QStringLiteral("John"), {}, QStringLiteral("Smith"), QStringLiteral("Acme"), QStringLiteral("Acme")};
     dialog.show();
@@ -208,6 +231,61 @@ void PimDialogsTest::taskNew_storesChosenSubject_asOpenTask()
     QVERIFY(dialog.upperRows().isEmpty());
 }
 
+void PimDialogsTest::new_cancelledInTheEditor_storesNothing_data()
+{
+    QTest::addColumn<bool>("tasks");
+    QTest::addColumn<bool>("confirmed");
+
+    QTest::newRow("appointment, Escape") << false << false;
+    QTest::newRow("appointment, OK untouched") << false << true;
+    QTest::newRow("task, Escape") << true << false;
+    QTest::newRow("task, OK untouched") << true << true;
+}
+
+// NEW opens the real item editor over the new item: cancelled there, nothing
+// is stored and the lists stay as they were; confirmed, even untouched, the
+// item is stored with the subject chosen.
+void PimDialogsTest::new_cancelledInTheEditor_storesNothing()
+{
+    QFETCH(bool, tasks);
+    QFETCH(bool, confirmed);
+
+    Fixture f;
+    std::unique_ptr<ContactItemsDlg> dialog;
+    if (tasks) {
+        f.addTask(QStringLiteral("Smith, John: earlier"), false);
+        dialog = std::make_unique<CTaskDlg>(f.pim, f.prompter);
+    } else {
+        f.addAppointment(QStringLiteral("Smith, John: earlier"), daysFromNow(1));
+        dialog = std::make_unique<CAppointmentDlg>(f.pim, f.prompter);
+    }
+    f.pim.setItemEditors(makeItemEditors(f.prompter, dialog.get()));
+    dialog->names = JohnSmith;
+    dialog->show();
+    const QList<ItemRow> before = dialog->lowerRows();
+    QCOMPARE(before.size(), 1);
+
+    f.prompter.dialogAnswers << [confirmed](QDialog &editor) {
+        if (confirmed)
+            QTest::mouseClick(editor.findChild<TitleRow *>()->okButton(), Qt::LeftButton);
+        else
+            QTest::keyClick(&editor, Qt::Key_Escape);
+        return editor.result();
+    };
+    button(dialog.get(), Ids::IDC_PIM_NEW)->click();
+    QVERIFY(f.prompter.dialogAnswers.isEmpty());
+
+    QStringList expected{QStringLiteral("Smith, John: earlier")};
+    if (confirmed)
+        expected << QStringLiteral("Smith, John");
+    QCOMPARE(inFile(f.root, tasks, [](const auto &item) { return item.subject; }), expected);
+    QCOMPARE(dialog->lowerRows().size(), confirmed ? 2 : 1);
+    if (!confirmed)
+        QCOMPARE(dialog->lowerRows(), before);
+    QVERIFY(dialog->upperRows().isEmpty());
+    QVERIFY(f.told().isEmpty());
+}
+
 void PimDialogsTest::viewModify_movesAppointmentBetweenLists()
 {
     Fixture f;
@@ -215,7 +293,11 @@ void PimDialogsTest::viewModify_movesAppointmentBetweenLists()
     const std::int64_t moved = f.addAppointment(QStringLiteral("Smith, John: review"), daysFromNow(-2));
     // In the spring-forward gap of the test's zone: kept as picked.
     const OleDate gap = OleDate::fromCalendar({2099, 3, 29, 2, 30, 0, 0});
-    f.pim.setItemEditors({[&](AppointmentItem &item) { item.start = gap; }, {}});
+    f.pim.setItemEditors({[&](AppointmentItem &item, const QString &) {
+                              item.start = gap;
+                              return true;
+                          },
+                          {}});
     CAppointmentDlg dialog(f.pim, f.prompter);
     dialog.names = JohnSmith;
     dialog.dateStyle = QStringLiteral("USA");
@@ -237,9 +319,10 @@ void PimDialogsTest::viewModify_movesTaskBetweenLists()
     Fixture f;
     const std::int64_t id = f.addTask(QStringLiteral("Smith, John: report"), false);
     const OleDate done = OleDate::fromCalendar({2004, 4, 12, 0, 0, 0, 0});
-    f.pim.setItemEditors({{}, [&](TaskItem &item) {
+    f.pim.setItemEditors({{}, [&](TaskItem &item, const QString &) {
                               item.complete = !item.complete;
                               item.dateCompleted = done;
+                              return true;
                           }});
     CTaskDlg dialog(f.pim, f.prompter);
     dialog.names = JohnSmith;
@@ -259,6 +342,62 @@ void PimDialogsTest::viewModify_movesTaskBetweenLists()
     button(&dialog, Ids::IDC_PIM_UPPER_VIEW)->click();
     QCOMPARE(idsOf(dialog.lowerRows()), (QList<std::int64_t>{id}));
     QVERIFY(!tasksInFile(f.root).front().complete);
+}
+
+void PimDialogsTest::viewModify_editorFollowsTheDateStyle_data()
+{
+    QTest::addColumn<bool>("tasks");
+    QTest::addColumn<QString>("dateStyle");
+    QTest::addColumn<QString>("shown"); // the editor's start, 5 March 2099
+
+    QTest::newRow("appointment, USA") << false << "USA" << "03/05/2099 14:07";
+    QTest::newRow("appointment, EURO") << false << "EURO" << "05.03.2099 14:07";
+    QTest::newRow("task, USA") << true << "USA" << "03/05/2099";
+    QTest::newRow("task, EURO") << true << "EURO" << "05.03.2099";
+}
+
+// The item editor that VIEW MODIFY opens shows its dates in the dialog's date
+// style, as the lists do, and a day typed into the day it shows is stored as
+// that day.
+void PimDialogsTest::viewModify_editorFollowsTheDateStyle()
+{
+    QFETCH(bool, tasks);
+    QFETCH(QString, dateStyle);
+    QFETCH(QString, shown);
+
+    Fixture f;
+    std::unique_ptr<ContactItemsDlg> dialog;
+    if (tasks) {
+        TaskItem item;
+        item.subject = QStringLiteral("Smith, John: report");
+        item.startDate = OleDate::fromCalendar({2099, 3, 5, 0, 0, 0, 0});
+        QVERIFY(f.pim.saveTask(item));
+        dialog = std::make_unique<CTaskDlg>(f.pim, f.prompter);
+    } else {
+        QVERIFY(f.addAppointment(QStringLiteral("Smith, John: review"), OleDate::fromCalendar({2099, 3, 5, 14, 7, 0, 0})));
+        dialog = std::make_unique<CAppointmentDlg>(f.pim, f.prompter);
+    }
+    f.pim.setItemEditors(makeItemEditors(f.prompter, dialog.get()));
+    dialog->names = JohnSmith;
+    dialog->dateStyle = dateStyle;
+    dialog->show();
+    selectRow(dialog->lowerList(), 0);
+
+    QString seen;
+    f.prompter.dialogAnswers << [&seen](QDialog &editor) {
+        auto *picker = controlAs<QDateTimeEdit>(&editor, Ids::IDC_ITEM_START);
+        seen = picker->text();
+        picker->setFocus();
+        picker->setSelectedSection(QDateTimeEdit::DaySection);
+        QTest::keyClicks(picker, QStringLiteral("17"));
+        QTest::mouseClick(editor.findChild<TitleRow *>()->okButton(), Qt::LeftButton);
+        return editor.result();
+    };
+    button(dialog.get(), Ids::IDC_PIM_LOWER_VIEW)->click();
+
+    QCOMPARE(seen, shown);
+    const OleDate stored = tasks ? tasksInFile(f.root).front().startDate : appointmentsInFile(f.root).front().start;
+    QCOMPARE(stored, OleDate::fromCalendar({2099, 3, 17, tasks ? 0 : 14, tasks ? 0 : 7, 0, 0}));
 }
 
 void PimDialogsTest::delete_asksAndDeletesOnlyOnYes_data()
@@ -308,15 +447,7 @@ void PimDialogsTest::delete_asksAndDeletesOnlyOnYes()
 
     const QList<std::int64_t> expected = deleted ? QList<std::int64_t>{kept} : QList<std::int64_t>{kept, target};
     QCOMPARE(idsOf(dialog->upperRows()), expected);
-    QList<std::int64_t> inFile;
-    if (tasks) {
-        for (const TaskItem &item : tasksInFile(f.root))
-            inFile << item.id;
-    } else {
-        for (const AppointmentItem &item : appointmentsInFile(f.root))
-            inFile << item.id;
-    }
-    QCOMPARE(inFile, expected);
+    QCOMPARE(inFile(f.root, tasks, [](const auto &item) { return item.id; }), expected);
 }
 
 void PimDialogsTest::delete_takesTheRowsItem_afterAnotherProgramChangedTheFolder()
@@ -409,12 +540,13 @@ void PimDialogsTest::failedStore_isTold()
     const std::int64_t id = f.addAppointment(QStringLiteral("Smith, John: gone while open"), daysFromNow(1));
     // While the user edits, another program deletes the appointment; the
     // changes cannot be stored and the user is told so.
-    f.pim.setItemEditors({[&](AppointmentItem &item) {
+    bool removedMeanwhile = false;
+    f.pim.setItemEditors({[&](AppointmentItem &item, const QString &) {
                               device::Device otherDevice(f.root.root());
                               PimAccess other;
-                              QVERIFY(other.logon(otherDevice));
-                              QVERIFY(other.removeAppointmentById(id));
+                              removedMeanwhile = other.logon(otherDevice) && other.removeAppointmentById(id);
                               item.subject += QStringLiteral(" (changed)");
+                              return true;
                           },
                           {}});
     CAppointmentDlg dialog(f.pim, f.prompter);
@@ -423,6 +555,7 @@ void PimDialogsTest::failedStore_isTold()
     selectRow(dialog.lowerList(), 0);
     button(&dialog, Ids::IDC_PIM_LOWER_VIEW)->click();
 
+    QVERIFY(removedMeanwhile);
     QCOMPARE(f.prompter.asked.size(), 1);
     QCOMPARE(f.prompter.asked.first().kind, ScriptedPrompter::Kind::Information);
     QVERIFY(f.prompter.asked.first().text.contains(QStringLiteral("not stored")));

@@ -80,6 +80,7 @@ class TestSelectColorDlg : public QObject
 private slots:
     void colourValues_data();
     void colourValues();
+    void stepGrowsWhileHeld_data();
     void stepGrowsWhileHeld();
     void okAtOnceReturnsOpeningColour_data();
     void okAtOnceReturnsOpeningColour();
@@ -119,11 +120,27 @@ void TestSelectColorDlg::colourValues()
     QCOMPARE(blueOf(colour), std::clamp(b, 0, 255));
 }
 
+void TestSelectColorDlg::stepGrowsWhileHeld_data()
+{
+    QTest::addColumn<qint64>("heldMs");
+    QTest::addColumn<int>("step");
+
+    QTest::newRow("pressed") << qint64(0) << 1;
+    QTest::newRow("held 1 s") << qint64(1000) << 1;
+    QTest::newRow("just before 2 s") << qint64(1999) << 1;
+    QTest::newRow("held 2 s") << qint64(2000) << 5;
+    QTest::newRow("just before 3 s") << qint64(2999) << 5;
+    QTest::newRow("held 3 s") << qint64(3000) << 10;
+    QTest::newRow("held 10 min") << qint64(600000) << 10;
+}
+
+// Steps of 1 until the arrow has been held 2 seconds, of 5 from then, of 10
+// from 3 seconds on.
 void TestSelectColorDlg::stepGrowsWhileHeld()
 {
-    const QList<std::pair<qint64, int>> cases{{0, 1}, {999, 1}, {1000, 5}, {1999, 5}, {2000, 10}, {600000, 10}};
-    for (const auto &[held, step] : cases)
-        QCOMPARE(CSelectColorDlg::stepAfter(held), step);
+    QFETCH(qint64, heldMs);
+    QFETCH(int, step);
+    QCOMPARE(CSelectColorDlg::stepAfter(heldMs), step);
 }
 
 void TestSelectColorDlg::okAtOnceReturnsOpeningColour_data()
