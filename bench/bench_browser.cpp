@@ -85,7 +85,7 @@ void SortList(benchmark::State &state)
     OpenList list;
     if (!openFor(state, list))
         return;
-    list.state.currentSortMode = QStringLiteral("Name");
+    list.state.currentSortMode = SortMode::Name;
     for (auto _ : state) {
         initSortOrder(list.state);
         sortList(list.store, list.state);
@@ -99,7 +99,7 @@ void FullBuild(benchmark::State &state)
     OpenList list;
     if (!openFor(state, list))
         return;
-    list.state.currentSortMode = QStringLiteral("Name");
+    list.state.currentSortMode = SortMode::Name;
     makeListOrder(list.store, list.state);
     const TextMeasure measure(detailFont(list.settings.fontWeight));
     ContactListModel model;
@@ -123,7 +123,7 @@ struct BuildBench
     {
         if (!openFor(state, list))
             return false;
-        list.state.currentSortMode = QStringLiteral("Name");
+        list.state.currentSortMode = SortMode::Name;
         makeListOrder(list.store, list.state);
         measure = std::make_unique<TextMeasure>(detailFont(list.settings.fontWeight));
         builder = std::make_unique<ListBuilder>(list.store, list.pim, list.settings, list.state);
@@ -154,7 +154,7 @@ void Search(benchmark::State &state)
         auto matcher = std::make_shared<SearchMatcher>(criteria);
         return [matcher](const RecordView &record) { return matcher->matches(record); };
     });
-    bench.list.state.searchActive = 'Y';
+    bench.list.state.searchActive = SearchMode::On;
     ContactListModel model;
     for (auto _ : state)
         model.setRows(bench.builder->buildList());
@@ -172,8 +172,8 @@ bool programRootFor(benchmark::State &state)
         return false;
     }
     AppSettings settings;
-    settings.sortMode = QStringLiteral("Name");
-    if (!settings.save(DataRoot(*root).settingsFile(), 'S')) {
+    settings.sortMode = SortMode::Name;
+    if (!settings.save(DataRoot(*root).settingsFile(), ViewMode::Select)) {
         state.SkipWithError("the settings file could not be written");
         return false;
     }

@@ -48,9 +48,7 @@ QStringList BrowserSession::open()
 bool BrowserSession::sortBy(SortMode mode)
 {
     const bool byName = mode == SortMode::Name;
-    m_state.currentSortMode = byName ? QStringLiteral("Name")
-        : mode == SortMode::Company  ? QStringLiteral("Company")
-                                     : QStringLiteral("Default");
+    m_state.currentSortMode = mode;
     m_state.currentField[static_cast<size_t>(FieldGroup::CompName)] =
         byName ? QStringLiteral("Name") : QStringLiteral("Comp");
     makeListOrder(m_store, m_state);
@@ -65,7 +63,7 @@ bool BrowserSession::rebuildForFilterText()
     }
     if (m_state.filterText == QLatin1String("ALL")
         || (m_state.filterText.isEmpty() && m_settings.categoryFilter == QLatin1String("ALL"))) {
-        m_state.listFilterMode = 'N';
+        m_state.listFilterMode = FilterMode::None;
         buildList();
         return true;
     }
@@ -75,10 +73,10 @@ bool BrowserSession::rebuildForFilterText()
 bool BrowserSession::rebuildForFilterMode()
 {
     switch (m_state.listFilterMode) {
-    case 'M':
+    case FilterMode::Multi:
         filterByCategories();
         return true;
-    case 'S':
+    case FilterMode::Single:
         return filterBySingleCategory();
     default:
         buildList();
@@ -96,7 +94,7 @@ bool BrowserSession::filterBySingleCategory()
 {
     if (m_state.filterText == QLatin1String("MULTI"))
         return false;
-    m_state.listFilterMode = 'S';
+    m_state.listFilterMode = FilterMode::Single;
     m_state.activeMultiCategoryCount = 0;
     const QString name = m_state.filterText;
     const bool all = name == QLatin1String("ALL");
@@ -109,7 +107,7 @@ bool BrowserSession::filterBySingleCategory()
 
 void BrowserSession::filterByCategories()
 {
-    m_state.listFilterMode = 'M';
+    m_state.listFilterMode = FilterMode::Multi;
     const int count =
         std::clamp(m_state.activeMultiCategoryCount, 0, static_cast<int>(m_state.activeMultiCategories.size()));
     const QStringList names = m_state.activeMultiCategories.mid(0, count);
@@ -158,19 +156,19 @@ bool BrowserSession::startSearch(const QString &text, const std::array<int, 6> &
 {
     m_state.searchGroups = groups;
     m_state.searchText = foldCase(text);
-    m_state.searchActive = 'Y';
+    m_state.searchActive = SearchMode::On;
     return rebuildForFilterMode();
 }
 
 bool BrowserSession::resetSearch()
 {
-    m_state.searchActive = 'N';
+    m_state.searchActive = SearchMode::Off;
     return rebuildForFilterMode();
 }
 
 bool BrowserSession::rebuildInForce()
 {
-    return sortBy(sortModeFromText(m_state.currentSortMode));
+    return sortBy(m_state.currentSortMode);
 }
 
 void BrowserSession::forgetFilter()
@@ -218,8 +216,8 @@ std::optional<int> BrowserSession::takeChanges(const ListPlace &place, const QSt
         return std::nullopt;
     makeListOrder(m_store, m_state);
     // Rather than ask for categories unasked, the list then shows every contact.
-    if (m_state.listFilterMode == 'S' && categoryBoxText == QLatin1String("MULTI"))
-        m_state.listFilterMode = 'N';
+    if (m_state.listFilterMode == FilterMode::Single && categoryBoxText == QLatin1String("MULTI"))
+        m_state.listFilterMode = FilterMode::None;
     if (!rebuildForFilterMode())
         buildList();
     return rowFor(place);

@@ -5,6 +5,7 @@
 // by the application and handed by reference to whoever needs it.
 
 #include "data/FieldCatalogue.h"
+#include "settings/Modes.h"
 
 #include <QString>
 #include <QStringList>
@@ -13,12 +14,22 @@
 #include <cstdint>
 #include <vector>
 
+// Which filter the list is built with.
+enum class FilterMode : char {
+    None = 'N',   // every contact
+    Single = 'S', // the contacts of one category, filterText
+    Multi = 'M',  // the contacts of any of the active several categories
+};
+
+// Whether a search is in force.
+enum class SearchMode : char { Off = 'N', On = 'Y' };
+
 struct BrowserState
 {
     // Sort and view.
-    QString currentSortMode = QStringLiteral("Default"); // "Default", "Company" or "Name"
-    char currentViewMode = 'S';                            // 'S' Select View, 'P' Page View
-    int currentPageTab = 0;                                // 0..5, a FieldGroup index
+    SortMode currentSortMode = SortMode::Default;
+    ViewMode currentViewMode = ViewMode::Select;
+    int currentPageTab = 0; // 0..5, a FieldGroup index
     // The key each group shows in the select view, by FieldGroup index.
     std::array<FieldKey, FieldGroupCount> currentField{
         QStringLiteral("Comp"), QStringLiteral("Bus"), QStringLiteral("Cell"),
@@ -41,12 +52,12 @@ struct BrowserState
     QString contactCategories;
 
     // Filter and search.
-    char listFilterMode = 'N'; // 'N' none, 'S' one category, 'M' several
+    FilterMode listFilterMode = FilterMode::None;
     QString filterText;
     int activeMultiCategoryCount = 0;
     QStringList activeMultiCategories;
-    char searchActive = 'N';
-    char searchHit = 'N';
+    SearchMode searchActive = SearchMode::Off;
+    bool searchHit = false;             // whether the search let the contact of the last row visited through
     QString searchText;                 // case-folded when the search starts
     std::array<int, 6> searchGroups{};  // Company/Name, Telephone, Mobile, Address, Web, Misc
 

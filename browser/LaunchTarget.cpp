@@ -61,15 +61,15 @@ LaunchTarget selectViewTarget(const QString &webField, const CurrentContact &con
 
 } // namespace
 
-LaunchTarget launchTargetAt(QPoint point, char viewMode, int pageTab, const QString &webField,
+LaunchTarget launchTargetAt(QPoint point, ViewMode viewMode, int pageTab, const QString &webField,
                             const CurrentContact &contact)
 {
-    if (viewMode == 'S') {
+    if (viewMode == ViewMode::Select) {
         if (SelectViewX.contains(point.x()) && SelectViewWebLineY.contains(point.y()))
             return selectViewTarget(webField, contact);
         return {};
     }
-    if (viewMode == 'P' && pageTab == WebPageTab && PageViewX.contains(point.x())) {
+    if (viewMode == ViewMode::Page && pageTab == WebPageTab && PageViewX.contains(point.x())) {
         for (const Area &area : WebPageAreas) {
             if (area.y.contains(point.y()))
                 return targetFor(area.kind, area.ident, contact);

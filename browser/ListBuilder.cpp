@@ -73,7 +73,7 @@ RowList ListBuilder::visitAll(const Filter &accept)
         for (size_t id = 0; id < distinct; ++id)
             accepted[id] = accept(m_categoryTexts.text(static_cast<std::uint32_t>(id))) ? 1 : 0;
     }
-    const bool searching = m_state.searchActive == 'Y';
+    const bool searching = m_state.searchActive == SearchMode::On;
     if (searching && m_makeSearch)
         searchAll(accepted);
     const int stored = m_store.recordCount();
@@ -105,8 +105,8 @@ RowList ListBuilder::visitAll(const Filter &accept)
         // telephone letter a refused contact would leave behind never shows:
         // a later row reuses it only when it has no telephone to show.)
         if (searching) {
-            m_state.searchHit = !m_makeSearch || m_searchHits[static_cast<size_t>(position)] ? 'Y' : 'N';
-            if (m_state.searchHit != 'Y')
+            m_state.searchHit = !m_makeSearch || m_searchHits[static_cast<size_t>(position)];
+            if (!m_state.searchHit)
                 continue;
         }
         addRow(position, m_store.recordAt(position), rows);
@@ -144,7 +144,7 @@ void ListBuilder::searchAll(const std::vector<signed char> &accepted)
 void ListBuilder::addRow(int position, const RecordView &record, RowList &rows)
 {
     m_fields.read(record);
-    const SortMode mode = sortModeFromText(m_state.currentSortMode);
+    const SortMode mode = m_state.currentSortMode;
     const PhoneColumn phone = chooseTelephone(m_fields, m_settings.listPhoneField, mode);
     if (!phone.letter.isNull())
         m_state.phoneTypeLetter = phone.letter;

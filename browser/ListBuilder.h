@@ -64,7 +64,7 @@ public:
 
     // The list font's measure; without one every name fits.
     void setTextWidth(TextWidth width) { m_width = std::move(width); }
-    // The search run while BrowserState::searchActive is 'Y'; without one every
+    // The search run while BrowserState::searchActive is On; without one every
     // contact matches. A long list is searched by two threads at once, each
     // with a search of its own from `maker`.
     void setSearch(SearchMaker maker) { m_makeSearch = std::move(maker); }

@@ -72,17 +72,6 @@ void RowFields::read(const RecordView &record)
     });
 }
 
-SortMode sortModeFromText(const QString &mode)
-{
-    if (mode == QLatin1String("Default"))
-        return SortMode::Default;
-    if (mode == QLatin1String("Company"))
-        return SortMode::Company;
-    if (mode == QLatin1String("Name"))
-        return SortMode::Name;
-    return SortMode::Other;
-}
-
 bool isFiledUnderCompany(const RowFields &fields)
 {
     if (fields.company.isEmpty())
@@ -172,8 +161,6 @@ void nameColumn(const RowFields &fields, SortMode mode, QString &out)
         out.resize(0);
         out.append(fields.company);
         return;
-    case SortMode::Other:
-        break;
     }
     out.resize(0);
 }
@@ -215,7 +202,6 @@ bool isListed(const RowFields &fields, QStringView unfittedName, SortMode mode)
     case SortMode::Name:
         return unfittedName != QLatin1StringView(",");
     case SortMode::Default:
-    case SortMode::Other:
         break;
     }
     return true;

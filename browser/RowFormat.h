@@ -4,6 +4,8 @@
 // contact's values, and the list of rows a build gives. Pure functions over a
 // contact's values; the list builder feeds them.
 
+#include "settings/Modes.h"
+
 #include <QString>
 #include <QStringView>
 
@@ -31,9 +33,6 @@ struct RowFields
 
     void read(const RecordView &record);
 };
-
-enum class SortMode { Default, Company, Name, Other };
-SortMode sortModeFromText(const QString &mode);
 
 // Measures the pixel width of a text in the list's own font.
 using TextWidth = std::function<int(QStringView)>;

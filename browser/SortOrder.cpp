@@ -128,8 +128,8 @@ void appendFolded(const RecordView::Property &property, std::u16string &out)
 
 void sortList(const ContactStore &store, BrowserState &state)
 {
-    const bool byName = state.currentSortMode == QLatin1String("Name");
-    if (!byName && state.currentSortMode != QLatin1String("Company"))
+    const bool byName = state.currentSortMode == SortMode::Name;
+    if (!byName && state.currentSortMode != SortMode::Company)
         return;
     const size_t n = state.sortOrder.size();
 

@@ -44,7 +44,6 @@ AppSettings asSaved(AppSettings settings)
     const auto clean = [](QString &text) {
         text.replace(u'\r', u' ');
     };
-    clean(settings.sortMode);
     for (int group = 0; group < FieldGroupCount; ++group)
         clean(settings.defaultField(group));
     clean(settings.listPhoneField);
@@ -85,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     FUZZ_CHECK(read.lines >= 0 && read.lines <= SettingsFixedLines);
     FUZZ_CHECK(settings.multiCategoryCount == settings.multiCategories.size());
     FUZZ_CHECK(settings.pageTab >= 0 && settings.pageTab < FieldGroupCount);
-    FUZZ_CHECK(settings.viewMode == 'S' || settings.viewMode == 'P');
+    FUZZ_CHECK(settings.viewMode == ViewMode::Select || settings.viewMode == ViewMode::Page);
 
     // A save and a load give the settings back; so does a second round.
     const AppSettings once = saveAndLoad(settings, folder + QStringLiteral("/saved/Telvane.ini"));

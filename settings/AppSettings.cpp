@@ -96,9 +96,53 @@ private:
 // handheld's 16-bit fields do.
 int toShort(long long value) { return static_cast<std::int16_t>(static_cast<std::uint16_t>(value)); }
 
-bool isSortMode(const QString &text)
+// The modes as the file stores them: each sort mode by its name, each view
+// mode by its letter (the value of its enumerator).
+struct SortModeName
 {
-    return text == QLatin1String("Default") || text == QLatin1String("Company") || text == QLatin1String("Name");
+    SortMode mode;
+    const char *name;
+};
+constexpr SortModeName SortModeNames[] = {
+    {SortMode::Default, "Default"}, {SortMode::Company, "Company"}, {SortMode::Name, "Name"}};
+constexpr ViewMode ViewModes[] = {ViewMode::Select, ViewMode::Page};
+
+// The sort mode a line names; nothing for a name the program does not know.
+std::optional<SortMode> sortModeNamed(const QString &text)
+{
+    for (const SortModeName &entry : SortModeNames) {
+        if (text == QLatin1StringView(entry.name))
+            return entry.mode;
+    }
+    return std::nullopt;
+}
+
+// The name of `mode`; "Default" for a value outside SortMode.
+QByteArray sortModeName(SortMode mode)
+{
+    for (const SortModeName &entry : SortModeNames) {
+        if (entry.mode == mode)
+            return entry.name;
+    }
+    return SortModeNames[0].name;
+}
+
+// The view mode a line's letter stands for; nothing for another letter.
+std::optional<ViewMode> viewModeOfLetter(char letter)
+{
+    for (ViewMode mode : ViewModes) {
+        if (letter == static_cast<char>(mode))
+            return mode;
+    }
+    return std::nullopt;
+}
+
+// The letter of `mode`: any view mode but Page View starts in Select View, so
+// a value outside ViewMode is written as Select View's, keeping line 2 a single
+// known character.
+char viewModeLetter(ViewMode mode)
+{
+    return static_cast<char>(mode == ViewMode::Page ? ViewMode::Page : ViewMode::Select);
 }
 
 bool isListPhoneField(const QString &text)
@@ -150,20 +194,19 @@ SettingsRead AppSettings::load(const QString &path)
 
     // Each value is checked against what the program knows; a value it does not
     // know (a damaged or hand-edited line) keeps the field as it was, and the
-    // lines after it are read as usual. An unknown sort mode in particular would
-    // run no sort command at start and leave the contact list empty.
+    // lines after it are read as usual.
     const auto sort = in.text();
     if (!sort)
         return read;
-    if (isSortMode(*sort))
-        sortMode = *sort;
+    if (const std::optional<SortMode> mode = sortModeNamed(*sort))
+        sortMode = *mode;
     ++read.lines;
 
     const auto view = in.character();
     if (!view)
         return read;
-    if (*view == 'S' || *view == 'P')
-        viewMode = *view;
+    if (const std::optional<ViewMode> mode = viewModeOfLetter(*view))
+        viewMode = *mode;
     ++read.lines;
 
     const auto page = in.number();
@@ -283,13 +326,11 @@ int makeFolders(const QString &folder)
 
 } // namespace
 
-Status AppSettings::save(const QString &path, char currentViewMode) const
+Status AppSettings::save(const QString &path, ViewMode currentViewMode) const
 {
     QByteArray out;
-    out += lineOf(sortMode);
-    // Any view mode but Page View starts in Select View; writing it so keeps
-    // line 2 a single known character.
-    out += QByteArray(1, currentViewMode == 'P' ? 'P' : 'S') + '\n';
+    out += sortModeName(sortMode) + '\n';
+    out += QByteArray(1, viewModeLetter(currentViewMode)) + '\n';
     out += QByteArray::number(pageTab) + '\n';
     for (int group = 0; group < FieldGroupCount; ++group)
         out += lineOf(defaultField(group));

@@ -19,6 +19,7 @@
 // AppSettings::load).
 
 #include "data/Status.h"
+#include "settings/Modes.h"
 
 #include <QString>
 #include <QStringList>
@@ -70,8 +71,8 @@ struct SettingsRead
 
 struct AppSettings
 {
-    QString sortMode = QStringLiteral("Default");
-    char viewMode = 'S';
+    SortMode sortMode = SortMode::Default;
+    ViewMode viewMode = ViewMode::Select;
     int pageTab = 0;
     QString defaultCompNameField = QStringLiteral("Comp");
     QString defaultTelField = QStringLiteral("Bus");
@@ -138,8 +139,10 @@ struct AppSettings
     // settings file "..." could not be written. <Reason>.", the reason in
     // plain words (device::fileErrorReason: "The disk is full", "Permission
     // denied", ...). Anything at the path that is not a regular file (a
-    // folder, a named pipe, a link to a device) is left alone and reported. `currentViewMode` is written as line 2 ('P', or 'S' for
-    // anything else). Line breaks inside a value are written as blanks, so
-    // every value keeps its own line.
-    Status save(const QString &path, char currentViewMode) const;
+    // folder, a named pipe, a link to a device) is left alone and reported.
+    // `currentViewMode` is written as line 2 ('P' for Page View, 'S' for any
+    // other value); the sort mode as its name, "Default" for a value outside
+    // SortMode. Line breaks inside a value are written as blanks, so every
+    // value keeps its own line.
+    Status save(const QString &path, ViewMode currentViewMode) const;
 };

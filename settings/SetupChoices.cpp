@@ -1,13 +1,16 @@
 #include "settings/SetupChoices.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
 const QString Multi = QStringLiteral("MULTI");
 const QString All = QStringLiteral("ALL");
 
-const QStringList SortModes = {QStringLiteral("Company"), QStringLiteral("Name"), QStringLiteral("Default")};
+// The sort modes by sort choice.
+constexpr SortMode SortChoices[] = {SortMode::Company, SortMode::Name, SortMode::Default};
+constexpr int SortChoiceCount = int(std::size(SortChoices));
 
 // The field of `settings` that `list` stores (DefaultPage has none: it is a
 // position, pageTab).
@@ -112,9 +115,10 @@ const QString &SetupChoices::text(SetupList list) const
 SetupChoices setupChoicesFrom(const AppSettings &settings, const QStringList &categoryList)
 {
     SetupChoices choices;
-    choices.sortChoice = int(SortModes.indexOf(settings.sortMode));
+    const auto sort = std::find(std::begin(SortChoices), std::end(SortChoices), settings.sortMode);
+    choices.sortChoice = sort != std::end(SortChoices) ? int(sort - std::begin(SortChoices)) : -1;
     choices.nameOrder = settings.nameOrder;
-    choices.viewChoice = settings.viewMode == 'P' ? 0 : 1;
+    choices.viewChoice = settings.viewMode == ViewMode::Page ? 0 : 1;
     choices.fontChoice = settings.fontWeight == 700 ? 1 : 0;
     choices.dateChoice = settings.dateStyle == QLatin1String("USA") ? 0 : 1;
 
@@ -147,8 +151,8 @@ bool applySetupChoices(const SetupChoices &choices, AppSettings &settings)
 {
     bool allStored = true;
 
-    if (choices.sortChoice >= 0 && choices.sortChoice < SortModes.size())
-        settings.sortMode = SortModes.at(choices.sortChoice);
+    if (choices.sortChoice >= 0 && choices.sortChoice < SortChoiceCount)
+        settings.sortMode = SortChoices[choices.sortChoice];
     settings.dateStyle = choices.dateChoice == 1 ? QStringLiteral("EURO") : QStringLiteral("USA");
 
     // A list's text is stored as the entry it names exactly; any other text
@@ -172,7 +176,7 @@ bool applySetupChoices(const SetupChoices &choices, AppSettings &settings)
     settings.viewBackColour = choices.viewBackColour;
     settings.listTextColour = choices.listTextColour;
     settings.viewTextColour = choices.viewTextColour;
-    settings.viewMode = choices.viewChoice == 1 ? 'S' : 'P';
+    settings.viewMode = choices.viewChoice == 1 ? ViewMode::Select : ViewMode::Page;
     if (choices.fontChoice == 0) {
         settings.fontWeight = 200;
         settings.listTabStop = 99;

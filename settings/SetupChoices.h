@@ -41,8 +41,8 @@ int setupEntryIndex(const QStringList &entries, const QString &text, int from = 
 
 struct SetupChoices
 {
-    // 0 Company, 1 Name, 2 Default; -1 when the sort mode is none of these
-    // (storing -1 leaves the sort mode as it was).
+    // 0 Company, 1 Name, 2 Default; -1 for none of these (a value outside
+    // SortMode, or no choice made), which storing leaves as it was.
     int sortChoice = 2;
     // 0 "First Mid Last", 1 "Last, Mid First" (the values of nameOrder).
     int nameOrder = 1;
@@ -95,7 +95,7 @@ SetupChoices setupChoicesFrom(const AppSettings &settings, const QStringList &ca
 // date style ("EURO" for 1, else "USA"), the six group defaults, the list
 // telephone, name order, the four colours, the filter, page tab (the position
 // of the Default Page text among Comp, Tel, Mobile, Address, Web; 5 for Misc),
-// view mode ('S' for 1, else 'P'), font weight and list tab stop (200 and 99
+// view mode (Select View for 1, else Page View), font weight and list tab stop (200 and 99
 // for Normal, 700 and 92 for Bold), and the several-category list.
 //
 // A list text that is not one of its list's entries (a filter naming a

@@ -166,7 +166,7 @@ void CTelvaneView::OnInitialUpdate()
     // 14-15. The saved filter and view mode.
     m_state.filterText = m_settings.categoryFilter;
     updateData(false);
-    if (m_state.currentViewMode == 'P')
+    if (m_state.currentViewMode == ViewMode::Page)
         OnPageView();
     else
         OnSelectView();
@@ -178,11 +178,11 @@ void CTelvaneView::OnInitialUpdate()
     // 16-17. The saved sort command builds the list.
     if (m_state.recordCount < 1)
         return;
-    if (m_settings.sortMode == QLatin1String("Default"))
+    if (m_settings.sortMode == SortMode::Default)
         OnDefaultSort();
-    else if (m_settings.sortMode == QLatin1String("Company"))
+    else if (m_settings.sortMode == SortMode::Company)
         OnCompanySort();
-    else if (m_settings.sortMode == QLatin1String("Name"))
+    else if (m_settings.sortMode == SortMode::Name)
         OnNameSort();
 }
 
@@ -432,14 +432,14 @@ void CTelvaneView::ApplyListPhoneChoice()
 
 void CTelvaneView::OnUpdateSetPreference(CommandUi &ui)
 {
-    ui.enable(m_state.currentViewMode == 'S');
+    ui.enable(m_state.currentViewMode == ViewMode::Select);
     if (m_state.recordCount >= 1)
         ui.setCheck(keepsOwnFieldChoice(m_session.currentContact().viewPreference));
 }
 
 void CTelvaneView::OnUpdateUnsetPreference(CommandUi &ui)
 {
-    ui.enable(m_state.currentViewMode == 'S');
+    ui.enable(m_state.currentViewMode == ViewMode::Select);
     if (m_state.recordCount >= 1)
         ui.setCheck(!keepsOwnFieldChoice(m_session.currentContact().viewPreference));
 }
@@ -489,13 +489,13 @@ void CTelvaneView::OnSetup()
     WaitCursor wait;
     m_session.applySettings(*chosen);
     applyControlColours();
-    if (m_settings.viewMode == 'P')
+    if (m_settings.viewMode == ViewMode::Page)
         OnPageView();
     else
         OnSelectView();
     updateData(false);
     update();
-    sortBy(sortModeFromText(m_settings.sortMode));
+    sortBy(m_settings.sortMode);
 }
 
 void CTelvaneView::OnSendIR()
@@ -555,13 +555,13 @@ void CTelvaneView::OnSearchReset()
 void CTelvaneView::OnUpdateSearch(CommandUi &ui)
 {
     ui.enable(true);
-    ui.setCheck(m_state.searchActive == 'Y');
+    ui.setCheck(m_state.searchActive == SearchMode::On);
 }
 
 void CTelvaneView::OnUpdateSearchReset(CommandUi &ui)
 {
     ui.enable(true);
-    ui.setCheck(m_state.searchActive == 'N');
+    ui.setCheck(m_state.searchActive == SearchMode::Off);
 }
 
 void CTelvaneView::showRows()
@@ -582,13 +582,13 @@ void CTelvaneView::showBuiltRows()
 
 void CTelvaneView::OnUpdateCompanySort(CommandUi &ui)
 {
-    ui.setCheck(m_state.currentSortMode == QLatin1String("Company"));
+    ui.setCheck(m_state.currentSortMode == SortMode::Company);
 }
 
-void CTelvaneView::OnUpdateNameSort(CommandUi &ui) { ui.setCheck(m_state.currentSortMode == QLatin1String("Name")); }
+void CTelvaneView::OnUpdateNameSort(CommandUi &ui) { ui.setCheck(m_state.currentSortMode == SortMode::Name); }
 
 void CTelvaneView::OnUpdateDefaultSort(CommandUi &ui)
 {
-    ui.setCheck(m_state.currentSortMode == QLatin1String("Default"));
+    ui.setCheck(m_state.currentSortMode == SortMode::Default);
 }
 

@@ -43,7 +43,7 @@ void CTelvaneView::OnSelChangePageTab()
 
 void CTelvaneView::followPageTab()
 {
-    m_form.followPageTab(m_state.currentViewMode == 'S', m_state.currentPageTab);
+    m_form.followPageTab(m_state.currentViewMode == ViewMode::Select, m_state.currentPageTab);
 }
 
 void CTelvaneView::OnTapAndHold(const QPoint &globalPoint)
@@ -88,7 +88,7 @@ DetailDrawing CTelvaneView::detailDrawing() const
 {
     const OleDate today = m_clock();
     const bool hasRows = m_form.contactList->count() > 0;
-    if (m_state.currentViewMode == 'S')
+    if (m_state.currentViewMode == ViewMode::Select)
         return selectViewDrawing(m_session.currentContact(), m_state.currentField, selectedPhoneLetter(), hasRows, m_settings,
                                  today);
     return pageViewDrawing(m_session.currentContact(), m_state.currentPageTab, hasRows, m_settings, today);
@@ -104,7 +104,7 @@ void CTelvaneView::OnPageView()
 {
     // A page number from outside the six pages opens the first page.
     const int page = m_settings.pageTab >= 0 && m_settings.pageTab < FieldGroupCount ? m_settings.pageTab : 0;
-    m_state.currentViewMode = 'P';
+    m_state.currentViewMode = ViewMode::Page;
     m_state.currentPageTab = page;
     m_form.pageTabs->show();
     showSelectViewControls(false);
@@ -117,23 +117,23 @@ void CTelvaneView::OnPageView()
 
 void CTelvaneView::OnSelectView()
 {
-    m_state.currentViewMode = 'S';
+    m_state.currentViewMode = ViewMode::Select;
     m_form.pageTabs->hide();
     showSelectViewControls(true);
     followPageTab();
     refreshDetail();
 }
 
-void CTelvaneView::OnUpdatePageView(CommandUi &ui) { ui.setCheck(m_state.currentViewMode == 'P'); }
+void CTelvaneView::OnUpdatePageView(CommandUi &ui) { ui.setCheck(m_state.currentViewMode == ViewMode::Page); }
 
-void CTelvaneView::OnUpdateSelectView(CommandUi &ui) { ui.setCheck(m_state.currentViewMode == 'S'); }
+void CTelvaneView::OnUpdateSelectView(CommandUi &ui) { ui.setCheck(m_state.currentViewMode == ViewMode::Select); }
 
 void CTelvaneView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     // The form itself, and the static texts on it, show the dialog colour.
     painter.fillRect(rect(), BrowserLook::DialogColour);
-    if (m_state.currentViewMode == 'S')
+    if (m_state.currentViewMode == ViewMode::Select)
         DrawSelectView(painter);
     else
         DrawPageView(painter);
@@ -143,9 +143,9 @@ void CTelvaneView::refreshDetail()
 {
     const DetailDrawing drawing = detailDrawing();
     // The indexes follow the fields shown, for "Set".
-    if (m_state.currentViewMode == 'S')
+    if (m_state.currentViewMode == ViewMode::Select)
         m_state.currentFieldIndex = shownFieldIndexes(drawing, m_state.currentFieldIndex);
-    m_form.showDrawing(drawing, m_state.currentViewMode == 'S');
+    m_form.showDrawing(drawing, m_state.currentViewMode == ViewMode::Select);
     // The button opens the selected contact's note: none, nothing to open.
     m_form.notesButton->setEnabled(m_session.currentContact().recordIndex >= 0);
     update();

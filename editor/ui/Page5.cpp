@@ -119,9 +119,9 @@ void Page5::initialise()
         slot.keep.noneIsLoaded = showsAsNone(slot.value);
         if (slot.keep.noneIsLoaded) {
             slot.value = now();
-            slot.none = 'Y';
+            slot.none = DateShown::None;
         } else {
-            slot.none = 'N';
+            slot.none = DateShown::Date;
         }
     }
 }
@@ -146,14 +146,14 @@ void Page5::readValues()
     // leaves the value as it is. A picker showing "None" gives nothing: its
     // value stays the one held.
     for (const DateSlot &slot : {anniversarySlot(), birthdaySlot()}) {
-        if (slot.none == 'N' && slot.picker->dateTime() != slot.keep.held)
+        if (slot.none == DateShown::Date && slot.picker->dateTime() != slot.keep.held)
             slot.value = CalendarDateTime::fromQDateTime(slot.picker->dateTime());
     }
 }
 
 void Page5::showDate(const DateSlot &slot)
 {
-    if (slot.none == 'Y') {
+    if (slot.none == DateShown::None) {
         slot.picker->setSpecialValueText(NoneText);
         slot.picker->setDateTime(slot.picker->minimumDateTime());
     } else {
@@ -168,7 +168,7 @@ void Page5::showDate(const DateSlot &slot)
 void Page5::closing()
 {
     for (const DateSlot &slot : {anniversarySlot(), birthdaySlot()}) {
-        if (slot.none == 'Y')
+        if (slot.none == DateShown::None)
             slot.value = slot.keep.noneIsLoaded ? slot.keep.loaded : NoDateCalendar;
     }
 }
@@ -178,7 +178,7 @@ void Page5::enterNone(const DateSlot &slot)
     readValues();
     slot.keep.noneIsLoaded = false;
     slot.value = now();
-    slot.none = 'Y';
+    slot.none = DateShown::None;
     writeValues();
 }
 
@@ -187,7 +187,7 @@ void Page5::pickerTouched(const DateSlot &slot)
     setDateFormat(slot.picker, dateFormat());
     readValues();
     slot.keep.noneIsLoaded = false;
-    slot.none = 'N';
+    slot.none = DateShown::Date;
     // The date held (the current date, when "None" was shown) is now shown
     // and is the value.
     showDate(slot);

@@ -5,12 +5,12 @@
 // that show "None" for no date), spouse, children, "Multiple Categories", the
 // note's typed text (shown only) and "Edit Notes".
 //
-// Per date the page is showing a date ('N') or "None" ('Y'). The first show of
-// a run enters 'Y' for no date, and for a date the picker cannot show (the
-// value then holds the current date and time, never shown), and 'N'
-// otherwise; "None" enters 'Y'; focusing the picker or opening its calendar
-// enters 'N' (the date it holds becomes the value); when the sheet closes a
-// date in 'Y' becomes no date.
+// Per date the page is showing a date or "None" (DateShown). The first show of
+// a run enters None for no date, and for a date the picker cannot show (the
+// value then holds the current date and time, never shown), and Date
+// otherwise; "None" enters None; focusing the picker or opening its calendar
+// enters Date (the date it holds becomes the value); when the sheet closes a
+// date in None becomes no date.
 //
 // A date the user leaves alone comes back exactly as loaded: a picker still
 // holding what the page put into it gives back the value it was given, and a
@@ -29,6 +29,9 @@ class QComboBox;
 class QDateTimeEdit;
 class QPlainTextEdit;
 
+// What a date picker of the page shows; the letter answers "is it None?".
+enum class DateShown : char { Date = 'N', None = 'Y' };
+
 class Page5 : public EditorPage
 {
     Q_OBJECT
@@ -38,8 +41,8 @@ public:
     // prompter and documents folder the page uses.
     explicit Page5(Porp &sheet, QWidget *parent = nullptr);
 
-    char anniversaryNone = 'N';
-    char birthdayNone = 'N';
+    DateShown anniversaryNone = DateShown::Date;
+    DateShown birthdayNone = DateShown::Date;
 
     void writeValues() override;
     void readValues() override;
@@ -72,14 +75,14 @@ private:
     struct DateSlot
     {
         QDateTimeEdit *picker;
-        char &none;
+        DateShown &none;
         CalendarDateTime &value;
         DateKeep &keep;
     };
     DateSlot anniversarySlot();
     DateSlot birthdaySlot();
 
-    // The picker shows "None" ('Y') or the value's date ('N').
+    // The picker shows "None" or the value's date, as `slot.none` says.
     void showDate(const DateSlot &slot);
     // The "None" button: the value becomes the current date and time, shown
     // as "None".

@@ -1,3 +1,4 @@
+#include "support/ModeText.h"
 #include "support/UiSupport.h"
 
 #include "app/CAboutDlg.h"
@@ -112,7 +113,7 @@ void TestAppShell::programStartsAndEndsTwice()
             QVERIFY(frame->isVisible());
             QVERIFY(findCommand(frame, Ids::ID_NAME_SORT));
             findCommand(frame, Ids::ID_NAME_SORT)->trigger();
-            QCOMPARE(program.app().state().currentSortMode, QString("Name"));
+            QCOMPARE(program.app().state().currentSortMode, SortMode::Name);
         }
         QVERIFY(frame.isNull());
         QVERIFY(QApplication::topLevelWidgets().isEmpty());

@@ -1,3 +1,4 @@
+#include "support/ModeText.h"
 #include "support/UiSupport.h"
 
 #include "app/CMainFrame.h"
@@ -189,7 +190,7 @@ void TestBrowserForm::pageView()
     app.settings().pageTab = pageTab;
 
     findCommand(frame, Ids::ID_PAGE_VIEW)->trigger();
-    QCOMPARE(app.state().currentViewMode, 'P');
+    QCOMPARE(app.state().currentViewMode, ViewMode::Page);
     QCOMPARE(app.state().currentPageTab, pageTab);
     QVERIFY(shown(view, Ids::IDC_PAGE_TABS));
     QCOMPARE(controlAs<QTabBar>(view, Ids::IDC_PAGE_TABS)->currentIndex(), pageTab);
@@ -203,7 +204,7 @@ void TestBrowserForm::pageView()
     tools->hide();
 
     findCommand(frame, Ids::ID_SELECT_VIEW)->trigger();
-    QCOMPARE(app.state().currentViewMode, 'S');
+    QCOMPARE(app.state().currentViewMode, ViewMode::Select);
     QVERIFY(!shown(view, Ids::IDC_PAGE_TABS));
     for (int id : GroupButtons)
         QVERIFY2(shown(view, id), qPrintable(QString::number(id)));
@@ -215,7 +216,7 @@ void TestBrowserForm::pageView()
     tools->hide();
 
     // The saved view mode belongs to the Setup dialog alone.
-    QCOMPARE(app.settings().viewMode, 'S');
+    QCOMPARE(app.settings().viewMode, ViewMode::Select);
 }
 
 void TestBrowserForm::startsInTheViewModeOfTheState()
@@ -223,7 +224,7 @@ void TestBrowserForm::startsInTheViewModeOfTheState()
     // A settings file saved in Page View on the "Misc" page.
     AppSettings saved;
     saved.pageTab = 5;
-    QVERIFY(saved.save(m_program->dataRoot().root().settingsFile(), 'P'));
+    QVERIFY(saved.save(m_program->dataRoot().root().settingsFile(), ViewMode::Page));
     QVERIFY(m_program->start());
     CTelvaneView *view = m_program->app().view();
     QVERIFY(shown(view, Ids::IDC_PAGE_TABS));

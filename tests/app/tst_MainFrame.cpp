@@ -1,3 +1,4 @@
+#include "support/ModeText.h"
 #include "support/UiSupport.h"
 
 #include "app/CMainFrame.h"
@@ -194,19 +195,22 @@ void TestMainFrame::oneSortCheckMarkFollowsTheCommand_data()
 {
     QTest::addColumn<int>("before");
     QTest::addColumn<int>("chosen");
-    QTest::addColumn<QString>("mode");
+    QTest::addColumn<SortMode>("mode");
     QTest::addColumn<QString>("compNameField");
 
-    QTest::newRow("name after company") << int(Ids::ID_COMPANY_SORT) << int(Ids::ID_NAME_SORT) << "Name" << "Name";
-    QTest::newRow("company after name") << int(Ids::ID_NAME_SORT) << int(Ids::ID_COMPANY_SORT) << "Company" << "Comp";
-    QTest::newRow("default after name") << int(Ids::ID_NAME_SORT) << int(Ids::ID_DEFAULT_SORT) << "Default" << "Comp";
+    QTest::newRow("name after company") << int(Ids::ID_COMPANY_SORT) << int(Ids::ID_NAME_SORT) << SortMode::Name
+                                        << "Name";
+    QTest::newRow("company after name") << int(Ids::ID_NAME_SORT) << int(Ids::ID_COMPANY_SORT) << SortMode::Company
+                                        << "Comp";
+    QTest::newRow("default after name") << int(Ids::ID_NAME_SORT) << int(Ids::ID_DEFAULT_SORT) << SortMode::Default
+                                        << "Comp";
 }
 
 void TestMainFrame::oneSortCheckMarkFollowsTheCommand()
 {
     QFETCH(int, before);
     QFETCH(int, chosen);
-    QFETCH(QString, mode);
+    QFETCH(SortMode, mode);
     QFETCH(QString, compNameField);
 
     QMenu *file = popup(m_frame, 0);
@@ -222,7 +226,7 @@ void TestMainFrame::oneSortCheckMarkFollowsTheCommand()
     QCOMPARE(state.currentSortMode, mode);
     QCOMPARE(state.currentField[int(FieldGroup::CompName)], compNameField);
     // The saved sort mode belongs to the Setup dialog alone.
-    QCOMPARE(m_program->app().settings().sortMode, QString("Default"));
+    QCOMPARE(m_program->app().settings().sortMode, SortMode::Default);
 }
 
 QTEST_MAIN(TestMainFrame)

@@ -61,18 +61,18 @@ private:
     // Starts the program on `contacts` with the saved sort "Name", the font
     // weight `fontWeight` and the list's tab stop `tabStop` (0: the one the
     // settings pair with that weight).
-    CTelvaneView *start(const QList<ContactBuilder> &contacts, int fontWeight = 700, char viewMode = 'S',
-                        int tabStop = 0);
+    CTelvaneView *start(const QList<ContactBuilder> &contacts, int fontWeight = 700,
+                        ViewMode viewMode = ViewMode::Select, int tabStop = 0);
 
     std::unique_ptr<TestProgram> m_program;
 };
 
-CTelvaneView *TestBrowserFidelity::start(const QList<ContactBuilder> &contacts, int fontWeight, char viewMode,
+CTelvaneView *TestBrowserFidelity::start(const QList<ContactBuilder> &contacts, int fontWeight, ViewMode viewMode,
                                          int tabStop)
 {
     seedContacts(m_program->dataRoot(), contacts);
     AppSettings settings;
-    settings.sortMode = QStringLiteral("Name");
+    settings.sortMode = SortMode::Name;
     settings.fontWeight = fontWeight;
     settings.listTabStop = tabStop > 0 ? tabStop : fontWeight == 200 ? 99 : 92;
     if (!settings.save(m_program->dataRoot().root().settingsFile(), viewMode))
@@ -90,7 +90,7 @@ void TestBrowserFidelity::pageTabsAllFitTheBar_data()
 void TestBrowserFidelity::pageTabsAllFitTheBar()
 {
     QFETCH(int, fontWeight);
-    CTelvaneView *view = start(sampleContacts(), fontWeight, 'P');
+    CTelvaneView *view = start(sampleContacts(), fontWeight, ViewMode::Page);
     QVERIFY(view);
     QTabBar *tabs = view->pageTabs();
     QVERIFY(tabs->isVisible());
@@ -186,7 +186,7 @@ void TestBrowserFidelity::longNameStopsBeforeTheTelephone()
     // past the tab stop.
     const QString longName = QStringLiteral("WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW");
     CTelvaneView *view = start({ContactBuilder().last(longName).fileAs(longName).homeTel("555-0101")}, fontWeight,
-                               'S', tabStop);
+                               ViewMode::Select, tabStop);
     QVERIFY(view);
     CContactListBox *list = view->contactList();
     QVERIFY(view->rows().text(0).contains(u'\t'));

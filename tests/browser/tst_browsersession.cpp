@@ -10,6 +10,7 @@
 #include "filters/SearchMatch.h"
 #include "settings/AppSettings.h"
 #include "support/ContactBuilder.h"
+#include "support/ModeText.h"
 #include "support/TempDataRoot.h"
 
 #include <QDeadlineTimer>
@@ -17,7 +18,6 @@
 
 #include <optional>
 
-Q_DECLARE_METATYPE(SortMode)
 
 namespace {
 
@@ -169,7 +169,7 @@ void TestBrowserSession::sortsGiveRowsLeadingToTheirContacts()
     QCOMPARE(fixture.state.currentField[static_cast<size_t>(FieldGroup::CompName)], compNameField);
     QCOMPARE(fixture.state.filterText, QStringLiteral("ALL"));
     // The saved sort mode is the settings' to keep.
-    QCOMPARE(fixture.settings.sortMode, QStringLiteral("Default"));
+    QCOMPARE(fixture.settings.sortMode, SortMode::Default);
 }
 
 void TestBrowserSession::categoryFilters_data()
@@ -177,22 +177,24 @@ void TestBrowserSession::categoryFilters_data()
     QTest::addColumn<QStringList>("chosen");
     QTest::addColumn<QStringList>("contacts");
     QTest::addColumn<QString>("filterText");
-    QTest::addColumn<char>("filterMode");
+    QTest::addColumn<FilterMode>("filterMode");
 
     // One name goes through the filter text, as the category box sets it; two
     // or more through the several-category choice.
     // A category text holding the name anywhere matches, case and all:
     // "work" is inside "Homework", "Work" is not.
     QTest::newRow("Work, inside a list of names too") << QStringList{"Work"} << QStringList{"Clark", "Beta Ltd"}
-                                                      << "Work" << 'S';
-    QTest::newRow("work is inside Homework") << QStringList{"work"} << QStringList{"Baker"} << "work" << 'S';
-    QTest::newRow("Golf") << QStringList{"Golf"} << QStringList{"Adams", "Beta Ltd"} << "Golf" << 'S';
-    QTest::newRow("no contact of that category") << QStringList{"Fishing"} << QStringList{} << "Fishing" << 'S';
-    QTest::newRow("case counts") << QStringList{"golf"} << QStringList{} << "golf" << 'S';
+                                                      << "Work" << FilterMode::Single;
+    QTest::newRow("work is inside Homework") << QStringList{"work"} << QStringList{"Baker"} << "work"
+                                             << FilterMode::Single;
+    QTest::newRow("Golf") << QStringList{"Golf"} << QStringList{"Adams", "Beta Ltd"} << "Golf" << FilterMode::Single;
+    QTest::newRow("no contact of that category") << QStringList{"Fishing"} << QStringList{} << "Fishing"
+                                                 << FilterMode::Single;
+    QTest::newRow("case counts") << QStringList{"golf"} << QStringList{} << "golf" << FilterMode::Single;
     QTest::newRow("ALL") << QStringList{"ALL"} << QStringList{"Clark", "Baker", "Adams", "Beta Ltd"} << "ALL"
-                         << 'N';
+                         << FilterMode::None;
     QTest::newRow("several: any of them") << QStringList{"Golf", "Homework"}
-                                          << QStringList{"Baker", "Adams", "Beta Ltd"} << "MULTI" << 'M';
+                                          << QStringList{"Baker", "Adams", "Beta Ltd"} << "MULTI" << FilterMode::Multi;
 }
 
 void TestBrowserSession::categoryFilters()
@@ -200,7 +202,7 @@ void TestBrowserSession::categoryFilters()
     QFETCH(QStringList, chosen);
     QFETCH(QStringList, contacts);
     QFETCH(QString, filterText);
-    QFETCH(char, filterMode);
+    QFETCH(FilterMode, filterMode);
 
     SessionFixture fixture(sampleContacts());
     QVERIFY(fixture.open());
@@ -264,7 +266,7 @@ void TestBrowserSession::searchInsideAFilterThenReset()
     // Baker's spouse is Mary too, but he is not in the Golf filter.
     QVERIFY(session.startSearch(QStringLiteral("mary"), only(SearchGroup::Misc)));
     QCOMPARE(fixture.rowContacts(), QStringList{"Adams"});
-    QCOMPARE(fixture.state.searchActive, 'Y');
+    QCOMPARE(fixture.state.searchActive, SearchMode::On);
     QCOMPARE(fixture.state.filterText, QStringLiteral("Golf"));
 
     // A new search replaces the old one.
@@ -275,7 +277,7 @@ void TestBrowserSession::searchInsideAFilterThenReset()
     QCOMPARE(fixture.rowContacts(), QStringList{"Beta Ltd"});
 
     QVERIFY(session.resetSearch());
-    QCOMPARE(fixture.state.searchActive, 'N');
+    QCOMPARE(fixture.state.searchActive, SearchMode::Off);
     QCOMPARE(fixture.rowContacts(), (QStringList{"Adams", "Beta Ltd"}));
     QCOMPARE(fixture.rowTexts().first(), QStringLiteral("Acme\t555-0201-B"));
     QCOMPARE(fixture.state.filterText, QStringLiteral("Golf"));

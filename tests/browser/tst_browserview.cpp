@@ -2,6 +2,7 @@
 // a temporary data root with a handful of contacts, then sort commands, letter
 // tabs and the find box used through their real widgets.
 
+#include "support/ModeText.h"
 #include "support/UiSupport.h"
 
 #include "app/CMainFrame.h"
@@ -27,7 +28,7 @@
 
 namespace {
 
-void saveSettings(const TempDataRoot &root, const AppSettings &settings, char viewMode = 'S')
+void saveSettings(const TempDataRoot &root, const AppSettings &settings, ViewMode viewMode = ViewMode::Select)
 {
     QVERIFY(settings.save(root.root().settingsFile(), viewMode));
 }
@@ -74,12 +75,12 @@ private slots:
 
 private:
     // Starts the program on the sample contacts with the saved sort `sortMode`.
-    CTelvaneView *startOnSamples(const QString &sortMode);
+    CTelvaneView *startOnSamples(SortMode sortMode);
 
     std::unique_ptr<TestProgram> m_program;
 };
 
-CTelvaneView *TestBrowserView::startOnSamples(const QString &sortMode)
+CTelvaneView *TestBrowserView::startOnSamples(SortMode sortMode)
 {
     seedContacts(m_program->dataRoot(), sampleContacts());
     AppSettings settings;
@@ -90,22 +91,22 @@ CTelvaneView *TestBrowserView::startOnSamples(const QString &sortMode)
 
 void TestBrowserView::startsWithTheSavedSort_data()
 {
-    QTest::addColumn<QString>("sortMode");
+    QTest::addColumn<SortMode>("sortMode");
     QTest::addColumn<QStringList>("rows");
-    QTest::newRow("Default") << "Default"
+    QTest::newRow("Default") << SortMode::Default
                              << QStringList{"Smith, Jo\t555-0101-H", "Acme\t415-555-0132-B", "Miller, Mo\t555-0199-C",
                                             "Quinn, Cy\t", "No Name Inc\t555-0150-B"};
-    QTest::newRow("Name") << "Name"
+    QTest::newRow("Name") << SortMode::Name
                           << QStringList{"Adams, Al\t415-555-0132-B", "Miller, Mo\t555-0199-C", "Quinn, Cy\t",
                                          "Smith, Jo\t555-0101-H"};
-    QTest::newRow("Company") << "Company"
+    QTest::newRow("Company") << SortMode::Company
                              << QStringList{"Acme\t415-555-0132-B", "Brook Ltd\t", "No Name Inc\t555-0150-B",
                                             "Zenith\t555-0101-H"};
 }
 
 void TestBrowserView::startsWithTheSavedSort()
 {
-    QFETCH(QString, sortMode);
+    QFETCH(SortMode, sortMode);
     QFETCH(QStringList, rows);
     CTelvaneView *view = startOnSamples(sortMode);
     QVERIFY(view);
@@ -124,7 +125,7 @@ void TestBrowserView::sortCommandsMoveTheCheckAndRebuild()
 {
     seedContacts(m_program->dataRoot(), sampleContacts());
     AppSettings settings;
-    settings.sortMode = "Company";
+    settings.sortMode = SortMode::Company;
     saveSettings(m_program->dataRoot(), settings);
     const QByteArray savedFile = [&] {
         QFile file(m_program->dataRoot().root().settingsFile());
@@ -147,7 +148,7 @@ void TestBrowserView::sortCommandsMoveTheCheckAndRebuild()
 
     findCommand(frame, Ids::ID_DEFAULT_SORT)->trigger();
     QCOMPARE(view->rows().size(), size_t(5)); // every contact has a row
-    QCOMPARE(m_program->app().settings().sortMode, QStringLiteral("Company"));
+    QCOMPARE(m_program->app().settings().sortMode, SortMode::Company);
 
     QFile file(m_program->dataRoot().root().settingsFile());
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -156,7 +157,7 @@ void TestBrowserView::sortCommandsMoveTheCheckAndRebuild()
 
 void TestBrowserView::contactsAddedAfterStartAreSortedIntoPlace()
 {
-    CTelvaneView *view = startOnSamples("Name");
+    CTelvaneView *view = startOnSamples(SortMode::Name);
     QVERIFY(view);
 
     ContactBuilder().last("Aaron").first("Ab").addTo(view->store());
@@ -200,7 +201,7 @@ void TestBrowserView::firstRowIsLoaded()
 
 void TestBrowserView::letterTabsMoveTheSelection()
 {
-    CTelvaneView *view = startOnSamples("Name");
+    CTelvaneView *view = startOnSamples(SortMode::Name);
     QVERIFY(view);
     QTabBar *letters = view->letterTabs();
 
@@ -220,7 +221,7 @@ void TestBrowserView::letterTabsMoveTheSelection()
 
 void TestBrowserView::findBoxMovesTheSelection()
 {
-    CTelvaneView *view = startOnSamples("Name");
+    CTelvaneView *view = startOnSamples(SortMode::Name);
     QVERIFY(view);
     QLineEdit *find = view->findBox();
 
@@ -237,16 +238,16 @@ void TestBrowserView::findBoxMovesTheSelection()
 
 void TestBrowserView::nameTooWideIsFitted_data()
 {
-    QTest::addColumn<QString>("sortMode");
+    QTest::addColumn<SortMode>("sortMode");
     QTest::addColumn<int>("fontWeight");
-    QTest::newRow("Default, bold") << "Default" << 700;
-    QTest::newRow("Name, bold") << "Name" << 700;
-    QTest::newRow("Company, light") << "Company" << 200;
+    QTest::newRow("Default, bold") << SortMode::Default << 700;
+    QTest::newRow("Name, bold") << SortMode::Name << 700;
+    QTest::newRow("Company, light") << SortMode::Company << 200;
 }
 
 void TestBrowserView::nameTooWideIsFitted()
 {
-    QFETCH(QString, sortMode);
+    QFETCH(SortMode, sortMode);
     QFETCH(int, fontWeight);
     const QString longName = QStringLiteral("Wolfeschlegelsteinhausenbergerdorff Incorporated");
     seedContacts(m_program->dataRoot(),
@@ -265,11 +266,11 @@ void TestBrowserView::nameTooWideIsFitted()
     const QFontMetrics metrics(view->contactList()->font());
     QCOMPARE(view->contactList()->font(), detailFont(fontWeight));
     const qsizetype kept = name.size();
-    const QString source = sortMode == QLatin1String("Name") ? longName + QStringLiteral(",") : longName;
+    const QString source = sortMode == SortMode::Name ? longName + QStringLiteral(",") : longName;
     QVERIFY(kept < source.size());
     QVERIFY(metrics.horizontalAdvance(source.left(kept)) <= limit);
     QVERIFY(metrics.horizontalAdvance(source.left(kept + 1)) > limit);
-    if (sortMode == QLatin1String("Default")) {
+    if (sortMode == SortMode::Default) {
         QCOMPARE(name.back(), QChar(u'~'));
         QCOMPARE(name.chopped(1), source.left(kept - 1));
     } else {
@@ -281,8 +282,8 @@ void TestBrowserView::nameTooWideIsFitted()
 void TestBrowserView::emptyStoreStartsWithAnEmptyList()
 {
     AppSettings settings;
-    settings.sortMode = "Name";
-    saveSettings(m_program->dataRoot(), settings, 'P');
+    settings.sortMode = SortMode::Name;
+    saveSettings(m_program->dataRoot(), settings, ViewMode::Page);
     QVERIFY(m_program->start());
     CTelvaneView *view = m_program->app().view();
     QVERIFY(view->rows().empty());

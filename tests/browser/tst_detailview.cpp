@@ -119,7 +119,8 @@ private slots:
 
 private:
     // Starts the program on `contacts` with `settings` saved, in `viewMode`.
-    CTelvaneView *start(const QList<ContactBuilder> &contacts, AppSettings settings = {}, char viewMode = 'S');
+    CTelvaneView *start(const QList<ContactBuilder> &contacts, AppSettings settings = {},
+                        ViewMode viewMode = ViewMode::Select);
     // Runs the view's drawing, as a repaint does.
     static void paint(CTelvaneView *view);
     // Holds the stylus (the right mouse button) at `point` of the view.
@@ -129,10 +130,10 @@ private:
     std::unique_ptr<TestProgram> m_program;
 };
 
-CTelvaneView *TestDetailView::start(const QList<ContactBuilder> &contacts, AppSettings settings, char viewMode)
+CTelvaneView *TestDetailView::start(const QList<ContactBuilder> &contacts, AppSettings settings, ViewMode viewMode)
 {
     seedContacts(m_program->dataRoot(), contacts);
-    settings.sortMode = QStringLiteral("Name");
+    settings.sortMode = SortMode::Name;
     if (!settings.save(m_program->dataRoot().root().settingsFile(), viewMode))
         return nullptr;
     if (!m_program->start())
@@ -231,7 +232,7 @@ void TestDetailView::pageTabsShowNotesOnMiscOnly()
     if (withContacts)
         contacts << ContactBuilder().last("Adams").first("Al").text(PropId::Email1, "al@acme.example")
                         .note(QByteArray("Call after six\0", 15));
-    CTelvaneView *view = start(contacts, AppSettings(), 'P');
+    CTelvaneView *view = start(contacts, AppSettings(), ViewMode::Page);
     QVERIFY(view);
     QPlainTextEdit *detail = view->detailBox();
     QPushButton *notes = view->notesButton();
@@ -264,7 +265,7 @@ void TestDetailView::frameIsDrawnWhereTheLinesBelong()
 {
     AppSettings settings;
     settings.pageTab = MiscPageTab;
-    CTelvaneView *view = start({ContactBuilder().last("Adams").first("Al")}, settings, 'P');
+    CTelvaneView *view = start({ContactBuilder().last("Adams").first("Al")}, settings, ViewMode::Page);
     QVERIFY(view);
     const QColor black(Qt::black);
     const QColor white(Qt::white);

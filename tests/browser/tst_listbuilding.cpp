@@ -10,6 +10,7 @@
 #include "device/Device.h"
 #include "settings/AppSettings.h"
 #include "support/ContactBuilder.h"
+#include "support/ModeText.h"
 #include "support/TempDataRoot.h"
 
 #include <QTest>
@@ -65,7 +66,7 @@ struct ListFixture
     }
 
     // What a sort command does: keys read, order sorted, full build.
-    RowList sortAndBuild(const QString &mode)
+    RowList sortAndBuild(SortMode mode)
     {
         state.currentSortMode = mode;
         makeListOrder(store, state);
@@ -108,79 +109,79 @@ private slots:
 void TestListBuilding::rows_data()
 {
     QTest::addColumn<QStringList>("contacts");
-    QTest::addColumn<QString>("mode");
+    QTest::addColumn<SortMode>("mode");
     QTest::addColumn<QString>("listPhone");
     QTest::addColumn<QStringList>("expected");
 
     QTest::newRow("name sort puts reverse order right")
         << QStringList{"last=Clark;first=Cy;home=555-0103", "last=Baker;first=Bo;home=555-0102",
                        "last=Adams;first=Al;home=555-0101"}
-        << "Name" << "Default"
+        << SortMode::Name << "Default"
         << QStringList{"Adams, Al\t555-0101-H", "Baker, Bo\t555-0102-H", "Clark, Cy\t555-0103-H"};
     QTest::newRow("two contacts are sorted too")
-        << QStringList{"last=Zeta", "last=Alpha"} << "Name" << "Default"
+        << QStringList{"last=Zeta", "last=Alpha"} << SortMode::Name << "Default"
         << QStringList{"Alpha,\t", "Zeta,\t"};
     QTest::newRow("name sort orders last, first, then company")
         << QStringList{"last=Lee;first=Bo;company=Zed", "last=Lee;first=Bo;company=Acme", "last=Lee;first=Al"}
-        << "Name" << "Default"
+        << SortMode::Name << "Default"
         << QStringList{"Lee, Al\t", "Lee, Bo\t", "Lee, Bo\t"};
     QTest::newRow("company sort skips contacts without a company")
         << QStringList{"last=Solo;home=1", "company=Beta Ltd;bus=2", "company=alpha inc;bus=3"}
-        << "Company" << "Default"
+        << SortMode::Company << "Default"
         << QStringList{"Alpha inc\t3-B", "Beta Ltd\t2-B"};
     QTest::newRow("name sort skips contacts without any name")
-        << QStringList{"company=Nameless Co", "first=Ann"} << "Name" << "Default"
+        << QStringList{"company=Nameless Co", "first=Ann"} << SortMode::Name << "Default"
         << QStringList{"Ann\t"};
     QTest::newRow("default sort shows file-as, then company for a nameless contact")
         << QStringList{"fileas=Filed  ;company=X", "company=Only Co", "last=Doe;first=Jo;middle=Q"}
-        << "Default" << "Default"
+        << SortMode::Default << "Default"
         << QStringList{"Filed\t", "Only Co\t", "Doe, Jo Q\t"};
     QTest::newRow("mobile first without a mobile, name sort")
-        << QStringList{"last=Mo;home=111;bus=222;pref=2,1,1,1,1,1,3"} << "Name" << "Default"
+        << QStringList{"last=Mo;home=111;bus=222;pref=2,1,1,1,1,1,3"} << SortMode::Name << "Default"
         << QStringList{"Mo,\t111-H"};
     QTest::newRow("mobile first without a mobile, default sort")
-        << QStringList{"last=Mo;home=111;bus=222;pref=2,1,1,1,1,1,3"} << "Default" << "Default"
+        << QStringList{"last=Mo;home=111;bus=222;pref=2,1,1,1,1,1,3"} << SortMode::Default << "Default"
         << QStringList{"Mo,\t111-H"};
     QTest::newRow("mobile first without a mobile, company sort")
-        << QStringList{"last=Mo;company=Co;home=111;bus=222;pref=2,1,1,1,1,1,3"} << "Company" << "Default"
+        << QStringList{"last=Mo;company=Co;home=111;bus=222;pref=2,1,1,1,1,1,3"} << SortMode::Company << "Default"
         << QStringList{"Co\t222-B"};
     QTest::newRow("default sort: filed under company shows business first")
         << QStringList{"fileas=Acme Corp;company=Acme;home=111;bus=222",
                        "fileas=Smith, Al;company=Acme;last=Smith;first=Al;home=333;bus=444"}
-        << "Default" << "Default"
+        << SortMode::Default << "Default"
         << QStringList{"Acme Corp\t222-B", "Smith, Al\t333-H"};
     QTest::newRow("list telephone setting Cell")
-        << QStringList{"last=Ce;home=111;cell=999", "last=Nc;home=111"} << "Name" << "Cell"
+        << QStringList{"last=Ce;home=111;cell=999", "last=Nc;home=111"} << SortMode::Name << "Cell"
         << QStringList{"Ce,\t999-C", "Nc,\t111-H"};
     QTest::newRow("list telephone setting Bus falls back to home, then mobile")
-        << QStringList{"last=A1;bus=1", "last=A2;home=2", "last=A3;cell=3", "last=A4"} << "Name" << "Bus"
+        << QStringList{"last=A1;bus=1", "last=A2;home=2", "last=A3;cell=3", "last=A4"} << SortMode::Name << "Bus"
         << QStringList{"A1,\t1-B", "A2,\t2-H", "A3,\t3-C", "A4,\t"};
     QTest::newRow("address preference Home, but the company sort's business rule comes later and wins")
-        << QStringList{"last=Ad;company=Co;home=111;bus=222;pref=1,1,1,1,1,1"} << "Company" << "Default"
+        << QStringList{"last=Ad;company=Co;home=111;bus=222;pref=1,1,1,1,1,1"} << SortMode::Company << "Default"
         << QStringList{"Co\t222-B"};
     QTest::newRow("address preference Bus picks business first in name sort")
-        << QStringList{"last=Ad;home=111;bus=222;pref=1,1,1,2,1,1"} << "Name" << "Default"
+        << QStringList{"last=Ad;home=111;bus=222;pref=1,1,1,2,1,1"} << SortMode::Name << "Default"
         << QStringList{"Ad,\t222-B"};
     QTest::newRow("own telephone preference above 3 counts as none")
-        << QStringList{"last=Pr;home=111;bus=222;pref=1,1,1,1,1,1,9"} << "Name" << "Default"
+        << QStringList{"last=Pr;home=111;bus=222;pref=1,1,1,1,1,1,9"} << SortMode::Name << "Default"
         << QStringList{"Pr,\t111-H"};
     QTest::newRow("area code in brackets")
-        << QStringList{"last=Br;home=(415) 555-0132"} << "Name" << "Default"
+        << QStringList{"last=Br;home=(415) 555-0132"} << SortMode::Name << "Default"
         << QStringList{"Br,\t415-555-0132-H"};
     QTest::newRow("telephone of 13 characters is cut to 12")
-        << QStringList{"last=Lo;home=+44 20 794609", "last=Ok;home=+44 20 79460"} << "Name" << "Default"
+        << QStringList{"last=Lo;home=+44 20 794609", "last=Ok;home=+44 20 79460"} << SortMode::Name << "Default"
         << QStringList{"Lo,\t+44 20 79460:H", "Ok,\t+44 20 79460-H"};
     QTest::newRow("ASCII lower case first letter is raised, accented kept")
-        << QStringList{"fileas=émile", "fileas=zed"} << "Default" << "Default"
+        << QStringList{"fileas=émile", "fileas=zed"} << SortMode::Default << "Default"
         << QStringList{"émile\t", "Zed\t"};
     QTest::newRow("leading commas and spaces go")
-        << QStringList{"first=ann"} << "Name" << "Default" << QStringList{"Ann\t"};
+        << QStringList{"first=ann"} << SortMode::Name << "Default" << QStringList{"Ann\t"};
 }
 
 void TestListBuilding::rows()
 {
     QFETCH(QStringList, contacts);
-    QFETCH(QString, mode);
+    QFETCH(SortMode, mode);
     QFETCH(QString, listPhone);
     QFETCH(QStringList, expected);
 
@@ -196,17 +197,17 @@ void TestListBuilding::equalKeysKeepTheShellSortOrder()
     // With gaps 2 then 1, the second "B" overtakes the first: the sort is not
     // stable, and the list shows what it gives.
     ListFixture fixture({"last=B;home=1", "last=B;home=2", "last=A;home=3", "last=C;home=4", "last=C;home=5"});
-    QCOMPARE(toList(fixture.sortAndBuild("Name")),
+    QCOMPARE(toList(fixture.sortAndBuild(SortMode::Name)),
              (QStringList{"A,\t3-H", "B,\t2-H", "B,\t1-H", "C,\t4-H", "C,\t5-H"}));
 }
 
 void TestListBuilding::sortFollowsContactsAddedAndDeleted()
 {
     ListFixture fixture({"last=Miller", "last=Young"});
-    fixture.sortAndBuild("Name");
+    fixture.sortAndBuild(SortMode::Name);
 
     contactFrom("last=Adams").addTo(fixture.store);
-    QCOMPARE(toList(fixture.sortAndBuild("Name")), (QStringList{"Adams,\t", "Miller,\t", "Young,\t"}));
+    QCOMPARE(toList(fixture.sortAndBuild(SortMode::Name)), (QStringList{"Adams,\t", "Miller,\t", "Young,\t"}));
 
     // Deleting shifts the store positions of the contacts after it; a rebuild
     // without a sort command still lists each remaining contact once.
@@ -219,7 +220,7 @@ void TestListBuilding::sortFollowsContactsAddedAndDeleted()
 void TestListBuilding::rowRecordLeadsToTheContact()
 {
     ListFixture fixture({"last=Zulu;home=1", "last=Alpha;home=2", "company=NoName"});
-    const RowList rows = fixture.sortAndBuild("Name");
+    const RowList rows = fixture.sortAndBuild(SortMode::Name);
     QCOMPARE(rows.size(), size_t(2));
     QCOMPARE(recordsOf(rows), (std::vector<int>{1, 0}));
     // Each row carries its own letter and columns.
@@ -234,7 +235,7 @@ void TestListBuilding::rowRecordLeadsToTheContact()
 void TestListBuilding::categoriesAreCollectedOnce()
 {
     ListFixture fixture({"last=A;cat=Golf, Business,", "last=B;cat=Business", "last=C;cat=golf", "last=D"});
-    fixture.sortAndBuild("Name");
+    fixture.sortAndBuild(SortMode::Name);
     QCOMPARE(fixture.state.categoryList, (QStringList{"Golf", "Business", "", "golf"}));
     QCOMPARE(fixture.state.editorCategoryList, fixture.state.categoryList);
     QCOMPARE(categoryBoxEntries(fixture.state.categoryList), (QStringList{"ALL", "MULTI", "Business", "Golf", "golf"}));
@@ -272,9 +273,9 @@ void TestListBuilding::searchLimitsTheRows()
     fixture.builder.setSearch([] {
         return [](const RecordView &record) { return record.text(PropId::LastName) == QLatin1String("Keep"); };
     });
-    fixture.state.searchActive = 'Y';
-    QCOMPARE(toList(fixture.sortAndBuild("Name")), QStringList{"Keep,\t1-H"});
-    fixture.state.searchActive = 'N';
+    fixture.state.searchActive = SearchMode::On;
+    QCOMPARE(toList(fixture.sortAndBuild(SortMode::Name)), QStringList{"Keep,\t1-H"});
+    fixture.state.searchActive = SearchMode::Off;
     QCOMPARE(fixture.builder.buildList().size(), size_t(2));
 }
 

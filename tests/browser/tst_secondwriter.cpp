@@ -153,8 +153,8 @@ void TestSecondWriter::commandActsOnTheChosenContact()
                   ContactBuilder().last("Carter").first("Cy").fileAs("Carter, Cy").homeTel("555-0003"),
                   ContactBuilder().last("Dunn").first("Di").fileAs("Dunn, Di").homeTel("555-0004")});
     AppSettings settings;
-    settings.sortMode = QStringLiteral("Name");
-    QVERIFY(settings.save(root.settingsFile(), 'S'));
+    settings.sortMode = SortMode::Name;
+    QVERIFY(settings.save(root.settingsFile(), ViewMode::Select));
     QVERIFY(m_program->start());
     CTelvaneView *view = m_program->app().view();
     ScriptedPrompter &prompter = m_program->prompter();

@@ -133,11 +133,11 @@ void TestViewPreference::init()
 CTelvaneView *TestViewPreference::start()
 {
     AppSettings settings;
-    settings.sortMode = QStringLiteral("Name");
+    settings.sortMode = SortMode::Name;
     const char *fields[] = {"Name", "Bus2", "Pager", "Other", "Web", "Birth"};
     for (int group = 0; group < 6; ++group)
         settings.defaultField(group) = QString::fromLatin1(fields[group]);
-    if (!settings.save(m_program->dataRoot().root().settingsFile(), 'S') || !m_program->start())
+    if (!settings.save(m_program->dataRoot().root().settingsFile(), ViewMode::Select) || !m_program->start())
         return nullptr;
     return m_program->app().view();
 }

@@ -6,6 +6,7 @@
 #include "browser/Selection.h"
 #include "data/FieldCatalogue.h"
 #include "device/Launcher.h"
+#include "support/ModeText.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -251,7 +252,7 @@ void TestLauncher::commandForTarget()
 
 void TestLauncher::targetAt_data()
 {
-    QTest::addColumn<char>("viewMode");
+    QTest::addColumn<ViewMode>("viewMode");
     QTest::addColumn<int>("pageTab");
     QTest::addColumn<QString>("webField");
     QTest::addColumn<QPoint>("point");
@@ -260,51 +261,53 @@ void TestLauncher::targetAt_data()
     QTest::addColumn<QString>("address");
 
     const LaunchKind None = LaunchKind::None, Mail = LaunchKind::Mail, Web = LaunchKind::Web;
+    const ViewMode Select = ViewMode::Select, Page = ViewMode::Page;
     const QString nothing;
     const int Email1 = PropId::Email1, Email2 = PropId::Email2, WebPage = PropId::WebPage;
 
     // Select View: one line, x 49..240, y 210..224, showing the Web group's field.
-    QTest::newRow("S Email2") << 'S' << 0 << "Email2" << QPoint(100, 215) << 0 << Mail << Address2;
-    QTest::newRow("S Email1 empty") << 'S' << 0 << "Email1" << QPoint(100, 215) << Email1 << None << nothing;
-    QTest::newRow("S Email3") << 'S' << 4 << "Email3" << QPoint(100, 215) << 0 << Mail << Address3;
-    QTest::newRow("S Web") << 'S' << 0 << "Web" << QPoint(100, 215) << 0 << Web << PageAddress;
-    QTest::newRow("S Web empty") << 'S' << 0 << "Web" << QPoint(100, 215) << WebPage << None << nothing;
-    QTest::newRow("S other field") << 'S' << 0 << "Cat" << QPoint(100, 215) << 0 << None << nothing;
-    QTest::newRow("S x 48") << 'S' << 0 << "Web" << QPoint(48, 215) << 0 << None << nothing;
-    QTest::newRow("S x 49") << 'S' << 0 << "Web" << QPoint(49, 215) << 0 << Web << PageAddress;
-    QTest::newRow("S x 240") << 'S' << 0 << "Web" << QPoint(240, 215) << 0 << None << nothing;
-    QTest::newRow("S y 209") << 'S' << 0 << "Web" << QPoint(100, 209) << 0 << None << nothing;
-    QTest::newRow("S y 210") << 'S' << 0 << "Web" << QPoint(100, 210) << 0 << Web << PageAddress;
-    QTest::newRow("S y 224") << 'S' << 0 << "Web" << QPoint(100, 224) << 0 << None << nothing;
-    QTest::newRow("S on a Page View line") << 'S' << 4 << "Web" << QPoint(100, 170) << 0 << None << nothing;
+    QTest::newRow("S Email2") << Select << 0 << "Email2" << QPoint(100, 215) << 0 << Mail << Address2;
+    QTest::newRow("S Email1 empty") << Select << 0 << "Email1" << QPoint(100, 215) << Email1 << None << nothing;
+    QTest::newRow("S Email3") << Select << 4 << "Email3" << QPoint(100, 215) << 0 << Mail << Address3;
+    QTest::newRow("S Web") << Select << 0 << "Web" << QPoint(100, 215) << 0 << Web << PageAddress;
+    QTest::newRow("S Web empty") << Select << 0 << "Web" << QPoint(100, 215) << WebPage << None << nothing;
+    QTest::newRow("S other field") << Select << 0 << "Cat" << QPoint(100, 215) << 0 << None << nothing;
+    QTest::newRow("S x 48") << Select << 0 << "Web" << QPoint(48, 215) << 0 << None << nothing;
+    QTest::newRow("S x 49") << Select << 0 << "Web" << QPoint(49, 215) << 0 << Web << PageAddress;
+    QTest::newRow("S x 240") << Select << 0 << "Web" << QPoint(240, 215) << 0 << None << nothing;
+    QTest::newRow("S y 209") << Select << 0 << "Web" << QPoint(100, 209) << 0 << None << nothing;
+    QTest::newRow("S y 210") << Select << 0 << "Web" << QPoint(100, 210) << 0 << Web << PageAddress;
+    QTest::newRow("S y 224") << Select << 0 << "Web" << QPoint(100, 224) << 0 << None << nothing;
+    QTest::newRow("S on a Page View line") << Select << 4 << "Web" << QPoint(100, 170) << 0 << None << nothing;
 
     // Page View, Web page: x 50..240; web page 238..266, addresses 168..182, 185..199, 204..218.
-    QTest::newRow("P x 49") << 'P' << 4 << "" << QPoint(49, 170) << 0 << None << nothing;
-    QTest::newRow("P x 50") << 'P' << 4 << "" << QPoint(50, 170) << 0 << Mail << Address1;
-    QTest::newRow("P x 239") << 'P' << 4 << "" << QPoint(239, 170) << 0 << Mail << Address1;
-    QTest::newRow("P x 240") << 'P' << 4 << "" << QPoint(240, 170) << 0 << None << nothing;
-    QTest::newRow("P y 167") << 'P' << 4 << "" << QPoint(100, 167) << 0 << None << nothing;
-    QTest::newRow("P y 168") << 'P' << 4 << "" << QPoint(100, 168) << 0 << Mail << Address1;
-    QTest::newRow("P y 182") << 'P' << 4 << "" << QPoint(100, 182) << 0 << None << nothing;
-    QTest::newRow("P y 184") << 'P' << 4 << "" << QPoint(100, 184) << 0 << None << nothing;
-    QTest::newRow("P y 185") << 'P' << 4 << "" << QPoint(100, 185) << 0 << Mail << Address2;
-    QTest::newRow("P y 198") << 'P' << 4 << "" << QPoint(100, 198) << 0 << Mail << Address2;
-    QTest::newRow("P y 199") << 'P' << 4 << "" << QPoint(100, 199) << 0 << None << nothing;
-    QTest::newRow("P y 204") << 'P' << 4 << "" << QPoint(100, 204) << 0 << Mail << Address3;
-    QTest::newRow("P y 218") << 'P' << 4 << "" << QPoint(100, 218) << 0 << None << nothing;
-    QTest::newRow("P y 237") << 'P' << 4 << "" << QPoint(100, 237) << 0 << None << nothing;
-    QTest::newRow("P y 238") << 'P' << 4 << "" << QPoint(100, 238) << 0 << Web << PageAddress;
-    QTest::newRow("P y 260") << 'P' << 4 << "" << QPoint(100, 260) << 0 << Web << PageAddress;
-    QTest::newRow("P y 266") << 'P' << 4 << "" << QPoint(100, 266) << 0 << None << nothing;
-    QTest::newRow("P web empty") << 'P' << 4 << "" << QPoint(100, 260) << WebPage << None << nothing;
-    QTest::newRow("P Email2 empty") << 'P' << 4 << "" << QPoint(100, 190) << Email2 << None << nothing;
-    QTest::newRow("P another page") << 'P' << 3 << "" << QPoint(100, 170) << 0 << None << nothing;
-    QTest::newRow("other view mode") << 'X' << 4 << "Web" << QPoint(100, 215) << 0 << None << nothing;
+    QTest::newRow("P x 49") << Page << 4 << "" << QPoint(49, 170) << 0 << None << nothing;
+    QTest::newRow("P x 50") << Page << 4 << "" << QPoint(50, 170) << 0 << Mail << Address1;
+    QTest::newRow("P x 239") << Page << 4 << "" << QPoint(239, 170) << 0 << Mail << Address1;
+    QTest::newRow("P x 240") << Page << 4 << "" << QPoint(240, 170) << 0 << None << nothing;
+    QTest::newRow("P y 167") << Page << 4 << "" << QPoint(100, 167) << 0 << None << nothing;
+    QTest::newRow("P y 168") << Page << 4 << "" << QPoint(100, 168) << 0 << Mail << Address1;
+    QTest::newRow("P y 182") << Page << 4 << "" << QPoint(100, 182) << 0 << None << nothing;
+    QTest::newRow("P y 184") << Page << 4 << "" << QPoint(100, 184) << 0 << None << nothing;
+    QTest::newRow("P y 185") << Page << 4 << "" << QPoint(100, 185) << 0 << Mail << Address2;
+    QTest::newRow("P y 198") << Page << 4 << "" << QPoint(100, 198) << 0 << Mail << Address2;
+    QTest::newRow("P y 199") << Page << 4 << "" << QPoint(100, 199) << 0 << None << nothing;
+    QTest::newRow("P y 204") << Page << 4 << "" << QPoint(100, 204) << 0 << Mail << Address3;
+    QTest::newRow("P y 218") << Page << 4 << "" << QPoint(100, 218) << 0 << None << nothing;
+    QTest::newRow("P y 237") << Page << 4 << "" << QPoint(100, 237) << 0 << None << nothing;
+    QTest::newRow("P y 238") << Page << 4 << "" << QPoint(100, 238) << 0 << Web << PageAddress;
+    QTest::newRow("P y 260") << Page << 4 << "" << QPoint(100, 260) << 0 << Web << PageAddress;
+    QTest::newRow("P y 266") << Page << 4 << "" << QPoint(100, 266) << 0 << None << nothing;
+    QTest::newRow("P web empty") << Page << 4 << "" << QPoint(100, 260) << WebPage << None << nothing;
+    QTest::newRow("P Email2 empty") << Page << 4 << "" << QPoint(100, 190) << Email2 << None << nothing;
+    QTest::newRow("P another page") << Page << 3 << "" << QPoint(100, 170) << 0 << None << nothing;
+    QTest::newRow("other view mode") << static_cast<ViewMode>('X') << 4 << "Web" << QPoint(100, 215) << 0 << None
+                                     << nothing;
 }
 
 void TestLauncher::targetAt()
 {
-    QFETCH(char, viewMode);
+    QFETCH(ViewMode, viewMode);
     QFETCH(int, pageTab);
     QFETCH(QString, webField);
     QFETCH(QPoint, point);

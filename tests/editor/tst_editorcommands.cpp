@@ -163,7 +163,7 @@ private slots:
     void editStoresOnlyWhatWasChanged();
 
 private:
-    CTelvaneView *start(const DataRoot &root, const QString &sortMode = QStringLiteral("Name"));
+    CTelvaneView *start(const DataRoot &root, SortMode sortMode = SortMode::Name);
     CTelvaneView *start() { return start(m_program->dataRoot().root()); }
     void seed(const DataRoot &root);
 
@@ -194,12 +194,12 @@ void TestEditorCommands::seed(const DataRoot &root)
     ContactBuilder().last("Cole").first("Cy").fileAs("Cole, Cy").categories("Business").addTo(store);
 }
 
-CTelvaneView *TestEditorCommands::start(const DataRoot &root, const QString &sortMode)
+CTelvaneView *TestEditorCommands::start(const DataRoot &root, SortMode sortMode)
 {
     seed(root);
     AppSettings settings;
     settings.sortMode = sortMode;
-    if (!settings.save(root.settingsFile(), 'S') || !m_program->start())
+    if (!settings.save(root.settingsFile(), ViewMode::Select) || !m_program->start())
         return nullptr;
     return m_program->app().view();
 }
@@ -221,7 +221,7 @@ void TestEditorCommands::addStoresItsFileAs()
     QFETCH(QString, company);
     QFETCH(QString, fileAs);
     // In store order, where a contact without a name is listed too.
-    CTelvaneView *view = start(m_program->dataRoot().root(), QStringLiteral("Default"));
+    CTelvaneView *view = start(m_program->dataRoot().root(), SortMode::Default);
     QVERIFY(view);
     view->contactList()->setCurrentSelection(1);
     view->LoadSelectedContact();

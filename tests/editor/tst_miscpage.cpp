@@ -161,8 +161,8 @@ void TestMiscPage::firstShowAndClose()
     sheet.show();
 
     Page5 *misc = sheet.misc();
-    QCOMPARE(misc->anniversaryNone, none ? 'Y' : 'N');
-    QCOMPARE(misc->birthdayNone, none ? 'Y' : 'N');
+    QCOMPARE(misc->anniversaryNone, none ? DateShown::None : DateShown::Date);
+    QCOMPARE(misc->birthdayNone, none ? DateShown::None : DateShown::Date);
     for (QDateTimeEdit *picker : {misc->anniversaryPicker(), misc->birthdayPicker()}) {
         QCOMPARE(picker->text(), shown);
         QCOMPARE(picker->displayFormat(), dateStyle == QLatin1String("USA") ? "MM/dd/yyyy" : "dd.MM.yyyy");
@@ -210,8 +210,8 @@ void TestMiscPage::noneButtons()
 
     QCOMPARE(pressed->text(), QStringLiteral("None"));
     QCOMPARE(other->text(), QStringLiteral("08/09/1990"));
-    QCOMPARE(misc->anniversaryNone, anniversaryLeft ? 'N' : 'Y');
-    QCOMPARE(misc->birthdayNone, anniversaryLeft ? 'Y' : 'N');
+    QCOMPARE(misc->anniversaryNone, anniversaryLeft ? DateShown::Date : DateShown::None);
+    QCOMPARE(misc->birthdayNone, anniversaryLeft ? DateShown::None : DateShown::Date);
 
     sheet.accept();
     QCOMPARE(sheet.porp.values.anniversary, anniversaryLeft ? given : NoDateCalendar);
@@ -258,8 +258,8 @@ void TestMiscPage::touchingThePickerLeavesNone()
         popup->hide();
     }
 
-    QCOMPARE(misc->anniversaryNone, 'N');
-    QCOMPARE(misc->birthdayNone, 'Y');
+    QCOMPARE(misc->anniversaryNone, DateShown::Date);
+    QCOMPARE(misc->birthdayNone, DateShown::None);
     QVERIFY2(isToday(calendar(picker->dateTime()), before), qPrintable(picker->text()));
     QCOMPARE(picker->text(), picker->date().toString(QStringLiteral("dd.MM.yyyy")));
     QCOMPARE(misc->birthdayPicker()->text(), QStringLiteral("None"));

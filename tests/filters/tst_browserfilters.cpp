@@ -2,6 +2,7 @@
 // category box, the "Multi Cat" dialog and the Search dialog, clicked as a user
 // clicks them.
 
+#include "support/ModeText.h"
 #include "support/UiSupport.h"
 
 #include "app/CMainFrame.h"
@@ -116,7 +117,7 @@ void TestBrowserFilters::init()
 
 CTelvaneView *TestBrowserFilters::start(const AppSettings &settings)
 {
-    if (!settings.save(m_program->dataRoot().root().settingsFile(), 'S') || !m_program->start())
+    if (!settings.save(m_program->dataRoot().root().settingsFile(), ViewMode::Select) || !m_program->start())
         return nullptr;
     return m_program->app().view();
 }
@@ -137,7 +138,7 @@ void TestBrowserFilters::oneCategoryIsASubstringTest()
     QVERIFY(view);
     choose(view->categoryBox(), "Work");
     QCOMPARE(shownNames(view), (QStringList{"Dunn", "Eads"}));
-    QCOMPARE(m_program->app().state().listFilterMode, 'S');
+    QCOMPARE(m_program->app().state().listFilterMode, FilterMode::Single);
     QCOMPARE(view->categoryBox()->currentText(), QStringLiteral("Work"));
     QCOMPARE(view->contactList()->currentSelection(), 0);
     QCOMPARE(view->currentContact().text(PropId::LastName), QStringLiteral("Dunn"));
@@ -155,7 +156,7 @@ void TestBrowserFilters::allListsEveryContact()
     QCOMPARE(shownNames(view), (QStringList{"Ames", "Baker"}));
     choose(view->categoryBox(), "ALL");
     QCOMPARE(shownNames(view).size(), Contacts.size());
-    QCOMPARE(m_program->app().state().listFilterMode, 'S');
+    QCOMPARE(m_program->app().state().listFilterMode, FilterMode::Single);
 }
 
 void TestBrowserFilters::multiCategoryDialog_data()
@@ -210,7 +211,7 @@ void TestBrowserFilters::multiButtonPreselectsTheCategoryInForce()
     QCOMPARE(preselected, QStringList{"Business"});
     QCOMPARE(shownNames(view), (QStringList{"Ames", "Baker", "Eads"}));
     QCOMPARE(view->categoryBox()->currentText(), QStringLiteral("MULTI"));
-    QCOMPARE(m_program->app().state().listFilterMode, 'M');
+    QCOMPARE(m_program->app().state().listFilterMode, FilterMode::Multi);
 }
 
 void TestBrowserFilters::searchWithinACategoryAndReset()
@@ -241,7 +242,7 @@ void TestBrowserFilters::searchWithinACategoryAndReset()
 
     // A cancelled search changes nothing.
     findCommand(frame, Ids::ID_SEARCH)->trigger();
-    QCOMPARE(m_program->app().state().searchActive, 'N');
+    QCOMPARE(m_program->app().state().searchActive, SearchMode::Off);
     QCOMPARE(shownNames(view), QStringList{"Ames"});
 }
 

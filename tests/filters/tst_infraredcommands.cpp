@@ -115,8 +115,8 @@ CTelvaneView *TestInfraredCommands::start()
 {
     seed();
     AppSettings settings;
-    settings.sortMode = QStringLiteral("Name");
-    if (!settings.save(m_program->dataRoot().root().settingsFile(), 'S') || !m_program->start())
+    settings.sortMode = SortMode::Name;
+    if (!settings.save(m_program->dataRoot().root().settingsFile(), ViewMode::Select) || !m_program->start())
         return nullptr;
     return m_program->app().view();
 }
@@ -215,7 +215,7 @@ void TestInfraredCommands::sendBeamsTheRowsContactUnderAFilter()
 void TestInfraredCommands::sendWithAnEmptyListDoesNothing()
 {
     AppSettings settings;
-    QVERIFY(settings.save(m_program->dataRoot().root().settingsFile(), 'S'));
+    QVERIFY(settings.save(m_program->dataRoot().root().settingsFile(), ViewMode::Select));
     QVERIFY(m_program->start());
     QVERIFY(dispatch(Ids::ID_SEND_IR));
     QVERIFY(filesIn(m_program->dataRoot().root().outboxDir()).isEmpty());
@@ -266,7 +266,7 @@ void TestInfraredCommands::aContactBeamedToAnotherDataRootArrivesWhole()
         QVERIFY(store.add(sentRecord, oid));
     }
     AppSettings settings;
-    QVERIFY(settings.save(m_program->dataRoot().root().settingsFile(), 'S'));
+    QVERIFY(settings.save(m_program->dataRoot().root().settingsFile(), ViewMode::Select));
     QVERIFY(m_program->start());
     CTelvaneView *view = m_program->app().view();
     view->contactList()->setCurrentSelection(0);
@@ -280,7 +280,7 @@ void TestInfraredCommands::aContactBeamedToAnotherDataRootArrivesWhole()
     QVERIFY(QDir().mkpath(other.dataRoot().root().inboxDir()));
     QVERIFY(QFile::copy(m_program->dataRoot().root().outboxDir() + "/" + sent.first(),
                         other.dataRoot().root().inboxDir() + "/" + sent.first()));
-    QVERIFY(settings.save(other.dataRoot().root().settingsFile(), 'S'));
+    QVERIFY(settings.save(other.dataRoot().root().settingsFile(), ViewMode::Select));
     QVERIFY(other.start());
     QVERIFY(other.app().mainFrame()->commandMap().dispatch(Ids::ID_REC_IR));
 
@@ -309,8 +309,8 @@ void TestInfraredCommands::openingWithVCardFilesImportsThem()
     QFETCH(QString, told);
     seed();
     AppSettings settings;
-    settings.sortMode = QStringLiteral("Name");
-    QVERIFY(settings.save(m_program->dataRoot().root().settingsFile(), 'S'));
+    settings.sortMode = SortMode::Name;
+    QVERIFY(settings.save(m_program->dataRoot().root().settingsFile(), ViewMode::Select));
     QTemporaryDir elsewhere;
     QFile a(elsewhere.filePath("a.vcf"));
     QVERIFY(a.open(QIODevice::WriteOnly) && a.write(card("Dunn", "Dee", "")));

@@ -100,7 +100,7 @@ CTelvaneView *TestContactNotes::start()
     // Page View on "Misc", where the "Notes" button shows.
     AppSettings settings;
     settings.pageTab = 5;
-    if (!settings.save(m_program->dataRoot().root().settingsFile(), 'P') || !m_program->start())
+    if (!settings.save(m_program->dataRoot().root().settingsFile(), ViewMode::Page) || !m_program->start())
         return nullptr;
     return m_program->app().view();
 }

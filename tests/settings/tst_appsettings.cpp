@@ -39,8 +39,8 @@ namespace {
 QStringList describeStart(const BrowserState &state)
 {
     return {
-        "currentSortMode=" + state.currentSortMode,
-        "currentViewMode=" + QString(QLatin1Char(state.currentViewMode)),
+        "currentSortMode=" + modeText(state.currentSortMode),
+        "currentViewMode=" + modeText(state.currentViewMode),
         "currentPageTab=" + QString::number(state.currentPageTab),
         "currentField=" + QStringList(state.currentField.begin(), state.currentField.end()).join(u'|'),
         "activeMultiCategoryCount=" + QString::number(state.activeMultiCategoryCount),
@@ -48,13 +48,13 @@ QStringList describeStart(const BrowserState &state)
     };
 }
 
-// Working copies that no settings file gives, so that a copy a load must leave
-// alone shows whether it was.
+// Working copies that no settings file gives (the modes outside their enums),
+// so that a copy a load must leave alone shows whether it was.
 BrowserState untouchedState()
 {
     BrowserState state;
-    state.currentSortMode = QStringLiteral("untouched");
-    state.currentViewMode = 'u';
+    state.currentSortMode = static_cast<SortMode>(-1);
+    state.currentViewMode = static_cast<ViewMode>('u');
     state.currentPageTab = -1;
     for (int group = 0; group < FieldGroupCount; ++group)
         state.currentField[static_cast<size_t>(group)] = QStringLiteral("untouched %1").arg(group);
@@ -120,8 +120,8 @@ const QByteArray FullSingleFilter = "Company\nP\n4\nName\nBFax\nPager\nOther\nEm
 AppSettings fullSingleFilter()
 {
     AppSettings s;
-    s.sortMode = "Company";
-    s.viewMode = 'P';
+    s.sortMode = SortMode::Company;
+    s.viewMode = ViewMode::Page;
     s.pageTab = 4;
     s.defaultCompNameField = "Name";
     s.defaultTelField = "BFax";
@@ -148,8 +148,8 @@ const QByteArray FullMulti = "Name\nS\n2\nDefault\nAsst\nSat\nHome\nWeb\nSpouse\
 AppSettings fullMulti()
 {
     AppSettings s;
-    s.sortMode = "Name";
-    s.viewMode = 'S';
+    s.sortMode = SortMode::Name;
+    s.viewMode = ViewMode::Select;
     s.pageTab = 2;
     s.defaultCompNameField = "Default";
     s.defaultTelField = "Asst";
@@ -424,8 +424,8 @@ void TestAppSettings::unknownDateStyleStopsAfterLineTen()
                                            + "\n2\n200\n99\n0\n1\n2\n3\n4\nFamily\nWork\n");
 
     AppSettings expected;
-    expected.sortMode = "Name";
-    expected.viewMode = 'P';
+    expected.sortMode = SortMode::Name;
+    expected.viewMode = ViewMode::Page;
     expected.pageTab = 3;
     expected.defaultCompNameField = "Asst";
     expected.defaultTelField = "Home2";
@@ -504,7 +504,7 @@ void TestAppSettings::saveThenLoadRestoresEverything_data()
     colours.viewTextColour = rgb(146, 214, 239);
     colours.pageTab = 5;
     colours.nameOrder = 1;
-    colours.sortMode = "Default";
+    colours.sortMode = SortMode::Default;
     QTest::newRow("colours and page 5") << colours;
 
     AppSettings many;
@@ -541,11 +541,11 @@ void TestAppSettings::saveWritesTheCurrentViewMode()
     TempDataRoot root;
     const QString path = root.root().settingsFile();
     AppSettings settings;
-    QVERIFY(settings.save(path, 'P').isOk());
+    QVERIFY(settings.save(path, ViewMode::Page).isOk());
     QVERIFY(contentOf(path).startsWith("Default\nP\n0\n"));
 
     AppSettings expected;
-    expected.viewMode = 'P';
+    expected.viewMode = ViewMode::Page;
     compareLoaded(load(path), expected);
 }
 
@@ -630,7 +630,7 @@ void TestAppSettings::longLineStaysOneValue_data()
     QByteArray file = FullSingleFilter;
     file.replace(0, 7, longText);
     AppSettings expected = fullSingleFilter();
-    expected.sortMode = "Default";
+    expected.sortMode = SortMode::Default;
     QTest::newRow("line 1") << file << expected;
 
     file = FullSingleFilter;
@@ -745,7 +745,7 @@ void TestAppSettings::unreadableNumberKeepsDefaultsForTheRest()
         root, "Name\nP\n2\nName\nBFax\nPager\nOther\nEmail3\nBirth\nCell\nEURO\n0\n200\nbold\n0\n1\n2\n3\n4\nWork\n");
 
     AppSettings expected = fullSingleFilter();
-    expected.sortMode = "Name";
+    expected.sortMode = SortMode::Name;
     expected.pageTab = 2;
     expected.listTabStop = AppSettings{}.listTabStop;
     expected.nameOrder = AppSettings{}.nameOrder;
@@ -896,7 +896,7 @@ void TestAppSettings::pageTabOutsideThePagesReadsAsZero()
 
     // The lines after it load as usual; the file ends after line 13.
     AppSettings loaded = fullSingleFilter();
-    loaded.sortMode = "Name";
+    loaded.sortMode = SortMode::Name;
     loaded.pageTab = expected;
     loaded.listTabStop = before.listTabStop;
     loaded.nameOrder = before.nameOrder;
@@ -920,7 +920,7 @@ void TestAppSettings::saveReplacesTheFileByRename()
     QCOMPARE(::link(QFile::encodeName(path).constData(), QFile::encodeName(otherName).constData()), 0);
 
     AppSettings settings;
-    QVERIFY(settings.save(path, 'S').isOk());
+    QVERIFY(settings.save(path, ViewMode::Select).isOk());
     QCOMPARE(contentOf(path), QByteArray("Default\nS\n0\nComp\nBus\nCell\nDefault\nEmail1\nCat\nDefault\nUSA\n0\n700\n92\n"
                                        "1\n16777215\n16777215\n0\n0\nALL\n"));
     QCOMPARE(contentOf(otherName), old);
@@ -932,7 +932,7 @@ void TestAppSettings::saveCreatesTheDocumentsFolder()
 {
     TempDataRoot root;
     QVERIFY(!QFileInfo::exists(root.root().documentsDir()));
-    QVERIFY(fullMulti().save(root.root().settingsFile(), 'S').isOk());
+    QVERIFY(fullMulti().save(root.root().settingsFile(), ViewMode::Select).isOk());
     QCOMPARE(contentOf(root.root().settingsFile()), FullMulti);
 }
 
@@ -943,7 +943,7 @@ void TestAppSettings::saveIntoAFileAsFolderFails()
     TempDataRoot root;
     root.writeFile(QStringLiteral("My Documents"), "not a folder\n");
 
-    const Status status = AppSettings{}.save(root.root().settingsFile(), 'S');
+    const Status status = AppSettings{}.save(root.root().settingsFile(), ViewMode::Select);
     QVERIFY(!status.isOk());
     QCOMPARE(status.code(), Status::Code::IoError);
     QVERIFY(!status.message().isEmpty());
@@ -967,7 +967,7 @@ void TestAppSettings::failedWriteLeavesTheOldFile()
         FileSizeLimit limit(16);
         if (!limit.isActive())
             QSKIP("the file size limit cannot be set here");
-        status = fullSingleFilter().save(path, 'P');
+        status = fullSingleFilter().save(path, ViewMode::Page);
     }
     QVERIFY(!status.isOk());
     QCOMPARE(status.code(), Status::Code::IoError);
@@ -996,11 +996,9 @@ void TestAppSettings::lineBreaksInValuesCannotBreakTheLines_data()
     QTest::newRow("filter") << filter << filterRead;
 
     AppSettings texts = fullSingleFilter();
-    texts.sortMode = "Name\nP";
     texts.dateStyle = "USA\n2";
     texts.defaultTelField = "\n";
     AppSettings textsRead = fullSingleFilter();
-    textsRead.sortMode = "Default";
     textsRead.dateStyle = "USA";
     textsRead.defaultTelField = "Bus";
     // A date style that is not "USA" or "EURO" ends the reading.
@@ -1029,9 +1027,9 @@ void TestAppSettings::lineBreaksInValuesCannotBreakTheLines()
     if (QTest::currentTestFailed())
         return;
 
-    // A view mode that is no character of the file's own is written as 'S'.
-    QVERIFY(settings.save(path, '\n').isOk());
-    expected.viewMode = 'S';
+    // A view mode outside ViewMode is written as Select View's 'S'.
+    QVERIFY(settings.save(path, static_cast<ViewMode>('\n')).isOk());
+    expected.viewMode = ViewMode::Select;
     checkLayout(path, settings, expected);
 }
 
@@ -1203,7 +1201,7 @@ void TestAppSettings::failedSaveSaysWhyAndKeepsTheOld()
             break;
         }
         const QByteArray before = fingerprint(path);
-        const Status status = fullSingleFilter().save(path, 'P');
+        const Status status = fullSingleFilter().save(path, ViewMode::Page);
         const QByteArray after = fingerprint(path);
         const QStringList left = QDir(documents).entryList(
             QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
@@ -1240,7 +1238,7 @@ void TestAppSettings::saveWritesThroughALinkToAFile()
     QVERIFY(QDir().mkpath(root.root().documentsDir()));
     QVERIFY(QFile::link(target, path));
 
-    QVERIFY(fullSingleFilter().save(path, 'P').isOk());
+    QVERIFY(fullSingleFilter().save(path, ViewMode::Page).isOk());
     QCOMPARE(fingerprint(path), "link to " + QFile::encodeName(target));
     QCOMPARE(contentOf(target), FullSingleFilter);
     QCOMPARE(QDir(root.path() + QStringLiteral("/elsewhere")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),

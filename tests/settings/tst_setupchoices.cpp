@@ -22,8 +22,8 @@ const QStringList Categories = {QStringLiteral("Business"), QString(), QStringLi
 AppSettings fixture()
 {
     AppSettings s;
-    s.sortMode = QStringLiteral("Name");
-    s.viewMode = 'P';
+    s.sortMode = SortMode::Name;
+    s.viewMode = ViewMode::Page;
     s.pageTab = 2;
     s.defaultCompNameField = QStringLiteral("Dept");
     s.defaultTelField = QStringLiteral("BFax");
@@ -80,14 +80,17 @@ void TestSetupChoices::storesChoices_data()
         QTest::newRow(name) << choose << expect << allStored;
     };
     row("nothing changed", [](SetupChoices &) {}, [](AppSettings &) {});
-    row("sort Company", [](SetupChoices &c) { c.sortChoice = 0; }, [](AppSettings &s) { s.sortMode = "Company"; });
-    row("sort Name", [](SetupChoices &c) { c.sortChoice = 1; }, [](AppSettings &s) { s.sortMode = "Name"; });
-    row("sort Default", [](SetupChoices &c) { c.sortChoice = 2; }, [](AppSettings &s) { s.sortMode = "Default"; });
+    row("sort Company", [](SetupChoices &c) { c.sortChoice = 0; },
+        [](AppSettings &s) { s.sortMode = SortMode::Company; });
+    row("sort Name", [](SetupChoices &c) { c.sortChoice = 1; }, [](AppSettings &s) { s.sortMode = SortMode::Name; });
+    row("sort Default", [](SetupChoices &c) { c.sortChoice = 2; },
+        [](AppSettings &s) { s.sortMode = SortMode::Default; });
     row("sort none keeps", [](SetupChoices &c) { c.sortChoice = -1; }, [](AppSettings &) {});
     row("name order Last, Mid First", [](SetupChoices &c) { c.nameOrder = 1; },
         [](AppSettings &s) { s.nameOrder = 1; });
-    row("view Select", [](SetupChoices &c) { c.viewChoice = 1; }, [](AppSettings &s) { s.viewMode = 'S'; });
-    row("view Page", [](SetupChoices &c) { c.viewChoice = 0; }, [](AppSettings &s) { s.viewMode = 'P'; });
+    row("view Select", [](SetupChoices &c) { c.viewChoice = 1; },
+        [](AppSettings &s) { s.viewMode = ViewMode::Select; });
+    row("view Page", [](SetupChoices &c) { c.viewChoice = 0; }, [](AppSettings &s) { s.viewMode = ViewMode::Page; });
     row("font Bold", [](SetupChoices &c) { c.fontChoice = 1; }, [](AppSettings &s) {
         s.fontWeight = 700;
         s.listTabStop = 92;
@@ -191,17 +194,17 @@ void TestSetupChoices::fillsChoices_data()
     QTest::addColumn<SettingsEdit>("settings");
     QTest::addColumn<ChoiceEdit>("expect");
 
-    QTest::newRow("sort Company") << SettingsEdit([](AppSettings &s) { s.sortMode = "Company"; })
+    QTest::newRow("sort Company") << SettingsEdit([](AppSettings &s) { s.sortMode = SortMode::Company; })
                                   << ChoiceEdit([](SetupChoices &c) { c.sortChoice = 0; });
-    QTest::newRow("sort Default") << SettingsEdit([](AppSettings &s) { s.sortMode = "Default"; })
+    QTest::newRow("sort Default") << SettingsEdit([](AppSettings &s) { s.sortMode = SortMode::Default; })
                                   << ChoiceEdit([](SetupChoices &c) { c.sortChoice = 2; });
-    QTest::newRow("sort unknown") << SettingsEdit([](AppSettings &s) { s.sortMode = "Loc"; })
+    QTest::newRow("sort unknown") << SettingsEdit([](AppSettings &s) { s.sortMode = static_cast<SortMode>(7); })
                                   << ChoiceEdit([](SetupChoices &c) { c.sortChoice = -1; });
     QTest::newRow("date USA") << SettingsEdit([](AppSettings &s) { s.dateStyle = "USA"; })
                               << ChoiceEdit([](SetupChoices &c) { c.dateChoice = 0; });
     QTest::newRow("bold, select view") << SettingsEdit([](AppSettings &s) {
         s.fontWeight = 700;
-        s.viewMode = 'S';
+        s.viewMode = ViewMode::Select;
     }) << ChoiceEdit([](SetupChoices &c) {
         c.fontChoice = 1;
         c.viewChoice = 1;

@@ -2,6 +2,7 @@
 // dialog are stored, written to the settings file and in force at once; a
 // cancelled dialog changes nothing.
 
+#include "support/ModeText.h"
 #include "support/UiSupport.h"
 
 #include "app/CMainFrame.h"
@@ -64,8 +65,8 @@ void TestSetupCommand::init()
 CTelvaneView *TestSetupCommand::start()
 {
     AppSettings settings;
-    settings.sortMode = QStringLiteral("Company");
-    if (!settings.save(m_program->dataRoot().root().settingsFile(), 'S') || !m_program->start())
+    settings.sortMode = SortMode::Company;
+    if (!settings.save(m_program->dataRoot().root().settingsFile(), ViewMode::Select) || !m_program->start())
         return nullptr;
     return m_program->app().view();
 }
@@ -88,12 +89,12 @@ void TestSetupCommand::okStoresAndApplies()
     findCommand(m_program->app().mainFrame(), Ids::ID_SETUP)->trigger();
 
     const AppSettings &inForce = m_program->app().view()->settings();
-    QCOMPARE(inForce.sortMode, QStringLiteral("Name"));
+    QCOMPARE(inForce.sortMode, SortMode::Name);
     QCOMPARE(inForce.dateStyle, QStringLiteral("EURO"));
     QCOMPARE(inForce.fontWeight, 200);
     QCOMPARE(inForce.listTabStop, 99);
     QCOMPARE(inForce.categoryFilter, QStringLiteral("Work"));
-    QCOMPARE(m_program->app().state().currentViewMode, 'P');
+    QCOMPARE(m_program->app().state().currentViewMode, ViewMode::Page);
     // In force at once: the list is filtered and sorted by name.
     QCOMPARE(lastNames(view), QStringList{"Zed"});
     QCOMPARE(view->categoryBox()->currentText(), QStringLiteral("Work"));
@@ -101,9 +102,9 @@ void TestSetupCommand::okStoresAndApplies()
     // And in the file.
     AppSettings saved;
     static_cast<void>(saved.load(m_program->dataRoot().root().settingsFile()));
-    QCOMPARE(saved.sortMode, QStringLiteral("Name"));
+    QCOMPARE(saved.sortMode, SortMode::Name);
     QCOMPARE(saved.dateStyle, QStringLiteral("EURO"));
-    QCOMPARE(saved.viewMode, 'P');
+    QCOMPARE(saved.viewMode, ViewMode::Page);
     QCOMPARE(saved.categoryFilter, QStringLiteral("Work"));
 }
 
@@ -140,7 +141,7 @@ void TestSetupCommand::unwritableFileIsToldAndChangesNothing()
     QVERIFY(!m_program->prompter().asked.isEmpty());
     QVERIFY2(m_program->prompter().asked.last().text.startsWith(QStringLiteral("The settings were not saved")),
              qPrintable(m_program->prompter().asked.last().text));
-    QCOMPARE(view->settings().sortMode, QStringLiteral("Company"));
+    QCOMPARE(view->settings().sortMode, SortMode::Company);
     QCOMPARE(lastNames(view), (QStringList{"Alpha", "Zulu"}));
 }
 

@@ -4,6 +4,7 @@
 // with their own widgets, then the title row's OK or Escape. What it returns
 // is stored with applySetupChoices, as the Setup command does.
 
+#include "support/ModeText.h"
 #include "support/UiSupport.h"
 
 #include "res/ids.h"
@@ -234,8 +235,9 @@ void TestSetupDlg::unofferedValueKept()
 // 99 and "EURO", Bold back gives 700 and 92.
 void TestSetupDlg::radioChoicesStored()
 {
+    const auto unknownSort = static_cast<SortMode>(7);
     AppSettings before;
-    before.sortMode = "Loc";
+    before.sortMode = unknownSort;
     ShownSetup setup(before);
     for (int id : {Ids::IDC_SETUP_SORT_COMPANY, Ids::IDC_SETUP_SORT_NAME, Ids::IDC_SETUP_SORT_DEFAULT})
         QVERIFY(!setup.control<QRadioButton>(id)->isChecked());
@@ -248,11 +250,11 @@ void TestSetupDlg::radioChoicesStored()
     setup.ok();
     AppSettings settings = before;
     QVERIFY(applySetupChoices(setup.dialog.choices, settings));
-    QCOMPARE(settings.sortMode, QString("Loc"));
+    QCOMPARE(settings.sortMode, unknownSort);
     QCOMPARE(settings.fontWeight, 200);
     QCOMPARE(settings.listTabStop, 99);
     QCOMPARE(settings.dateStyle, QString("EURO"));
-    QCOMPARE(settings.viewMode, 'P');
+    QCOMPARE(settings.viewMode, ViewMode::Page);
     QCOMPARE(settings.nameOrder, 0);
 
     ShownSetup again(settings);
@@ -262,7 +264,7 @@ void TestSetupDlg::radioChoicesStored()
     QVERIFY(applySetupChoices(again.dialog.choices, settings));
     QCOMPARE(settings.fontWeight, 700);
     QCOMPARE(settings.listTabStop, 92);
-    QCOMPARE(settings.sortMode, QString("Company"));
+    QCOMPARE(settings.sortMode, SortMode::Company);
 }
 
 // A swatch changed in Select Color and the dialog then cancelled (Escape)

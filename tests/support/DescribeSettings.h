@@ -4,14 +4,15 @@
 // failed comparison of two records names the field.
 
 #include "settings/AppSettings.h"
+#include "support/ModeText.h"
 
 #include <QStringList>
 
 inline QStringList describe(const AppSettings &s)
 {
     return {
-        "sortMode=" + s.sortMode,
-        "viewMode=" + QString(QLatin1Char(s.viewMode)),
+        "sortMode=" + modeText(s.sortMode),
+        "viewMode=" + modeText(s.viewMode),
         "pageTab=" + QString::number(s.pageTab),
         "defaultCompNameField=" + s.defaultCompNameField,
         "defaultTelField=" + s.defaultTelField,

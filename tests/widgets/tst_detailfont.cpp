@@ -51,10 +51,10 @@ CTelvaneView *TestDetailFont::start(int fontWeight)
                                             ContactBuilder().last("Miller").first("Mo").mobileTel("555-0199"),
                                         });
     AppSettings settings;
-    settings.sortMode = QStringLiteral("Name");
+    settings.sortMode = SortMode::Name;
     settings.fontWeight = fontWeight;
     settings.listTabStop = fontWeight == 200 ? 99 : 92;
-    if (!settings.save(m_program->dataRoot().root().settingsFile(), 'S'))
+    if (!settings.save(m_program->dataRoot().root().settingsFile(), ViewMode::Select))
         return nullptr;
     return m_program->start() ? m_program->app().view() : nullptr;
 }
