@@ -160,6 +160,7 @@ private slots:
     void emptyListEditsNothing();
     void everyValueRoundTrips();
     void failedStoreIsToldAndKeepsTheTyping();
+    void editStoresOnlyWhatWasChanged();
 
 private:
     CTelvaneView *start(const DataRoot &root, SortMode sortMode = SortMode::Name);
@@ -470,6 +471,48 @@ void TestEditorCommands::failedStoreIsToldAndKeepsTheTyping()
     QCOMPARE(reopenedWith, QString(2000, u'x'));
     QVERIFY(disk.unfill());
     QCOMPARE(storedNamed(disk.root(), "Ames")->record.text(PropId::Company), QString());
+}
+
+// Every page visited, one field changed: the record keeps every other value
+// byte for byte, also those the pages cannot show as stored (a birthday of
+// year 1604, as other address books store one without a year; a web address
+// with a CR LF), and a field longer than a line edit's usual limit is stored
+// whole.
+void TestEditorCommands::editStoresOnlyWhatWasChanged()
+{
+    const DataRoot root = m_program->dataRoot().root();
+    const QString company(40000, u'x');
+    const QString web = QStringLiteral("http://a.example/\r\nnext");
+    seedContacts(m_program->dataRoot(), {ContactBuilder().last("Dunn").fileAs("Dunn").company(company)
+                                             .text(PropId::WebPage, web).birthday({1604, 3, 2, 0, 0, 0, 0})});
+    AppSettings settings;
+    QVERIFY(settings.save(root.settingsFile(), ViewMode::Select));
+    QVERIFY(m_program->start());
+    const std::optional<Stored> before = storedNamed(root, "Dunn");
+    QVERIFY(before);
+
+    m_program->prompter().dialogAnswers << [](QDialog &dialog) {
+        auto &sheet = static_cast<Porp &>(dialog);
+        for (int page = Porp::PageCount - 1; page >= 0; --page)
+            sheet.tabs()->setCurrentIndex(page);
+        auto *edit = qobject_cast<QLineEdit *>(controlOf(sheet, PropId::Company));
+        if (!edit)
+            return int(QDialog::Rejected);
+        edit->end(false);
+        QTest::keyClicks(edit, "y");
+        confirm(dialog);
+        return dialog.result();
+    };
+    run(*m_program, Ids::ID_EDIT);
+
+    const std::optional<Stored> after = storedNamed(root, "Dunn");
+    QVERIFY(after);
+    QCOMPARE(after->record.text(PropId::Company), company + u'y');
+    before->record.forEachProperty([&after](const ContactRecord::PropertyView &property) {
+        if (property.ident != PropId::Company)
+            QCOMPARE(after->record.find(property.ident)->value, property.value);
+    });
+    QCOMPARE(after->record.text(PropId::WebPage), web);
 }
 
 int main(int argc, char **argv)
