@@ -486,7 +486,7 @@ void TestEditorCommands::editStoresOnlyWhatWasChanged()
     seedContacts(m_program->dataRoot(), {ContactBuilder().last("Dunn").fileAs("Dunn").company(company)
                                              .text(PropId::WebPage, web).birthday({1604, 3, 2, 0, 0, 0, 0})});
     AppSettings settings;
-    QVERIFY(settings.save(root.settingsFile(), 'S'));
+    QVERIFY(settings.save(root.settingsFile(), ViewMode::Select));
     QVERIFY(m_program->start());
     const std::optional<Stored> before = storedNamed(root, "Dunn");
     QVERIFY(before);
