@@ -293,7 +293,7 @@ protected:
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
-    // Draws the select view in 'S' mode and the page view otherwise.
+    // Draws the select view in Select View and the page view otherwise.
     void paintEvent(QPaintEvent *event) override;
     void DrawSelectView(QPainter &painter);
     void DrawPageView(QPainter &painter);
