@@ -392,10 +392,13 @@ void CTelvaneView::loadRow(int row)
     refreshDetail();
 }
 
-void CTelvaneView::storeShownFields(const QString &preference, const char *failure)
+void CTelvaneView::storeViewChoice(bool keep)
 {
+    const QString preference =
+        keep ? encodeViewPreference(ViewPreference{m_state.currentFieldIndex, m_state.listPhonePreference}) : QString();
     if (const Status stored = m_session.storeViewPreference(preference); !stored)
-        m_prompter.information(QStringLiteral("%1 %2").arg(QLatin1String(failure), stored.message()));
+        m_prompter.information(QStringLiteral("The view choice was not %1. %2")
+                                   .arg(QLatin1String(keep ? "stored" : "removed"), stored.message()));
 }
 
 void CTelvaneView::OnSetPreference()
@@ -403,8 +406,7 @@ void CTelvaneView::OnSetPreference()
     const ListPlace place = takePlace(ListPlace::Restore::RowThenTop);
     if (place.row < 0)
         return;
-    storeShownFields(encodeViewPreference(ViewPreference{m_state.currentFieldIndex, m_state.listPhonePreference}),
-                     "The view choice was not stored.");
+    storeViewChoice(true);
     settle(place);
 }
 
@@ -415,7 +417,7 @@ void CTelvaneView::OnUnsetPreference()
         return;
     WaitCursor wait;
     m_state.listPhonePreference = 0;
-    storeShownFields(QString(), "The view choice was not removed.");
+    storeViewChoice(false);
     rebuildForFilterModeAt(place);
 }
 
@@ -425,8 +427,7 @@ void CTelvaneView::ApplyListPhoneChoice()
     if (place.row < 0)
         return;
     WaitCursor wait;
-    storeShownFields(encodeViewPreference(ViewPreference{m_state.currentFieldIndex, m_state.listPhonePreference}),
-                     "The view choice was not stored.");
+    storeViewChoice(true);
     rebuildForFilterModeAt(place);
 }
 

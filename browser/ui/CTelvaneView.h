@@ -315,9 +315,10 @@ private:
     void restore(const ListPlace &place);
     // Loads the contact of the selected `row`; -1: none, the detail empty.
     void loadRow(int row);
-    // Stores the preference as the current contact's; a failure is told,
-    // after `failure`.
-    void storeShownFields(const QString &preference, const char *failure);
+    // Stores the fields Select View shows and the list telephone choice as
+    // the current contact's view choice (`keep`), or removes it; a failure is
+    // told.
+    void storeViewChoice(bool keep);
     void createControls();
     // Shows or hides the controls that belong to the Select View only.
     void showSelectViewControls(bool visible);
