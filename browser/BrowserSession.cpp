@@ -30,10 +30,10 @@ QStringList BrowserSession::open()
     QStringList tell;
     const Status logon = m_pim.logon(m_device);
     if (!logon) {
-        tell << Texts::LogonError;
-        // Say in plain words what kept the contacts from opening.
-        if (!logon.message().isEmpty())
-            tell << logon.message();
+        // One box: the heading, then in plain words what kept the contacts
+        // from opening.
+        tell << (logon.message().isEmpty() ? Texts::LogonError
+                                           : Texts::LogonError + QStringLiteral("\n\n") + logon.message());
     } else if (!m_pim.getDefaultFolder(static_cast<int>(PimFolderId::Contacts))) {
         tell << Texts::DefaultFolderError;
     }

@@ -64,8 +64,9 @@ public:
 
     // Logs on to the personal-information service and opens the contacts,
     // then puts them in the store's order. Returns the sentences to tell the
-    // user, in order (none when all went well): a failed logon, its reason, a
-    // missing contacts folder, or that the contacts are read-only. After a
+    // user, each in a box of its own, in order (none when all went well): a
+    // failed logon with its reason ("Logon Error", a blank line, the reason),
+    // a missing contacts folder, or that the contacts are read-only. After a
     // failure the session holds no contacts and every build is empty.
     QStringList open();
 

@@ -322,6 +322,10 @@ Status writeFileAtomically(const QString &path, const QByteArray &bytes, Existin
         replacing = true;
     } else if (errno != ENOENT) {
         return writeFailure(path, errno, reason);
+    } else if (::lstat(nativePath(path).constData(), &info) == 0) {
+        // A link to nothing: replacing it would put the file where the link
+        // stood, writing through would make a file wherever it points.
+        return writeFailure(path, Status::Code::IoError, QStringLiteral("It is a link that leads nowhere"), reason);
     }
     if (!replacing)
         mode = newFileMode();
@@ -333,15 +337,51 @@ Status writeFileAtomically(const QString &path, const QByteArray &bytes, Existin
         return writeFailure(path, status.code(), why, reason);
     const QByteArray from = nativePath(temporary.path());
     int error = 0;
-    if (existing == Existing::Keep)
+    if (!replacing) {
         error = renameNoReplace(temporary.path(), target);
-    else if (::rename(from.constData(), nativePath(target).constData()) != 0)
-        error = errno;
+    } else {
+        // Only over the file looked at: whatever took its place meanwhile (a
+        // link, a pipe, another file) stays.
+        struct stat now = {};
+        if (::lstat(nativePath(target).constData(), &now) != 0 || !S_ISREG(now.st_mode) || now.st_dev != info.st_dev
+            || now.st_ino != info.st_ino)
+            return writeFailure(path, Status::Code::IoError, QStringLiteral("It was changed while it was written"),
+                                reason);
+        if (::rename(from.constData(), nativePath(target).constData()) != 0)
+            error = errno;
+    }
     if (error)
         return writeFailure(path, error, reason);
     temporary.release();
     syncFolder(folder);
     return Status::ok();
+}
+
+Status writeOutput(const QString &path, const QByteArray &bytes, QString *reason)
+{
+    if (reason)
+        reason->clear();
+    struct stat info = {};
+    if (::stat(nativePath(path).constData(), &info) != 0 || S_ISREG(info.st_mode) || S_ISDIR(info.st_mode))
+        return writeFileAtomically(path, bytes, Existing::Replace, reason);
+    if (!S_ISFIFO(info.st_mode) && !S_ISCHR(info.st_mode))
+        return writeFailure(path, Status::Code::IoError, QStringLiteral("It is not a regular file"), reason);
+    // No O_CREAT and no O_TRUNC: should a file have taken the pipe's place
+    // meanwhile, nothing of it changes before the look below.
+    Descriptor fd(::open(nativePath(path).constData(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
+    if (fd.get() < 0)
+        return writeFailure(path, errno, reason);
+    if (::fstat(fd.get(), &info) != 0)
+        return writeFailure(path, errno, reason);
+    if (!S_ISFIFO(info.st_mode) && !S_ISCHR(info.st_mode)) {
+        fd.close();
+        return writeFailure(path, Status::Code::IoError, QStringLiteral("It was changed while it was written"),
+                            reason);
+    }
+    int error = writeAll(fd.get(), bytes);
+    if (const int closeError = fd.close(); !error)
+        error = closeError;
+    return error ? writeFailure(path, error, reason) : Status::ok();
 }
 
 int renameNoReplace(const QString &from, const QString &to)

@@ -82,17 +82,32 @@ enum class Existing {
 //  4. the folder is flushed, so the rename itself reaches the disk.
 // With Existing::Replace a link at `path` that leads to a regular file is
 // written through: that file is replaced and the link stays. A folder, a pipe
-// or a device at the path (or behind a link) is refused and left alone; a
-// link leading nowhere is replaced. Where the file system refuses file modes,
+// or a device at the path (or behind a link), and a link leading nowhere, are
+// refused and left alone. The rename goes only over the regular file found
+// at the start (the same file: device and inode are looked at again just
+// before) or, where nothing was, over nothing: a file or link put there
+// meanwhile is never replaced. Where the file system refuses file modes,
 // the file keeps the mode it gives (never wider than wanted on one that
 // keeps modes).
 //
 // On failure the file at `path` is untouched, no temporary file remains, and
 // the Status (code as fileErrorCode; IoError for what is at the path) says
 // "The file "..." could not be written. <Reason>."; `reason` (when not null)
-// gets the reason alone, a fileErrorReason or "It is not a regular file".
+// gets the reason alone, a fileErrorReason, "It is not a regular file", "It
+// is a link that leads nowhere" or "It was changed while it was written".
 Status writeFileAtomically(const QString &path, const QByteArray &bytes, Existing existing = Existing::Replace,
                            QString *reason = nullptr);
+
+// Writes `bytes` to the output a user names (the command line's export):
+// - a pipe (FIFO) or a character device (a terminal, /dev/null, and
+//   /dev/stdout, through the links that lead there) is opened for writing
+//   without being created or truncated, and written in order; a pipe's open
+//   waits for its reader;
+// - a block device, a socket or a folder is refused and left alone;
+// - anything else (a regular file, through any links to it, or nothing) is
+//   written as writeFileAtomically with Existing::Replace.
+// Failures read as writeFileAtomically words them.
+Status writeOutput(const QString &path, const QByteArray &bytes, QString *reason = nullptr);
 
 // The mode a new file gets: 0666 less the process's umask (read, never
 // changed, from /proc/self/status; 0600 where that cannot be read).

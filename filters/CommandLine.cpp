@@ -7,6 +7,7 @@
 #include "filters/ContactExchange.h"
 #include "res/texts.h"
 
+#include <QFileDevice>
 #include <QTextStream>
 
 namespace commandline {
@@ -21,18 +22,23 @@ const QString ShortHelp = QStringLiteral("-h");
 const QString Version = QStringLiteral("--version");
 const QString Category = QStringLiteral("--category");
 const QString VCard4 = QStringLiteral("--vcard4");
+// The file name that means the standard output.
+const QString StandardOutput = QStringLiteral("-");
 
 QString counted(int n, const char *one, const char *many)
 {
     return QStringLiteral("%1 %2").arg(n).arg(QLatin1String(n == 1 ? one : many));
 }
 
-// A field of a query line: tabs and line breaks would break the line apart.
+// A field of a query line. Tabs and line breaks would break the line apart,
+// and the other controls (C0, DEL, C1: escape sequences, NUL, form feeds,
+// NEL) would reach the terminal or the mail program as commands: each
+// becomes a blank, as do the line and paragraph separators.
 QString oneLine(QString text)
 {
     for (QChar &c : text) {
-        if (c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r') || c.unicode() == 0x2028
-            || c.unicode() == 0x2029)
+        const char16_t u = c.unicode();
+        if (u < 0x20 || (u >= 0x7f && u <= 0x9f) || u == 0x2028 || u == 0x2029)
             c = QLatin1Char(' ');
     }
     return text;
@@ -114,6 +120,27 @@ int runExport(const QStringList &arguments, QTextStream &out, QTextStream &err)
     if (Status status = open.open(); !status)
         return fail(err, status.message());
     int count = 0;
+    if (file == StandardOutput) {
+        // The cards are the output; what was done goes to the error output.
+        QByteArray bytes;
+        if (Status status = exchange::exportCards(open.store, category, version, bytes, count); !status)
+            return fail(err, status.message());
+        out.flush();
+        bool written = true;
+        if (QIODevice *device = out.device()) {
+            written = device->write(bytes) == bytes.size();
+            if (auto *file = qobject_cast<QFileDevice *>(device))
+                written = file->flush() && written;
+        } else {
+            out << QString::fromUtf8(bytes);
+            out.flush();
+        }
+        if (!written)
+            return fail(err, QStringLiteral("The contacts could not be written to the standard output."));
+        err << "Exported " << counted(count, "contact", "contacts") << " to the standard output.\n";
+        err.flush();
+        return Success;
+    }
     if (Status status = exchange::exportFile(open.store, file, category, version, count); !status)
         return fail(err, status.message());
     out << "Exported " << counted(count, "contact", "contacts") << " to " << file << ".\n";
@@ -194,7 +221,8 @@ QString helpText()
         "  telvane --export FILE [--category NAME] [--vcard4]\n"
         "      Writes every contact (or those in the category NAME, compared\n"
         "      without regard to case) to FILE as vCard 3.0 (4.0 with --vcard4).\n"
-        "      The file is replaced only once it is written whole.\n"
+        "      The file is replaced only once it is written whole. A pipe or a\n"
+        "      terminal is written directly; FILE - writes to the standard output.\n"
         "  telvane --query TEXT\n"
         "      For a mail program's address query: the first line tells how many\n"
         "      contacts match, then one line per e-mail address of each contact\n"

@@ -75,9 +75,10 @@ bool inCategory(const QString &categories, const QString &name)
     return std::any_of(names.begin(), names.end(), [&wanted](const QString &each) { return foldCase(each) == wanted; });
 }
 
-Status exportFile(ContactStore &store, const QString &path, const QString &category, vcard::Version version,
+Status exportCards(ContactStore &store, const QString &category, vcard::Version version, QByteArray &bytes,
                   int &count)
 {
+    bytes.clear();
     count = 0;
     std::vector<ContactRecord> records;
     const int total = store.recordCount();
@@ -92,9 +93,22 @@ Status exportFile(ContactStore &store, const QString &path, const QString &categ
             continue;
         records.push_back(record);
     }
-    if (Status status = device::writeFileAtomically(path, vcard::writeContacts(records, version)); !status)
-        return status;
+    bytes = vcard::writeContacts(records, version);
     count = static_cast<int>(records.size());
+    return Status::ok();
+}
+
+Status exportFile(ContactStore &store, const QString &path, const QString &category, vcard::Version version,
+                  int &count)
+{
+    QByteArray bytes;
+    int cards = 0;
+    count = 0;
+    if (Status status = exportCards(store, category, version, bytes, cards); !status)
+        return status;
+    if (Status status = device::writeOutput(path, bytes); !status)
+        return status;
+    count = cards;
     return Status::ok();
 }
 

@@ -42,11 +42,16 @@ Status importFiles(PimAccess &pim, const QStringList &files, ImportOutcome &out)
 // case (the program's case fold). An empty `name` is in no category.
 bool inCategory(const QString &categories, const QString &name);
 
-// Writes every contact of `store` (or, when `category` is not null, those in
-// that category, see inCategory) as one vCard file of `version` at `path`,
-// written by device::writeFileAtomically (the old file stays whole when the
-// write fails, and the failure reads as that function words it). An export of
-// no contact writes an empty file. `count` gets the number written.
+// The cards of every contact of `store` (or, when `category` is not null,
+// those in that category, see inCategory) as the bytes of one vCard file of
+// `version`; `count` gets the number of cards. No contact gives no byte.
+Status exportCards(ContactStore &store, const QString &category, vcard::Version version, QByteArray &bytes,
+                   int &count);
+
+// exportCards written to `path` by device::writeOutput: a file is replaced
+// only once written whole (the old file stays whole when the write fails, and
+// the failure reads as that function words it); a pipe or a terminal is
+// written directly. `count` gets the number written.
 Status exportFile(ContactStore &store, const QString &path, const QString &category, vcard::Version version,
                   int &count);
 

@@ -302,9 +302,10 @@ void TestBrowserView::aFileThatIsNotADatabaseIsReportedAndKept()
     CTelvaneView *view = m_program->app().view();
     QVERIFY(view->rows().empty());
     const auto &asked = m_program->prompter().asked;
-    QVERIFY(asked.size() >= 2);
-    QCOMPARE(asked.at(0).text, Texts::LogonError);
-    QVERIFY(asked.at(1).text.contains(QStringLiteral("not a Telvane contacts database")));
+    // One box says both: the heading first, then why.
+    QCOMPARE(asked.size(), 1);
+    QVERIFY2(asked.at(0).text.startsWith(Texts::LogonError + QStringLiteral("\n\n")), qPrintable(asked.at(0).text));
+    QVERIFY(asked.at(0).text.contains(QStringLiteral("not a Telvane contacts database")));
 
     QFile file(m_program->dataRoot().root().databaseFile());
     QVERIFY(file.open(QIODevice::ReadOnly));

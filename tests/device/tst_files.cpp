@@ -15,7 +15,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <thread>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -92,6 +94,8 @@ private slots:
     void write_decidesByWhatIsAtThePath();
     void write_givesTheFileItsMode_data();
     void write_givesTheFileItsMode();
+    void writeOutput_writesAPipeOrDeviceDirectly_data();
+    void writeOutput_writesAPipeOrDeviceDirectly();
     void write_onAFullDiskKeepsTheOldFile_data();
     void write_onAFullDiskKeepsTheOldFile();
     void permissionDenied_isToldAsSuch();
@@ -208,7 +212,10 @@ void FilesTest::write_decidesByWhatIsAtThePath_data()
     QTest::newRow("a file") << "file" << Replace << "" << written;
     // The file it leads to gets the new bytes; the link stays.
     QTest::newRow("a link to a file") << "link to a file" << Replace << "" << QByteArray("link");
-    QTest::newRow("a link leading nowhere") << "link to nothing" << Replace << "" << written;
+    // Replacing the link would drop it, writing through would make a file
+    // wherever it points.
+    QTest::newRow("a link leading nowhere") << "link to nothing" << Replace << "It is a link that leads nowhere"
+                                            << QByteArray("link");
     QTest::newRow("a folder") << "folder" << Replace << "It is a folder" << QByteArray("folder");
     QTest::newRow("a pipe") << "pipe" << Replace << "It is not a regular file" << QByteArray("named pipe");
     QTest::newRow("a link to a pipe") << "link to a pipe" << Replace << "It is not a regular file"
@@ -290,6 +297,53 @@ void FilesTest::write_givesTheFileItsMode()
     QCOMPARE(contentOf(path), QByteArray("new"));
     QCOMPARE(int(modeOf(path)), mode);
     QCOMPARE(entriesOf(folder.path()), QStringList{"x"});
+}
+
+void FilesTest::writeOutput_writesAPipeOrDeviceDirectly_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a pipe") << "pipe";
+    QTest::newRow("a link to a pipe") << "link to a pipe";
+    QTest::newRow("a file") << "file";
+    QTest::newRow("nothing") << "nothing";
+    QTest::newRow("a character device") << "/dev/null";
+}
+
+// A pipe or a device the user names as the output is written, not replaced by
+// a file; a file is replaced whole as every write does.
+void FilesTest::writeOutput_writesAPipeOrDeviceDirectly()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir root;
+    const QString path = kind.startsWith('/') ? kind : root.filePath("out");
+    if (!kind.startsWith('/'))
+        QVERIFY(make(kind, path, root.path()));
+    const QByteArray before = fingerprint(path);
+    const QByteArray bytes = QByteArray("BEGIN:VCARD\r\n").repeated(20000); // more than a pipe holds
+
+    QByteArray received;
+    std::thread reader;
+    if (kind.contains("pipe")) {
+        reader = std::thread([&] {
+            const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+            char buffer[4096];
+            for (ssize_t got; fd >= 0 && (got = ::read(fd, buffer, sizeof buffer)) > 0;)
+                received.append(buffer, got);
+            if (fd >= 0)
+                ::close(fd);
+        });
+    }
+    const Status status = device::writeOutput(path, bytes);
+    if (reader.joinable())
+        reader.join();
+    QVERIFY2(status, qPrintable(status.message()));
+    if (kind.contains("pipe") || kind.startsWith('/')) {
+        QCOMPARE(fingerprint(path), before);
+        if (kind.contains("pipe"))
+            QCOMPARE(received, bytes);
+    } else {
+        QCOMPARE(contentOf(path), bytes);
+    }
 }
 
 void FilesTest::write_onAFullDiskKeepsTheOldFile_data()

@@ -16,6 +16,9 @@
 #include <QTest>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <thread>
 
 namespace {
 
@@ -89,6 +92,8 @@ private slots:
     void import_storeHeldByAnotherProgram_saysSoAndStoresNothing();
     void export_writesEveryContactOrOneCategory_data();
     void export_writesEveryContactOrOneCategory();
+    void export_toAPipeOrTheStandardOutput_data();
+    void export_toAPipeOrTheStandardOutput();
     void query_givesAnAddressLinePerMatchingAddress_data();
     void query_givesAnAddressLinePerMatchingAddress();
 };
@@ -238,6 +243,51 @@ void CommandLineTest::export_writesEveryContactOrOneCategory()
     QVERIFY(!QFile::exists(nowhere));
 }
 
+void CommandLineTest::export_toAPipeOrTheStandardOutput_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::newRow("-") << "-";
+    QTest::newRow("a named pipe") << "pipe";
+}
+
+// A pipe stays a pipe and gets the cards; "-" is the standard output, and
+// the message then goes to the error output.
+void CommandLineTest::export_toAPipeOrTheStandardOutput()
+{
+    QFETCH(QString, target);
+    TempDataRoot root;
+    seedContacts(root, {ContactBuilder().last("Adams"), ContactBuilder().last("Brown")});
+    QTemporaryDir folder;
+    QString file = target;
+    QByteArray received;
+    std::thread reader;
+    if (target == "pipe") {
+        file = folder.filePath("pipe");
+        QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+        reader = std::thread([&] {
+            QFile pipe(file);
+            if (pipe.open(QIODevice::ReadOnly))
+                received = pipe.readAll();
+        });
+    }
+    const Run run = telvane({QStringLiteral("--export"), file}, root.path());
+    if (reader.joinable())
+        reader.join();
+    QCOMPARE(run.exitCode, 0);
+    if (target == "-") {
+        received = run.out.toUtf8();
+        QCOMPARE(run.err, QStringLiteral("Exported 2 contacts to the standard output.\n"));
+    } else {
+        QCOMPARE(run.out, QStringLiteral("Exported 2 contacts to %1.\n").arg(file));
+        struct stat info = {};
+        QVERIFY(::stat(QFile::encodeName(file).constData(), &info) == 0 && S_ISFIFO(info.st_mode));
+        QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+                 QStringList{"pipe"});
+    }
+    QCOMPARE(received.count("BEGIN:VCARD"), 2);
+    QVERIFY(received.contains("N:Adams;") && received.contains("N:Brown;"));
+}
+
 void CommandLineTest::query_givesAnAddressLinePerMatchingAddress_data()
 {
     QTest::addColumn<QString>("text");
@@ -254,6 +304,10 @@ void CommandLineTest::query_givesAnAddressLinePerMatchingAddress_data()
     QTest::newRow("a file-as name") << "shop" << 0 << "Telvane: 1 matching contact\ndee@shop.test\tDee's Shop\tWork\n";
     QTest::newRow("a contact without address") << "clark" << 1 << "No matching contacts.\n";
     QTest::newRow("nobody") << "zzz" << 1 << "No matching contacts.\n";
+    // Escape sequences, NUL, form feeds and NEL from a received card reach
+    // the terminal as blanks.
+    QTest::newRow("controls become blanks") << "ctl.test" << 0
+                                            << "Telvane: 1 matching contact\neve@ctl.test\tE ]0;x ve Vance  \tWork\n";
 }
 
 void CommandLineTest::query_givesAnAddressLinePerMatchingAddress()
@@ -266,7 +320,9 @@ void CommandLineTest::query_givesAnAddressLinePerMatchingAddress()
                             .text(PropId::Email1, "ann@example.org").text(PropId::Email2, "a2@work.example"),
                         ContactBuilder().first("Bob").last("Brown").company("Acme").text(PropId::Email1, "bob@example.org"),
                         ContactBuilder().first("Cy").last("Clark"),
-                        ContactBuilder().fileAs("Dee's Shop").categories("Work").text(PropId::Email3, "dee@shop.test")});
+                        ContactBuilder().fileAs("Dee's Shop").categories("Work").text(PropId::Email3, "dee@shop.test"),
+                        ContactBuilder().first(QStringLiteral("E\x1b]0;x\x07ve")).last(QStringLiteral("Vance\u0085") + QChar(0))
+                            .categories("Work\x0c").text(PropId::Email1, "eve@ctl.test")});
     const Run run = telvane({QStringLiteral("--query"), text}, root.path());
     QCOMPARE(run.exitCode, exitCode);
     QCOMPARE(run.out, out);
