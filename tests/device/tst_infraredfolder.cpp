@@ -57,6 +57,7 @@ struct Fixture
     bool open() { return store.open(device).isOk(); }
     device::ContactsDatabase &db() { return *device.database(); }
     device::InfraredFolder &infrared() { return *device.infrared(); }
+    // Writes a file below the root, as a writer long finished with it.
     void write(const QString &relative, const QByteArray &bytes) const
     {
         const QString path = root.path() + QLatin1Char('/') + relative;
@@ -64,6 +65,8 @@ struct Fixture
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
         QCOMPARE(file.write(bytes), bytes.size());
+        file.close();
+        QVERIFY(filetest::settle(path));
     }
 };
 
@@ -222,6 +225,7 @@ void InfraredFolderTest::receive_rejectsAFileOver64MiBUnread()
         QFile huge(f.root.inboxDir() + "/huge.vcf");
         QVERIFY(huge.resize(device::MaxVCardFileSize + 1)); // sparse: no disk used
     }
+    QVERIFY(filetest::settle(f.root.inboxDir() + "/huge.vcf"));
     vcard::ReadContacts read;
     const Status direct = device::readVCardFile(f.root.inboxDir() + "/huge.vcf", read);
     QVERIFY(!direct);
@@ -446,7 +450,10 @@ void InfraredFolderTest::sendThenReceive_carriesContactsToAnotherDataRoot()
     QCOMPARE(written.size(), 2);
     QVERIFY(QDir().mkpath(to.root.inboxDir()));
     for (const QString &path : std::as_const(written))
+    {
         QVERIFY(QFile::copy(path, to.root.inboxDir() + '/' + QFileInfo(path).fileName()));
+        QVERIFY(filetest::settle(to.root.inboxDir() + '/' + QFileInfo(path).fileName()));
+    }
     device::ReceiveReport report;
     QVERIFY(to.infrared().receive(report));
     QCOMPARE(report.contactsAdded, 2);

@@ -16,6 +16,7 @@
 #include "res/ids.h"
 #include "settings/AppSettings.h"
 #include "support/ContactBuilder.h"
+#include "support/FileSupport.h"
 #include "widgets/CommandMap.h"
 
 #include <QComboBox>
@@ -92,6 +93,12 @@ private:
     void seed();
     bool dispatch(int id) { return m_program->app().mainFrame()->commandMap().dispatch(id); }
     QString inbox() const { return m_program->dataRoot().root().inboxDir(); }
+    // Writes a file into the inbox as a writer long finished with it.
+    void toInbox(const QString &name, const QByteArray &bytes)
+    {
+        m_program->dataRoot().writeFile("Infrared/Inbox/" + name, bytes);
+        QVERIFY(filetest::settle(inbox() + '/' + name));
+    }
 
     std::unique_ptr<TestProgram> m_program;
 };
@@ -125,11 +132,11 @@ void TestInfraredCommands::receiveAddsEveryReadableFileAndKeepsThePosition()
 {
     CTelvaneView *view = start();
     QVERIFY(view);
-    m_program->dataRoot().writeFile("Infrared/Inbox/two.vcf",
+    toInbox("two.vcf",
                                     card("Dunn", "Dee", "Business") + card("Evans", "Eve", "Home"));
-    m_program->dataRoot().writeFile("Infrared/Inbox/one.VCF", card("Abel", "Al", ""));
-    m_program->dataRoot().writeFile("Infrared/Inbox/bad.vcf", "this is no vCard\r\n");
-    m_program->dataRoot().writeFile("Infrared/Inbox/notes.txt", card("Txt", "Tom", ""));
+    toInbox("one.VCF", card("Abel", "Al", ""));
+    toInbox("bad.vcf", "this is no vCard\r\n");
+    toInbox("notes.txt", card("Txt", "Tom", ""));
     view->contactList()->setCurrentSelection(1);
     view->LoadSelectedContact();
     QCOMPARE(view->currentContact().text(PropId::LastName), QStringLiteral("Baker"));
@@ -159,7 +166,7 @@ void TestInfraredCommands::receiveRebuildsUnderTheFilterInForce()
     QCOMPARE(lastNames(view), (QStringList{"Ames", "Cole"}));
     view->contactList()->setCurrentSelection(1);
     view->LoadSelectedContact();
-    m_program->dataRoot().writeFile("Infrared/Inbox/in.vcf",
+    toInbox("in.vcf",
                                     card("Adams", "Al", "Business") + card("Evans", "Eve", "Home"));
 
     QVERIFY(dispatch(Ids::ID_REC_IR));
@@ -280,6 +287,7 @@ void TestInfraredCommands::aContactBeamedToAnotherDataRootArrivesWhole()
     QVERIFY(QDir().mkpath(other.dataRoot().root().inboxDir()));
     QVERIFY(QFile::copy(m_program->dataRoot().root().outboxDir() + "/" + sent.first(),
                         other.dataRoot().root().inboxDir() + "/" + sent.first()));
+    QVERIFY(filetest::settle(other.dataRoot().root().inboxDir() + "/" + sent.first()));
     QVERIFY(settings.save(other.dataRoot().root().settingsFile(), ViewMode::Select));
     QVERIFY(other.start());
     QVERIFY(other.app().mainFrame()->commandMap().dispatch(Ids::ID_REC_IR));
