@@ -16,6 +16,7 @@
 #include <span>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -233,27 +234,30 @@ Status InfraredFolder::send(const QList<ObjectId> &oids, QStringList *written)
     return Status::ok();
 }
 
-Status InfraredFolder::receiptStored(const QString &batch, bool &stored)
+Status InfraredFolder::storedReceipts(QStringList &batches)
 {
-    stored = false;
+    batches.clear();
     sqlite3 *db = m_db.handle();
+    const QString failed = QStringLiteral("The receipts of received files could not be read");
     Statement table(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?");
     if (!table.isValid())
-        return m_db.lastError(QStringLiteral("The receipts of received files could not be read"));
+        return m_db.lastError(failed);
     table.bindText(1, QString::fromLatin1(ReceiptTable));
     const int rc = table.step();
     if (rc == SQLITE_DONE)
         return Status::ok(); // no receipt was ever stored
     if (rc != SQLITE_ROW)
-        return m_db.lastError(QStringLiteral("The receipts of received files could not be read"));
-    Statement find(db, "SELECT 1 FROM infrared_receipts WHERE batch = ?");
-    if (!find.isValid())
-        return m_db.lastError(QStringLiteral("The receipts of received files could not be read"));
-    find.bindText(1, batch);
-    const int found = find.step();
-    if (found != SQLITE_ROW && found != SQLITE_DONE)
-        return m_db.lastError(QStringLiteral("The receipts of received files could not be read"));
-    stored = found == SQLITE_ROW;
+        return m_db.lastError(failed);
+    Statement all(db, "SELECT batch FROM infrared_receipts");
+    if (!all.isValid())
+        return m_db.lastError(failed);
+    int step = SQLITE_ROW;
+    while ((step = all.step()) == SQLITE_ROW)
+        batches.append(all.columnText(0));
+    if (step != SQLITE_DONE) {
+        batches.clear();
+        return m_db.lastError(failed);
+    }
     return Status::ok();
 }
 
@@ -326,7 +330,8 @@ private:
     void removeStagingIfEmpty();
     // Finishes the batches a stopped receive left.
     Status recover();
-    Status recoverBatch(const QByteArray &batch);
+    // Finishes one batch folder: `committed` when its receipt is stored.
+    Status recoverBatch(const QByteArray &batch, bool committed);
     Status receiveFiles();
     // Looks at and reads the inbox file `name`: `contacts` gets its contacts
     // when it has some to receive; a file still being written is counted as
@@ -447,6 +452,12 @@ Status InfraredFolder::Receive::run()
     if (::faccessat(m_inbox.get(), ".", R_OK | X_OK, 0) != 0)
         return Status::error(Status::Code::AccessDenied,
                              QStringLiteral("The inbox \"%1\" cannot be read.").arg(m_inboxPath));
+    // One receive at a time on an inbox (another program on the same data
+    // root): the steps below are safe against a stop, not against a second
+    // receive moving the same files. The lock goes with the descriptor.
+    if (::flock(m_inbox.get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
+        return Status::error(Status::Code::Busy,
+                             QStringLiteral("Another program is receiving from the inbox \"%1\" now.").arg(m_inboxPath));
     // A store that cannot take the contacts: nothing is touched.
     if (m_owner.m_db.isReadOnly())
         return Status::error(Status::Code::ReadOnly, m_owner.m_db.readOnlyNotice());
@@ -465,17 +476,28 @@ Status InfraredFolder::Receive::recover()
     if (const int error = folderEntries(m_folders[Staging].get(), names); error != 0)
         return Status::error(fileErrorCode(error), QStringLiteral("The folder \"%1\" could not be read. %2.")
                                                        .arg(shown(Staging), fileErrorReason(error)));
+    QStringList receipts;
+    if (Status status = m_owner.storedReceipts(receipts); !status)
+        return Status::error(status.code(), QStringLiteral("Files of an earlier receive could not be finished: %1")
+                                                .arg(status.message()));
     for (const QByteArray &name : std::as_const(names)) {
         if (!isBatchId(name))
             continue; // not ours
-        if (Status status = recoverBatch(name); !status)
+        if (Status status = recoverBatch(name, receipts.contains(QString::fromLatin1(name))); !status)
             return status;
+    }
+    // A receipt whose batch folder is gone belongs to a batch that was
+    // finished (a batch folder is on disk before its receipt is committed,
+    // and removed only once emptied).
+    for (const QString &receipt : std::as_const(receipts)) {
+        if (!names.contains(receipt.toLatin1()))
+            m_owner.forgetReceipt(receipt);
     }
     removeStagingIfEmpty();
     return Status::ok();
 }
 
-Status InfraredFolder::Receive::recoverBatch(const QByteArray &batchName)
+Status InfraredFolder::Receive::recoverBatch(const QByteArray &batchName, bool committed)
 {
     const int staging = m_folders[Staging].get();
     const QString batchShown = shownName(shown(Staging), batchName);
@@ -487,10 +509,6 @@ Status InfraredFolder::Receive::recoverBatch(const QByteArray &batchName)
                                                        .arg(batchShown, fileErrorReason(error)));
     }
     const QString batchId = QString::fromLatin1(batchName);
-    bool committed = false;
-    if (Status status = m_owner.receiptStored(batchId, committed); !status)
-        return Status::error(status.code(), QStringLiteral("Files of an earlier receive could not be finished: %1")
-                                                .arg(status.message()));
     int destination = m_inbox.get();
     QString destinationShown = m_inboxPath;
     if (committed) {

@@ -48,8 +48,11 @@
 // batches, and only regular files in them move: anything else in .receiving
 // or in a batch folder (a link, a folder, a file of another name) is left
 // where it is, and a batch folder that is not empty then stays with its
-// receipt. A batch whose receipt cannot be looked up (the store is busy, say)
-// is left as it is and the receive fails.
+// receipt. A receipt whose batch folder is gone is deleted (that batch was
+// finished). When the receipts cannot be read (the store is busy, say) every
+// batch is left as it is and the receive fails. One receive at a time works
+// on an inbox: it holds an exclusive lock (flock) on the inbox's descriptor,
+// and a receive that finds it taken fails at once (code Busy).
 //
 // Files never replace one another: a move or a sent file whose name is taken
 // gets " (2)", " (3)"... before its extension, and the final step of every
@@ -140,10 +143,11 @@ public:
     // comment at the top of this file describes. A *.vcf that is not a
     // regular file (a link, a pipe) is moved to Rejected unread; a file
     // still being written stays and is counted in `report.filesWaiting`.
-    // Fails when the inbox cannot be listed or its files moved, when
-    // .receiving, Received or Rejected is not a real folder (nothing moves
-    // then), or when the store refuses the contacts (then nothing is added,
-    // and no file moves except the rejected ones, which `report` lists). A
+    // Fails when the inbox cannot be listed or its files moved, when another
+    // receive holds the inbox, when .receiving, Received or Rejected is not a
+    // real folder (nothing moves then), or when the store refuses the
+    // contacts (then nothing is added, and no file moves except the rejected
+    // ones, which `report` lists). A
     // read-only store fails before any file is touched. An empty or missing
     // inbox is success with an empty report.
     Status receive(ReceiveReport &report);
@@ -166,8 +170,8 @@ private:
     class Receive;
     // Adds `encoded` in one transaction that also stores the receipt `batch`.
     Status addWithReceipt(const QString &batch, const std::vector<QByteArray> &encoded);
-    // Whether the receipt `batch` is stored; fails when that cannot be told.
-    Status receiptStored(const QString &batch, bool &stored);
+    // The batches whose receipts are stored; fails when they cannot be read.
+    Status storedReceipts(QStringList &batches);
     void forgetReceipt(const QString &batch);
 
     DataRoot m_root;
