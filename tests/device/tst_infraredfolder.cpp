@@ -672,28 +672,33 @@ void InfraredFolderTest::receive_stoppedAtAnyStepReceivesEachFileOnce()
     const QByteArray a = card("Adams", "Ann") + card("Brown", "Bob");
     const QByteArray c = card("Clark", "Cy");
     const QByteArray bad = "no card here";
+    // Syncs cost nothing on a file system in memory, where one can be had.
+    std::unique_ptr<Tmpfs> memory;
+    if (m_canMount) {
+        memory = std::make_unique<Tmpfs>(16384);
+        QVERIFY(memory->isMounted());
+    }
     int trials = 0;
     for (int first = 1;; ++first) {
         bool firstFired = false;
         for (int second = 0;; ++second) {
             TempDataRoot temp;
-            const DataRoot root = temp.root();
+            const DataRoot root(memory ? memory->path() + QStringLiteral("/%1-%2").arg(first).arg(second) : temp.path());
+            // The receives keep nothing between them but the files and the
+            // store, so one open store serves the program started again.
+            Fixture f(root);
+            QVERIFY(f.open());
+            f.write("Infrared/Inbox/a.vcf", a);
+            f.write("Infrared/Inbox/bad.vcf", bad);
+            f.write("Infrared/Inbox/c.vcf", c);
             Cut cuts[2] = {Cut(first), Cut(second)};
             for (Cut &cut : cuts) {
-                Fixture f(root);
-                QVERIFY(f.open());
-                if (&cut == &cuts[0]) {
-                    f.write("Infrared/Inbox/a.vcf", a);
-                    f.write("Infrared/Inbox/bad.vcf", bad);
-                    f.write("Infrared/Inbox/c.vcf", c);
-                }
                 f.infrared().setStepHook(cut.hook());
                 device::ReceiveReport report;
                 const Status status = f.infrared().receive(report);
-                QCOMPARE(status.isOk(), !cut.fired());
+                QVERIFY2(status.isOk() != cut.fired(), qPrintable(status.message()));
             }
-            Fixture f(root);
-            QVERIFY(f.open());
+            f.infrared().setStepHook({});
             device::ReceiveReport report;
             QVERIFY(f.infrared().receive(report));
             ++trials;
