@@ -8,7 +8,9 @@
 // a temporary file beside the target, so the target is always either the old
 // file or the whole new one, and no temporary file is ever left behind.
 // Failures name the file and say why in the same words everywhere
-// (fileErrorReason).
+// (fileErrorReason). For folders others fill (the inbox), the descriptor
+// helpers at the end open a folder without following a link, list it, read
+// and rename its entries at its descriptor, never by walking a path again.
 
 #include "data/Status.h"
 
