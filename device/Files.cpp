@@ -11,6 +11,7 @@
 #include <limits>
 #include <utility>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,30 +21,6 @@ namespace device {
 namespace {
 
 QByteArray nativePath(const QString &path) { return QFile::encodeName(path); }
-
-// Closes a file descriptor when it goes out of scope.
-class Descriptor final
-{
-public:
-    explicit Descriptor(int fd) : m_fd(fd) {}
-    ~Descriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Q_DISABLE_COPY_MOVE(Descriptor)
-
-    int get() const { return m_fd; }
-    // Closes now; the error number of a failed close, else 0.
-    int close()
-    {
-        const int fd = std::exchange(m_fd, -1);
-        return fd >= 0 && ::close(fd) != 0 ? errno : 0;
-    }
-
-private:
-    int m_fd;
-};
 
 // A bound in the largest unit that states it whole: "64 MiB", "256 KiB",
 // "1000 bytes".
@@ -85,9 +62,34 @@ Status writeFailure(const QString &path, int error, QString *reason)
 // What a read does with a file longer than its bound.
 enum class OverBound { Refuse, Cut };
 
-// The work of readFile and readFileStart.
-Status readRegular(const QString &path, qint64 maxBytes, FollowLinks follow, OverBound over, QByteArray &bytes,
-                   bool &more, QString *reason)
+constexpr int ReadFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+
+} // namespace
+
+Status openForReadingAt(int folder, const QByteArray &name, const QString &shownPath, FollowLinks follow,
+                        Descriptor &file, QString *reason)
+{
+    if (reason)
+        reason->clear();
+    const int flags = follow == FollowLinks::No ? ReadFlags | O_NOFOLLOW : ReadFlags;
+    file = Descriptor(::openat(folder, name.constData(), flags));
+    if (file.isOpen())
+        return Status::ok();
+    const int error = errno;
+    if (error == ENOENT)
+        return readFailure(shownPath, Status::Code::NotFound, QStringLiteral("there is no such file"), reason);
+    if (error == ELOOP && follow == FollowLinks::No)
+        return readFailure(shownPath, Status::Code::NotFound,
+                           QStringLiteral("it is a link, not a file, and was not read"), reason);
+    return readFailure(shownPath, error, reason);
+}
+
+namespace {
+
+// Reads the regular file open as `fd`; the work of readFile, readFileStart
+// and readOpenFile once the file is open.
+Status readOpened(int fd, const QString &path, qint64 maxBytes, OverBound over, QByteArray &bytes, bool &more,
+                  QString *reason)
 {
     bytes.clear();
     more = false;
@@ -96,21 +98,8 @@ Status readRegular(const QString &path, qint64 maxBytes, FollowLinks follow, Ove
     // Room for the one byte past the bound that tells whether the file goes on.
     const qsizetype bound = static_cast<qsizetype>(std::clamp<qint64>(maxBytes, 0, std::numeric_limits<qsizetype>::max() - 1));
 
-    int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-    if (follow == FollowLinks::No)
-        flags |= O_NOFOLLOW;
-    Descriptor fd(::open(nativePath(path).constData(), flags));
-    if (fd.get() < 0) {
-        const int error = errno;
-        if (error == ENOENT)
-            return readFailure(path, Status::Code::NotFound, QStringLiteral("there is no such file"), reason);
-        if (error == ELOOP && follow == FollowLinks::No)
-            return readFailure(path, Status::Code::NotFound,
-                               QStringLiteral("it is a link, not a file, and was not read"), reason);
-        return readFailure(path, error, reason);
-    }
     struct stat info = {};
-    if (::fstat(fd.get(), &info) != 0)
+    if (::fstat(fd, &info) != 0)
         return readFailure(path, errno, reason);
     if (S_ISDIR(info.st_mode))
         return readFailure(path, Status::Code::NotFound, QStringLiteral("it is a folder, not a file"), reason);
@@ -132,7 +121,7 @@ Status readRegular(const QString &path, qint64 maxBytes, FollowLinks follow, Ove
                 break;
             read.resize(std::min(read.size() * 2, bound + 1));
         }
-        const ssize_t got = ::read(fd.get(), read.data() + filled, static_cast<size_t>(read.size() - filled));
+        const ssize_t got = ::read(fd, read.data() + filled, static_cast<size_t>(read.size() - filled));
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
@@ -149,6 +138,18 @@ Status readRegular(const QString &path, qint64 maxBytes, FollowLinks follow, Ove
     read.truncate(std::min(filled, bound));
     bytes = std::move(read);
     return Status::ok();
+}
+
+// The work of readFile and readFileStart.
+Status readRegular(const QString &path, qint64 maxBytes, FollowLinks follow, OverBound over, QByteArray &bytes,
+                   bool &more, QString *reason)
+{
+    bytes.clear();
+    more = false;
+    Descriptor fd;
+    if (Status status = openForReadingAt(AT_FDCWD, nativePath(path), path, follow, fd, reason); !status)
+        return status;
+    return readOpened(fd.get(), path, maxBytes, over, bytes, more, reason);
 }
 
 // Writes all of `bytes` to `fd`; the error number of a failed write, else 0.
@@ -386,16 +387,19 @@ Status writeOutput(const QString &path, const QByteArray &bytes, QString *reason
 
 int renameNoReplace(const QString &from, const QString &to)
 {
-    const QByteArray source = nativePath(from);
-    const QByteArray target = nativePath(to);
-    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
+    return renameNoReplaceAt(AT_FDCWD, nativePath(from), AT_FDCWD, nativePath(to));
+}
+
+int renameNoReplaceAt(int fromFolder, const QByteArray &from, int toFolder, const QByteArray &to)
+{
+    if (::renameat2(fromFolder, from.constData(), toFolder, to.constData(), RENAME_NOREPLACE) == 0)
         return 0;
     if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
         return errno;
     // A file system without that rename: a hard link also refuses an existing
-    // name.
-    if (::link(source.constData(), target.constData()) == 0) {
-        ::unlink(source.constData());
+    // name (and, without AT_SYMLINK_FOLLOW, links a link itself).
+    if (::linkat(fromFolder, from.constData(), toFolder, to.constData(), 0) == 0) {
+        ::unlinkat(fromFolder, from.constData(), 0);
         return 0;
     }
     if (errno == EEXIST)
@@ -403,16 +407,100 @@ int renameNoReplace(const QString &from, const QString &to)
     // Nor hard links (some network and removable file systems): look, then
     // rename.
     struct stat info = {};
-    if (::lstat(target.constData(), &info) == 0)
+    if (::fstatat(toFolder, to.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0)
         return EEXIST;
-    return ::rename(source.constData(), target.constData()) == 0 ? 0 : errno;
+    return ::renameat(fromFolder, from.constData(), toFolder, to.constData()) == 0 ? 0 : errno;
 }
 
 void syncFolder(const QString &folder)
 {
     const Descriptor fd(::open(nativePath(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (fd.get() >= 0)
-        ::fsync(fd.get());
+    if (fd.isOpen())
+        syncFolder(fd.get());
+}
+
+void syncFolder(int folder)
+{
+    if (folder >= 0)
+        ::fsync(folder);
+}
+
+Descriptor::~Descriptor()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+Descriptor &Descriptor::operator=(Descriptor &&other) noexcept
+{
+    if (this != &other) {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = std::exchange(other.m_fd, -1);
+    }
+    return *this;
+}
+
+int Descriptor::close()
+{
+    const int fd = std::exchange(m_fd, -1);
+    return fd >= 0 && ::close(fd) != 0 ? errno : 0;
+}
+
+int openFolderAt(int parent, const QByteArray &name, Descriptor &folder)
+{
+    folder = Descriptor(::openat(parent, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    return folder.isOpen() ? 0 : errno;
+}
+
+QString entryKind(int parent, const QByteArray &name)
+{
+    struct stat info = {};
+    if (::fstatat(parent, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return QStringLiteral("it is missing");
+    if (S_ISLNK(info.st_mode))
+        return QStringLiteral("it is a link");
+    if (S_ISREG(info.st_mode))
+        return QStringLiteral("it is a file");
+    return QStringLiteral("it is not a folder");
+}
+
+int folderEntries(int folder, QList<QByteArray> &names)
+{
+    names.clear();
+    // A descriptor of its own, so the listing starts at the beginning and the
+    // caller's descriptor stays as it was; closedir closes it.
+    const int own = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (own < 0)
+        return errno;
+    DIR *listing = ::fdopendir(own);
+    if (!listing) {
+        const int error = errno;
+        ::close(own);
+        return error;
+    }
+    int error = 0;
+    for (;;) {
+        errno = 0;
+        const dirent *entry = ::readdir(listing);
+        if (!entry) {
+            error = errno;
+            break;
+        }
+        const QByteArray name(entry->d_name);
+        if (name != "." && name != "..")
+            names.append(name);
+    }
+    ::closedir(listing);
+    if (error)
+        names.clear();
+    return error;
+}
+
+Status readOpenFile(int file, const QString &shownPath, qint64 maxBytes, QByteArray &bytes, QString *reason)
+{
+    bool more = false;
+    return readOpened(file, shownPath, maxBytes, OverBound::Refuse, bytes, more, reason);
 }
 
 } // namespace device

@@ -8,11 +8,14 @@
 // a temporary file beside the target, so the target is always either the old
 // file or the whole new one, and no temporary file is ever left behind.
 // Failures name the file and say why in the same words everywhere
-// (fileErrorReason).
+// (fileErrorReason). For folders others fill (the inbox), the descriptor
+// helpers at the end open a folder without following a link, list it, read
+// and rename its entries at its descriptor, never by walking a path again.
 
 #include "data/Status.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QtGlobal>
 
@@ -146,8 +149,68 @@ private:
 // (EEXIST when the name is taken).
 int renameNoReplace(const QString &from, const QString &to);
 
+// As renameNoReplace, for the entry `from` of the folder open as `fromFolder`
+// and the name `to` in the folder open as `toFolder` (AT_FDCWD: the names are
+// paths). Neither name is followed if it is a link: the entry itself moves.
+int renameNoReplaceAt(int fromFolder, const QByteArray &from, int toFolder, const QByteArray &to);
+
 // Flushes `folder` to disk, so renames and new names in it last; a folder
 // that cannot be opened or flushed is let be.
 void syncFolder(const QString &folder);
+// As above, for a folder already open.
+void syncFolder(int folder);
+
+// An open file descriptor, closed when the object goes. Moves, never copies.
+class Descriptor final
+{
+public:
+    Descriptor() = default;
+    explicit Descriptor(int fd) : m_fd(fd) {}
+    ~Descriptor();
+    Descriptor(Descriptor &&other) noexcept : m_fd(other.m_fd) { other.m_fd = -1; }
+    Descriptor &operator=(Descriptor &&other) noexcept;
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+
+    int get() const { return m_fd; }
+    bool isOpen() const { return m_fd >= 0; }
+    // Closes now; the error number of a failed close, else 0.
+    int close();
+
+private:
+    int m_fd = -1;
+};
+
+// Opens the folder `name` of the folder open as `parent` (AT_FDCWD: `name` is
+// a path) with O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC: a link at
+// `name` itself is never followed (the folders leading to it are). Returns 0
+// with `folder` open, or the error number with `folder` closed: ELOOP for a
+// link, ENOTDIR for anything else that is not a folder, ENOENT when nothing
+// is there.
+int openFolderAt(int parent, const QByteArray &name, Descriptor &folder);
+
+// What is at `name` in the folder open as `parent`, without following a
+// link, in words fit for a parenthesis: "it is a link", "it is a file", "it
+// is not a folder"; "it is missing" when nothing is there.
+QString entryKind(int parent, const QByteArray &name);
+
+// The names in the folder open as `folder`, "." and ".." left out, in the
+// order the folder gives them. Returns 0, or the error number (`names` then
+// empty). The folder's own descriptor is neither moved nor closed.
+int folderEntries(int folder, QList<QByteArray> &names);
+
+// Opens `name` of the folder open as `folder` for reading as readFile opens a
+// file (never following a link at `name` when `follow` is No), and reads
+// nothing yet. Fails as readFile fails before reading ("there is no such
+// file", "it is a link, not a file, and was not read", a fileErrorReason),
+// naming `shownPath`.
+Status openForReadingAt(int folder, const QByteArray &name, const QString &shownPath, FollowLinks follow,
+                        Descriptor &file, QString *reason = nullptr);
+
+// Reads the whole file open as `file`, as readFile reads it once open: only a
+// regular file, at most `maxBytes` bytes, from where the descriptor stands.
+// Fails as readFile does, naming `shownPath`.
+Status readOpenFile(int file, const QString &shownPath, qint64 maxBytes, QByteArray &bytes,
+                    QString *reason = nullptr);
 
 } // namespace device

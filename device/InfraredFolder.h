@@ -11,24 +11,48 @@
 // file is never deleted and never half-imported: when the store refuses the
 // contacts, every file stays in the inbox for the next try.
 //
-// No file is received twice, even when the program stops between the commit
-// and the moves. A receive works in batches:
-//  1. Each file to receive is first renamed into a staging folder of the
-//     batch, Inbox/.receiving/<batch id> (the id is a random 32-digit hex
-//     number), and read from there. A file that gives no contact moves on to
-//     Rejected at once; the rest stay staged.
+// The inbox may be reached through a link the user made (the data root's
+// Infrared/Inbox pointing at a synced folder): the inbox itself is opened as
+// its path leads. Nothing inside it is ever followed: the inbox and its
+// folders .receiving, Received and Rejected are opened once as descriptors
+// (O_NOFOLLOW | O_DIRECTORY below the inbox) and every look, read, rename and
+// removal is made at those descriptors, never by walking a path again. When
+// .receiving, Received or Rejected is there but is no real folder (a link, a
+// file), the receive is refused in words that name it, before anything moves.
+//
+// A file still being written waits: a file modified less than the settle
+// time ago (2 s unless setSettleTime says otherwise), or whose size or
+// modification time changed while it was read, stays in the inbox untouched
+// for the next receive, and the report counts it (filesWaiting).
+//
+// No file is received twice and none is lost, even when the program or the
+// power stops at any point. A receive works in batches:
+//  1. Each file is read in the inbox, then renamed into a staging folder of
+//     the batch, Inbox/.receiving/<batch id> (a random 32-digit lowercase hex
+//     number); a file that changed or was replaced meanwhile goes back and
+//     waits. A file that gives no contact moves to Rejected at once instead.
+//     The staging folders and the inbox are flushed to disk before step 2, so
+//     the staging renames are durable before the receipt can be.
 //  2. The contacts of the staged files are added with
 //     ContactsDatabase::addMany in one transaction, which also writes the
 //     batch id into the table infrared_receipts(batch), so the receipt is
 //     committed exactly when the contacts are.
-//  3. After the commit the staged files move to Received, the staging folder
-//     is removed and the receipt deleted. When the store refused, the staged
-//     files move back to the inbox.
-// Every receive first finishes any staging folder a stopped receive left: a
-// batch whose receipt is stored was committed, so its files move to Received;
-// a batch without one was not, so its files go back to the inbox and are
-// received again with the rest. A batch whose receipt cannot be looked up
-// (the store is busy, say) is left as it is and the receive fails.
+//  3. After the commit the staged files move to Received (both folders
+//     flushed after each move), the emptied batch folder is removed and
+//     .receiving flushed, and only then is the receipt deleted. When the store
+//     refused, the staged files move back to the inbox.
+// Every receive first finishes any batch folder a stopped receive left: a
+// batch whose receipt is stored was committed, so its regular files move to
+// Received; a batch without one was not, so they go back to the inbox and are
+// received again with the rest. Only real folders named by a batch id are
+// batches, and only regular files in them move: anything else in .receiving
+// or in a batch folder (a link, a folder, a file of another name) is left
+// where it is, and a batch folder that is not empty then stays with its
+// receipt. A receipt whose batch folder is gone is deleted (that batch was
+// finished). When the receipts cannot be read (the store is busy, say) every
+// batch is left as it is and the receive fails. One receive at a time works
+// on an inbox: it holds an exclusive lock (flock) on the inbox's descriptor,
+// and a receive that finds it taken fails at once (code Busy).
 //
 // Files never replace one another: a move or a sent file whose name is taken
 // gets " (2)", " (3)"... before its extension, and the final step of every
@@ -45,6 +69,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
+#include <functional>
+
 namespace device {
 
 class ContactsDatabase;
@@ -55,6 +82,7 @@ struct ReceiveReport
     int filesReceived = 0;  // files whose contacts were added (moved to Received)
     int contactsAdded = 0;
     int cardsSkipped = 0;   // cards of received files that gave no contact
+    int filesWaiting = 0;   // files still being written, left in the inbox
     // Files moved to Rejected, each as "name: why".
     QStringList rejected;
 };
@@ -72,13 +100,30 @@ Status readVCardFile(const QString &path, vcard::ReadContacts &out, FollowLinks 
 
 // The file name (without ".vcf") a contact is sent under: `wanted` with
 // '/', '\\', the characters other systems refuse in names (< > : " | ? *),
-// NUL and control characters made '_', blanks at both ends and leading dots
-// removed, cut to at most 100 characters; "Contact" when nothing is left.
+// NUL, control characters and the line and paragraph separators made '_',
+// the bidirectional controls (U+200E, U+200F, U+202A to U+202E, U+2066 to
+// U+2069) and every other format character (a zero-width joiner, a soft
+// hyphen, a byte-order mark) removed, blanks at both ends and leading dots
+// removed, cut to at most 100 characters (and to what a file name holds in
+// bytes with room for " (99999).vcf"); "Contact" when nothing is left.
 QString safeFileBase(const QString &wanted);
+
+// The points between the steps of a receive, for trials of a receive stopped
+// part-way (see InfraredFolder::setStepHook).
+enum class ReceiveStep {
+    FileStaged,    // a file renamed into the batch folder
+    FileRejected,  // a file moved to Rejected
+    Committed,     // the contacts and the receipt committed
+    FileMovedOn,   // a staged file moved to Received, or back to the inbox
+    BatchRemoved,  // an emptied batch folder removed, its receipt not yet forgotten
+};
 
 class InfraredFolder
 {
 public:
+    // How long a file must have been left unmodified before it is received.
+    static constexpr std::chrono::milliseconds DefaultSettleTime{2000};
+
     // `database` must outlive this object.
     InfraredFolder(DataRoot root, ContactsDatabase &database);
 
@@ -96,30 +141,43 @@ public:
     // Receives every *.vcf of the inbox (names in any case, regular files
     // only; names beginning with '.' are left alone), in name order, as the
     // comment at the top of this file describes. A *.vcf that is not a
-    // regular file (a link, a pipe) is moved to Rejected unread. Fails only
-    // when the inbox cannot be listed or its files moved, or the store
-    // refuses the contacts (then nothing is added, and no file moves except
-    // the rejected ones, which `report` lists). A read-only store fails before
-    // any file is touched. An empty or missing inbox is success with an empty
-    // report.
+    // regular file (a link, a pipe) is moved to Rejected unread; a file
+    // still being written stays and is counted in `report.filesWaiting`.
+    // Fails when the inbox cannot be listed or its files moved, when another
+    // receive holds the inbox, when .receiving, Received or Rejected is not a
+    // real folder (nothing moves then), or when the store refuses the
+    // contacts (then nothing is added, and no file moves except the rejected
+    // ones, which `report` lists). A
+    // read-only store fails before any file is touched. An empty or missing
+    // inbox is success with an empty report.
     Status receive(ReceiveReport &report);
 
-    // Inbox/Received, Inbox/Rejected and the staging folder of receives.
+    // How long a file must be left unmodified before a receive takes it;
+    // zero takes every file at once (a file that changes while it is read
+    // still waits).
+    void setSettleTime(std::chrono::milliseconds settle) { m_settle = settle; }
+
+    // For trials only: `hook` is called at each step of a receive; when it
+    // returns false the receive stops right there, as a killed program
+    // would, and fails with "The receive was stopped.".
+    void setStepHook(std::function<bool(ReceiveStep)> hook) { m_stepHook = std::move(hook); }
+
+    // Inbox/Received and Inbox/Rejected.
     QString receivedDir() const;
     QString rejectedDir() const;
-    QString stagingDir() const;
 
 private:
-    // Finishes the batches a stopped receive left in the staging folder.
-    Status recoverBatches();
+    class Receive;
     // Adds `encoded` in one transaction that also stores the receipt `batch`.
     Status addWithReceipt(const QString &batch, const std::vector<QByteArray> &encoded);
-    // Whether the receipt `batch` is stored; fails when that cannot be told.
-    Status receiptStored(const QString &batch, bool &stored);
+    // The batches whose receipts are stored; fails when they cannot be read.
+    Status storedReceipts(QStringList &batches);
     void forgetReceipt(const QString &batch);
 
     DataRoot m_root;
     ContactsDatabase &m_db;
+    std::chrono::milliseconds m_settle = DefaultSettleTime;
+    std::function<bool(ReceiveStep)> m_stepHook;
 };
 
 } // namespace device

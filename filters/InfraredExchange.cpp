@@ -58,15 +58,21 @@ Status receiveContacts(PimAccess &pim, device::ReceiveReport &report)
 QString receivedMessage(const device::ReceiveReport &report, const QString &inboxDir)
 {
     const QString inbox = QDir::toNativeSeparators(inboxDir);
-    if (report.filesReceived == 0 && report.rejected.isEmpty())
+    if (report.filesReceived == 0 && report.rejected.isEmpty() && report.filesWaiting == 0)
         return QStringLiteral("No contacts came in: %1 holds no vCard files (*.vcf).").arg(inbox);
-    QString text = QStringLiteral("%1 came in from %2.")
-                       .arg(counted(report.contactsAdded, "contact", "contacts"),
-                            counted(report.filesReceived, "file", "files"));
+    QString text = report.filesReceived == 0
+                       ? QStringLiteral("No contacts came in.")
+                       : QStringLiteral("%1 came in from %2.")
+                             .arg(counted(report.contactsAdded, "contact", "contacts"),
+                                  counted(report.filesReceived, "file", "files"));
     if (report.cardsSkipped > 0)
         text += QStringLiteral(" %1 could not be read and %2 skipped.")
                     .arg(counted(report.cardsSkipped, "card", "cards"),
                          QLatin1String(report.cardsSkipped == 1 ? "was" : "were"));
+    if (report.filesWaiting > 0)
+        text += QStringLiteral(" %1 still being written and %2 for the next receive.")
+                    .arg(counted(report.filesWaiting, "file is", "files are"),
+                         QLatin1String(report.filesWaiting == 1 ? "waits" : "wait"));
     return text + rejectedFiles(report, inboxDir);
 }
 

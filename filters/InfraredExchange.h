@@ -23,8 +23,9 @@ Status sendContact(ContactScope &scope, QStringList *written = nullptr);
 Status receiveContacts(PimAccess &pim, device::ReceiveReport &report);
 
 // The one message after a receive: how many contacts came in from how many
-// files, which files were rejected and why, how many cards were skipped; or,
-// when the inbox held no vCard file, where to put them.
+// files, how many cards were skipped, how many files are still being written
+// and wait for the next receive, which files were rejected and why; or, when
+// the inbox held no vCard file, where to put them.
 QString receivedMessage(const device::ReceiveReport &report, const QString &inboxDir);
 // The message after a receive the store refused: why, where the files wait,
 // and the files that could not be read and were moved aside all the same.

@@ -7,6 +7,7 @@
 #include "device/Device.h"
 #include "device/InfraredFolder.h"
 #include "support/ContactBuilder.h"
+#include "support/FileSupport.h"
 #include "support/TempDataRoot.h"
 
 #include <QDir>
@@ -349,8 +350,11 @@ void PimAccessTest::infrared_sendsTheQueueAndReceivesTheInbox()
 
     // What was sent comes back in through the inbox as new contacts.
     QVERIFY(QDir().mkpath(root.inboxDir()));
-    for (const QString &path : std::as_const(written))
-        QVERIFY(QFile::rename(path, root.inboxDir() + QLatin1Char('/') + QFileInfo(path).fileName()));
+    for (const QString &path : std::as_const(written)) {
+        const QString received = root.inboxDir() + QLatin1Char('/') + QFileInfo(path).fileName();
+        QVERIFY(QFile::rename(path, received));
+        QVERIFY(filetest::settle(received));
+    }
     device::ReceiveReport report;
     QVERIFY(f.pim.receiveFromInfrared(report));
     QCOMPARE(report.contactsAdded, 2);

@@ -21,6 +21,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <functional>
 #include <memory>
 
 using filetest::contentOf;
@@ -57,6 +58,7 @@ struct Fixture
     bool open() { return store.open(device).isOk(); }
     device::ContactsDatabase &db() { return *device.database(); }
     device::InfraredFolder &infrared() { return *device.infrared(); }
+    // Writes a file below the root, as a writer long finished with it.
     void write(const QString &relative, const QByteArray &bytes) const
     {
         const QString path = root.path() + QLatin1Char('/') + relative;
@@ -64,6 +66,8 @@ struct Fixture
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
         QCOMPARE(file.write(bytes), bytes.size());
+        file.close();
+        QVERIFY(filetest::settle(path));
     }
 };
 
@@ -92,6 +96,12 @@ private slots:
     void receive_finishesABatchCutShort_data();
     void receive_finishesABatchCutShort();
     void sendThenReceive_carriesContactsToAnotherDataRoot();
+    void receive_refusesAFolderThatIsNotReal_data();
+    void receive_refusesAFolderThatIsNotReal();
+    void receive_leavesWhatIsNotABatchAlone();
+    void receive_waitsForAFileStillBeingWritten_data();
+    void receive_waitsForAFileStillBeingWritten();
+    void receive_stoppedAtAnyStepReceivesEachFileOnce();
 
 private:
     bool m_canMount;
@@ -121,6 +131,15 @@ void InfraredFolderTest::safeFileBase_data()
     QTest::newRow("long, outside the basic plane") << smileys << smileys.left(100);
     // Three bytes each in UTF-8: the name stays within 255 bytes with room
     // for " (99999).vcf".
+    // Bidirectional controls and other invisible format characters would
+    // make a name read other than it is: they are dropped.
+    QTest::newRow("right-to-left override") << QString::fromUtf16(u"photo\u202Efdp.exe") << "photofdp.exe";
+    QTest::newRow("embeddings and pop") << QString::fromUtf16(u"\u202Aa\u202Bb\u202Cc\u202Dd") << "abcd";
+    QTest::newRow("marks") << QString::fromUtf16(u"a\u200Eb\u200Fc") << "abc";
+    QTest::newRow("isolates") << QString::fromUtf16(u"\u2066a\u2067b\u2068c\u2069") << "abc";
+    QTest::newRow("joiners, soft hyphen, byte-order mark") << QString::fromUtf16(u"a\u200Db\u00ADc\uFEFFd") << "abcd";
+    QTest::newRow("a tag outside the basic plane") << QString::fromUtf16(u"a\U000E0041b") << "ab";
+    QTest::newRow("format characters only") << QString::fromUtf16(u"\u202E\u2066") << "Contact";
     QTest::newRow("long, three bytes a character") << QString(100, QChar(0x4E2D)) << QString(81, QChar(0x4E2D));
 }
 
@@ -222,6 +241,7 @@ void InfraredFolderTest::receive_rejectsAFileOver64MiBUnread()
         QFile huge(f.root.inboxDir() + "/huge.vcf");
         QVERIFY(huge.resize(device::MaxVCardFileSize + 1)); // sparse: no disk used
     }
+    QVERIFY(filetest::settle(f.root.inboxDir() + "/huge.vcf"));
     vcard::ReadContacts read;
     const Status direct = device::readVCardFile(f.root.inboxDir() + "/huge.vcf", read);
     QVERIFY(!direct);
@@ -446,7 +466,10 @@ void InfraredFolderTest::sendThenReceive_carriesContactsToAnotherDataRoot()
     QCOMPARE(written.size(), 2);
     QVERIFY(QDir().mkpath(to.root.inboxDir()));
     for (const QString &path : std::as_const(written))
+    {
         QVERIFY(QFile::copy(path, to.root.inboxDir() + '/' + QFileInfo(path).fileName()));
+        QVERIFY(filetest::settle(to.root.inboxDir() + '/' + QFileInfo(path).fileName()));
+    }
     device::ReceiveReport report;
     QVERIFY(to.infrared().receive(report));
     QCOMPARE(report.contactsAdded, 2);
@@ -459,6 +482,247 @@ void InfraredFolderTest::sendThenReceive_carriesContactsToAnotherDataRoot()
         for (std::uint16_t ident : Compared)
             QCOMPARE(got.text(ident), sent.text(ident));
     }
+}
+
+namespace {
+
+// A folder outside the inbox, such as a link there could lead to: a key, a
+// folder of documents, and a folder whose name looks like a batch's.
+struct Decoys
+{
+    Decoys()
+    {
+        write("id_ed25519", "PRIVATE KEY");
+        write("2024/a.vcf", card("Decoy", "Dee"));
+        write(Batch + "/b.vcf", card("Decoy", "Bee"));
+    }
+    void write(const QString &relative, const QByteArray &bytes) const
+    {
+        QDir().mkpath(QFileInfo(dir.filePath(relative)).absolutePath());
+        QFile file(dir.filePath(relative));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        QVERIFY(filetest::settle(dir.filePath(relative)));
+    }
+    // Everything in the folder, each entry as fingerprint() tells it.
+    QByteArrayList snapshot() const
+    {
+        QByteArrayList all;
+        for (const QString &relative : {QStringLiteral("id_ed25519"), QStringLiteral("2024"), QStringLiteral("2024/a.vcf"),
+                                        Batch, Batch + "/b.vcf"})
+            all << relative.toUtf8() + ": " + filetest::fingerprint(dir.filePath(relative));
+        for (const QString &folder : {QString(), QStringLiteral("2024"), Batch})
+            all << entriesOf(dir.filePath(folder)).join(u',').toUtf8();
+        return all;
+    }
+    QTemporaryDir dir;
+};
+
+// Stops a receive at its `at`-th step (0: never), as a killed program stops,
+// and counts the steps it saw.
+struct Cut
+{
+    explicit Cut(int step) : at(step) {}
+    std::function<bool(device::ReceiveStep)> hook()
+    {
+        return [this](device::ReceiveStep) { return ++seen != at; };
+    }
+    bool fired() const { return at > 0 && seen >= at; }
+    int at;
+    int seen = 0;
+};
+
+} // namespace
+
+void InfraredFolderTest::receive_refusesAFolderThatIsNotReal_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<bool>("link");
+
+    QTest::newRow(".receiving, a link") << ".receiving" << true;
+    QTest::newRow("Received, a link") << "Received" << true;
+    QTest::newRow("Rejected, a link") << "Rejected" << true;
+    QTest::newRow(".receiving, a file") << ".receiving" << false;
+    QTest::newRow("Received, a file") << "Received" << false;
+}
+
+// A folder of the inbox that is a link could lead anywhere (a home folder):
+// nothing there is touched, nothing in the inbox moves, and the refusal
+// names the folder.
+void InfraredFolderTest::receive_refusesAFolderThatIsNotReal()
+{
+    QFETCH(QString, folder);
+    QFETCH(bool, link);
+    TempDataRoot temp;
+    Fixture f(temp.root());
+    QVERIFY(f.open());
+    Decoys decoys;
+    const QByteArrayList before = decoys.snapshot();
+    f.write("Infrared/Inbox/good.vcf", card("Adams", "Ann"));
+    f.write("Infrared/Inbox/bad.vcf", "no card here");
+    const QString inbox = f.root.inboxDir();
+    if (link)
+        QVERIFY(QFile::link(decoys.dir.path(), inbox + '/' + folder));
+    else
+        f.write("Infrared/Inbox/" + folder, "in the way");
+
+    device::ReceiveReport report;
+    const Status status = f.infrared().receive(report);
+    QVERIFY(!status);
+    const QString told = QStringLiteral("The folder \"%1/%2\" is not a real folder (%3); nothing was received.")
+                             .arg(inbox, folder, link ? "it is a link" : "it is a file");
+    QCOMPARE(status.message(), told);
+    QCOMPARE(decoys.snapshot(), before);
+    QCOMPARE(entriesOf(inbox), (QStringList{folder, "bad.vcf", "good.vcf"}));
+    QCOMPARE(f.db().count(), 0);
+    QVERIFY(report.rejected.isEmpty());
+}
+
+// Only real folders named by a batch id are batches, and only regular files
+// in them move; everything else in .receiving stays as it is.
+void InfraredFolderTest::receive_leavesWhatIsNotABatchAlone()
+{
+    TempDataRoot temp;
+    Fixture f(temp.root());
+    QVERIFY(f.open());
+    Decoys decoys;
+    const QByteArrayList before = decoys.snapshot();
+    const QString staging = f.root.inboxDir() + "/.receiving";
+    const QString otherBatch = QStringLiteral("fedcba9876543210fedcba9876543210");
+    f.write(".keep", ""); // the root exists
+    f.write("Infrared/Inbox/.receiving/not-a-batch/x.vcf", card("NotABatch", "X"));
+    f.write("Infrared/Inbox/.receiving/0123456789ABCDEF0123456789ABCDEF/u.vcf", card("Upper", "U"));
+    f.write("Infrared/Inbox/.receiving/" + Batch + "/y.vcf", card("Young", "Yan"));
+    QVERIFY(QFile::link(decoys.dir.filePath("2024/a.vcf"), staging + '/' + Batch + "/z.vcf"));
+    QVERIFY(QFile::link(decoys.dir.path(), staging + '/' + Batch + "/deeper"));
+    QVERIFY(QFile::link(decoys.dir.filePath(Batch), staging + '/' + otherBatch));
+
+    device::ReceiveReport report;
+    QVERIFY2(f.infrared().receive(report), "the receive failed");
+    // The staged file of the real batch (no receipt) went back and came in.
+    QCOMPARE(lastNames(f.db()), QStringList{"Young"});
+    QCOMPARE(entriesOf(f.root.inboxDir() + "/Received"), QStringList{"y.vcf"});
+    QCOMPARE(decoys.snapshot(), before);
+    QCOMPARE(entriesOf(staging), (QStringList{"0123456789ABCDEF0123456789ABCDEF", Batch, otherBatch, "not-a-batch"}));
+    QCOMPARE(entriesOf(staging + '/' + Batch), (QStringList{"deeper", "z.vcf"}));
+    QVERIFY(QFileInfo(staging + '/' + Batch + "/z.vcf").isSymLink());
+    QCOMPARE(entriesOf(staging + "/not-a-batch"), QStringList{"x.vcf"});
+    QCOMPARE(entriesOf(staging + "/0123456789ABCDEF0123456789ABCDEF"), QStringList{"u.vcf"});
+}
+
+void InfraredFolderTest::receive_waitsForAFileStillBeingWritten_data()
+{
+    QTest::addColumn<int>("secondsAgo"); // when the file was last modified
+    QTest::addColumn<bool>("waits");
+
+    QTest::newRow("just now") << 0 << true;
+    QTest::newRow("a minute ago") << 60 << false;
+    QTest::newRow("a clock a little ahead") << -30 << true;
+    QTest::newRow("a clock a day ahead") << -86400 << false;
+}
+
+// A file modified within the last seconds may still be being written: it
+// stays in the inbox, untouched, and the report counts it; once it has been
+// left alone long enough it is received.
+void InfraredFolderTest::receive_waitsForAFileStillBeingWritten()
+{
+    QFETCH(int, secondsAgo);
+    QFETCH(bool, waits);
+    TempDataRoot temp;
+    Fixture f(temp.root());
+    QVERIFY(f.open());
+    const QString inbox = f.root.inboxDir();
+    f.write("Infrared/Inbox/done.vcf", card("Adams", "Ann"));
+    const QByteArray half = card("Brown", "Bob") + "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Cla";
+    f.write("Infrared/Inbox/late.vcf", half);
+    QVERIFY(filetest::settle(inbox + "/late.vcf", secondsAgo));
+
+    device::ReceiveReport report;
+    QVERIFY(f.infrared().receive(report));
+    QCOMPARE(report.filesWaiting, waits ? 1 : 0);
+    QCOMPARE(report.filesReceived, waits ? 1 : 2);
+    if (!waits)
+        return;
+    QCOMPARE(lastNames(f.db()), QStringList{"Adams"});
+    QCOMPARE(entriesOf(inbox), (QStringList{"Received", "late.vcf"}));
+    QCOMPARE(contentOf(inbox + "/late.vcf"), half);
+    QVERIFY(report.rejected.isEmpty());
+
+    // The writer finishes, and the file is left alone long enough.
+    QFile file(inbox + "/late.vcf");
+    QVERIFY(file.open(QIODevice::Append));
+    file.write("rk;Cy;;;\r\nEND:VCARD\r\n");
+    file.close();
+    QVERIFY(f.infrared().receive(report));
+    QCOMPARE(report.filesWaiting, 1);
+    QVERIFY(filetest::settle(inbox + "/late.vcf"));
+    QVERIFY(f.infrared().receive(report));
+    QCOMPARE(report.filesWaiting, 0);
+    QCOMPARE(report.contactsAdded, 2);
+    QCOMPARE(lastNames(f.db()), (QStringList{"Adams", "Brown", "Clark"}));
+    QCOMPARE(entriesOf(inbox + "/Received"), (QStringList{"done.vcf", "late.vcf"}));
+}
+
+// A receive stopped at any step, then one stopped at any step of the next
+// receive, then a whole receive: every contact comes in exactly once and
+// every file ends in Received or Rejected, whole.
+void InfraredFolderTest::receive_stoppedAtAnyStepReceivesEachFileOnce()
+{
+    const QByteArray a = card("Adams", "Ann") + card("Brown", "Bob");
+    const QByteArray c = card("Clark", "Cy");
+    const QByteArray bad = "no card here";
+    // Syncs cost nothing on a file system in memory, where one can be had.
+    std::unique_ptr<Tmpfs> memory;
+    if (m_canMount) {
+        memory = std::make_unique<Tmpfs>(16384);
+        QVERIFY(memory->isMounted());
+    }
+    int trials = 0;
+    for (int first = 1;; ++first) {
+        bool firstFired = false;
+        for (int second = 0;; ++second) {
+            TempDataRoot temp;
+            const DataRoot root(memory ? memory->path() + QStringLiteral("/%1-%2").arg(first).arg(second) : temp.path());
+            // The receives keep nothing between them but the files and the
+            // store, so one open store serves the program started again.
+            Fixture f(root);
+            QVERIFY(f.open());
+            f.write("Infrared/Inbox/a.vcf", a);
+            f.write("Infrared/Inbox/bad.vcf", bad);
+            f.write("Infrared/Inbox/c.vcf", c);
+            Cut cuts[2] = {Cut(first), Cut(second)};
+            for (Cut &cut : cuts) {
+                f.infrared().setStepHook(cut.hook());
+                device::ReceiveReport report;
+                const Status status = f.infrared().receive(report);
+                QVERIFY2(status.isOk() != cut.fired(), qPrintable(status.message()));
+            }
+            f.infrared().setStepHook({});
+            device::ReceiveReport report;
+            QVERIFY(f.infrared().receive(report));
+            ++trials;
+            const QString where = QStringLiteral("stopped at step %1, then at step %2").arg(first).arg(second);
+            QVERIFY2(lastNames(f.db()) == (QStringList{"Adams", "Brown", "Clark"})
+                         || lastNames(f.db()) == (QStringList{"Clark", "Adams", "Brown"}),
+                     qPrintable(where + ": " + lastNames(f.db()).join(u',')));
+            const QString inbox = root.inboxDir();
+            QVERIFY2(entriesOf(inbox) == (QStringList{"Received", "Rejected"}), qPrintable(where));
+            QVERIFY2(entriesOf(inbox + "/Received") == (QStringList{"a.vcf", "c.vcf"}), qPrintable(where));
+            QCOMPARE(contentOf(inbox + "/Received/a.vcf"), a);
+            QCOMPARE(contentOf(inbox + "/Received/c.vcf"), c);
+            QCOMPARE(entriesOf(inbox + "/Rejected"), QStringList{"bad.vcf"});
+            device::Statement receipts(f.db().handle(), "SELECT count(*) FROM infrared_receipts");
+            QCOMPARE(receipts.step(), SQLITE_ROW);
+            QVERIFY2(receipts.columnInt(0) == 0, qPrintable(where));
+            firstFired = cuts[0].fired();
+            if (!firstFired || (second > 0 && !cuts[1].fired()))
+                break; // the second receive ran whole: every step of it was tried
+        }
+        if (!firstFired)
+            break; // the first receive ran whole
+    }
+    QVERIFY2(trials > 20, qPrintable(QString::number(trials)));
 }
 
 int main(int argc, char **argv)

@@ -13,9 +13,11 @@
 #include "device/Device.h"
 #include "data/NoteStream.h"
 #include "editor/ContactEdit.h"
+#include "filters/InfraredExchange.h"
 #include "res/ids.h"
 #include "settings/AppSettings.h"
 #include "support/ContactBuilder.h"
+#include "support/FileSupport.h"
 #include "widgets/CommandMap.h"
 
 #include <QComboBox>
@@ -86,12 +88,20 @@ private slots:
     void aContactBeamedToAnotherDataRootArrivesWhole();
     void openingWithVCardFilesImportsThem_data();
     void openingWithVCardFilesImportsThem();
+    void receivedMessageTellsEveryKindOfFile_data();
+    void receivedMessageTellsEveryKindOfFile();
 
 private:
     CTelvaneView *start();
     void seed();
     bool dispatch(int id) { return m_program->app().mainFrame()->commandMap().dispatch(id); }
     QString inbox() const { return m_program->dataRoot().root().inboxDir(); }
+    // Writes a file into the inbox as a writer long finished with it.
+    void toInbox(const QString &name, const QByteArray &bytes)
+    {
+        m_program->dataRoot().writeFile("Infrared/Inbox/" + name, bytes);
+        QVERIFY(filetest::settle(inbox() + '/' + name));
+    }
 
     std::unique_ptr<TestProgram> m_program;
 };
@@ -125,11 +135,13 @@ void TestInfraredCommands::receiveAddsEveryReadableFileAndKeepsThePosition()
 {
     CTelvaneView *view = start();
     QVERIFY(view);
-    m_program->dataRoot().writeFile("Infrared/Inbox/two.vcf",
+    toInbox("two.vcf",
                                     card("Dunn", "Dee", "Business") + card("Evans", "Eve", "Home"));
-    m_program->dataRoot().writeFile("Infrared/Inbox/one.VCF", card("Abel", "Al", ""));
-    m_program->dataRoot().writeFile("Infrared/Inbox/bad.vcf", "this is no vCard\r\n");
-    m_program->dataRoot().writeFile("Infrared/Inbox/notes.txt", card("Txt", "Tom", ""));
+    toInbox("one.VCF", card("Abel", "Al", ""));
+    toInbox("bad.vcf", "this is no vCard\r\n");
+    toInbox("notes.txt", card("Txt", "Tom", ""));
+    // Just written: it may still be being written, and waits.
+    m_program->dataRoot().writeFile("Infrared/Inbox/late.vcf", card("Late", "Lu", ""));
     view->contactList()->setCurrentSelection(1);
     view->LoadSelectedContact();
     QCOMPARE(view->currentContact().text(PropId::LastName), QStringLiteral("Baker"));
@@ -140,7 +152,7 @@ void TestInfraredCommands::receiveAddsEveryReadableFileAndKeepsThePosition()
     // The same row position, now another contact.
     QCOMPARE(view->contactList()->currentSelection(), 1);
     QCOMPARE(view->currentContact().text(PropId::LastName), QStringLiteral("Ames"));
-    QCOMPARE(filesIn(inbox()), QStringList{"notes.txt"});
+    QCOMPARE(filesIn(inbox()), (QStringList{"late.vcf", "notes.txt"}));
     QCOMPARE(filesIn(inbox() + "/Received"), (QStringList{"one.VCF", "two.vcf"}));
     QCOMPARE(filesIn(inbox() + "/Rejected"), QStringList{"bad.vcf"});
     // One message, after the rebuild.
@@ -148,6 +160,7 @@ void TestInfraredCommands::receiveAddsEveryReadableFileAndKeepsThePosition()
     const QString told = m_program->prompter().asked.first().text;
     QVERIFY2(told.startsWith("3 contacts came in from 2 files."), qPrintable(told));
     QVERIFY2(told.contains("1 file could not be read") && told.contains("bad.vcf"), qPrintable(told));
+    QVERIFY2(told.contains(" 1 file is still being written and waits for the next receive."), qPrintable(told));
     QCOMPARE(storedRecords(m_program->dataRoot().root()).size(), 6);
 }
 
@@ -159,7 +172,7 @@ void TestInfraredCommands::receiveRebuildsUnderTheFilterInForce()
     QCOMPARE(lastNames(view), (QStringList{"Ames", "Cole"}));
     view->contactList()->setCurrentSelection(1);
     view->LoadSelectedContact();
-    m_program->dataRoot().writeFile("Infrared/Inbox/in.vcf",
+    toInbox("in.vcf",
                                     card("Adams", "Al", "Business") + card("Evans", "Eve", "Home"));
 
     QVERIFY(dispatch(Ids::ID_REC_IR));
@@ -280,6 +293,7 @@ void TestInfraredCommands::aContactBeamedToAnotherDataRootArrivesWhole()
     QVERIFY(QDir().mkpath(other.dataRoot().root().inboxDir()));
     QVERIFY(QFile::copy(m_program->dataRoot().root().outboxDir() + "/" + sent.first(),
                         other.dataRoot().root().inboxDir() + "/" + sent.first()));
+    QVERIFY(filetest::settle(other.dataRoot().root().inboxDir() + "/" + sent.first()));
     QVERIFY(settings.save(other.dataRoot().root().settingsFile(), ViewMode::Select));
     QVERIFY(other.start());
     QVERIFY(other.app().mainFrame()->commandMap().dispatch(Ids::ID_REC_IR));
@@ -330,6 +344,37 @@ void TestInfraredCommands::openingWithVCardFilesImportsThem()
              qPrintable(m_program->prompter().asked.first().text));
     // The files stay where they were.
     QVERIFY(a.exists() && b.exists());
+}
+
+void TestInfraredCommands::receivedMessageTellsEveryKindOfFile_data()
+{
+    QTest::addColumn<int>("received");
+    QTest::addColumn<int>("waiting");
+    QTest::addColumn<QStringList>("rejected");
+    QTest::addColumn<QString>("told");
+
+    QTest::newRow("nothing there") << 0 << 0 << QStringList()
+                                   << "No contacts came in: /in holds no vCard files (*.vcf).";
+    QTest::newRow("only files still being written")
+        << 0 << 2 << QStringList() << "No contacts came in. 2 files are still being written and wait for the next receive.";
+    QTest::newRow("received, waiting and rejected")
+        << 1 << 1 << QStringList{"bad.vcf: it holds no contact"}
+        << "3 contacts came in from 1 file. 1 file is still being written and waits for the next receive.\n\n"
+           "1 file could not be read and was moved to /in/Rejected:\nbad.vcf: it holds no contact";
+}
+
+void TestInfraredCommands::receivedMessageTellsEveryKindOfFile()
+{
+    QFETCH(int, received);
+    QFETCH(int, waiting);
+    QFETCH(QStringList, rejected);
+    QFETCH(QString, told);
+    device::ReceiveReport report;
+    report.filesReceived = received;
+    report.contactsAdded = received * 3;
+    report.filesWaiting = waiting;
+    report.rejected = rejected;
+    QCOMPARE(receivedMessage(report, "/in"), told);
 }
 
 QTEST_MAIN(TestInfraredCommands)

@@ -4,6 +4,7 @@
 // is at a path, told without following a link.
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -27,6 +28,16 @@ inline QByteArray contentOf(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Gives the file at `path` a modification time `seconds` back, as a file its
+// writer finished long ago (a receive leaves a file modified within the last
+// seconds waiting in the inbox). False when the time cannot be set.
+inline bool settle(const QString &path, int seconds = 60)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly)
+           && file.setFileTime(QDateTime::currentDateTime().addSecs(-seconds), QFileDevice::FileModificationTime);
 }
 
 // What is at `path`, without following a link: "missing", "folder", "named
