@@ -480,7 +480,8 @@ void TestVCardCodec::overlongFieldKeepsWholeText()
     QCOMPARE(describe(again.contacts[0]), describe(read.contacts[0]));
 }
 
-// One broken card does not lose the good cards around it.
+// One broken card does not lose the good cards around it; a card cut off
+// before its END gives no contact and is counted.
 void TestVCardCodec::brokenCardKeepsGoodCards()
 {
     const QByteArray file = "BEGIN:VCARD\r\nVERSION:3.0\r\nN:One;Ann;;;\r\nEND:VCARD\r\n"
@@ -489,18 +490,19 @@ void TestVCardCodec::brokenCardKeepsGoodCards()
                             "BEGIN:VCARD\r\nVERSION:3.0\r\nPHOTO;ENCODING=b:AAAA\r\nEND:VCARD\r\n"
                             "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Three;Cy;;;\r\n";
     const ReadContacts read = readContacts(file);
-    QCOMPARE(read.contacts.size(), size_t(3));
+    QCOMPARE(read.contacts.size(), size_t(2));
     QCOMPARE(read.contacts[0].text(PropId::FileAs), QStringLiteral("One, Ann"));
     QCOMPARE(read.contacts[1].text(PropId::MobileTel), QStringLiteral("123"));
     QVERIFY(!read.contacts[1].has(PropId::Birthday));
     QVERIFY2(keptLines(read.contacts[1]).contains(QStringLiteral("BDAY:1980-02-30")),
              qPrintable(keptLines(read.contacts[1]).join(u'\n')));
-    QCOMPARE(read.contacts[2].text(PropId::FileAs), QStringLiteral("Three, Cy"));
-    QCOMPARE(read.skippedCards, 1); // the card holding only a photo
+    QCOMPARE(read.skippedCards, 2); // the card holding only a photo, the card cut off
     bool told = false;
     for (const QString &problem : read.problems)
         told = told || problem.contains(QLatin1String("1980-02-30"));
     QVERIFY2(told, qPrintable(read.problems.join(u'\n')));
+    QVERIFY2(read.problems.contains(QStringLiteral("A card was cut off before its END line and was not read.")),
+             qPrintable(read.problems.join(u'\n')));
 }
 
 // Damaged extras read as none, never as part of a list and never a crash; a
@@ -589,6 +591,7 @@ void TestVCardCodec::corpusRoundTrip()
     const QStringList notANameCard{
         QStringLiteral("aosp-vcard/v21_android_custom_prop.vcf"), // X-ANDROID-CUSTOM rows only
         QStringLiteral("kcontacts/vcard7.vcf"),                   // malformed: an empty N and a label
+        QStringLiteral("khard/unparsable.vcf"),                   // cut off before its END
     };
     int cards = 0, skipped = 0, empty = 0;
     QStringList mismatches, noContact;

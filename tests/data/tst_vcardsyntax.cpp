@@ -232,9 +232,16 @@ void TestVCardSyntax::cardBoundaries_data()
         << QByteArray("BEGIN:VCARD\nVERSION:2.1\nN:parent\nBEGIN:VCARD\nN:nest1\nEND:VCARD\nBEGIN:VCARD\n"
                       "N:nest2\nEND:VCARD\nTEL:1\nEND:VCARD\n")
         << QStringList{"N:parent | TEL:1", "N:nest1", "N:nest2"} << 0 << false;
-    QTest::newRow("card cut off without END")
+    // A card without its END gives nothing, whatever it held, and is counted.
+    QTest::newRow("card cut off at the end of the file")
         << QByteArray("BEGIN:VCARD\r\nVERSION:4.0\r\nFN:a\r\nNOTE;QUOTED-PRINTABLE:x=\r\n")
-        << QStringList{"FN:a | NOTE:x"} << 0 << true;
+        << QStringList{} << 1 << true;
+    QTest::newRow("card cut off before whole cards; the whole ones stay")
+        << QByteArray("BEGIN:VCARD\r\nFN:cut\r\nBEGIN:VCARD\r\nFN:b\r\nEND:VCARD\r\nBEGIN:VCARD\r\nFN:c\r\n"
+                      "END:VCARD\r\n")
+        << QStringList{"FN:b", "FN:c"} << 1 << true;
+    QTest::newRow("cut off inside a nested card: both cut off")
+        << QByteArray("BEGIN:VCARD\nFN:outer\nBEGIN:VCARD\nFN:inner\n") << QStringList{} << 2 << true;
     QTest::newRow("empty and bodiless cards are skipped")
         << QByteArray("BEGIN:VCARD\r\nEND:VCARD\r\nBEGIN:VCARD\r\nFN:a\r\nEND:VCARD\r\nBEGIN:VCARD\r\nVERSION:3.0\r\n")
         << QStringList{"FN:a"} << 2 << true;
@@ -503,6 +510,7 @@ void TestVCardSyntax::corpusFilesParse()
     const QHash<QString, int> counts{
         {"John_Doe_ANDROID.vcf", 6}, {"gmail-list.vcf", 3},     {"v21_multiple_entry.vcf", 3},
         {"vcard10.vcf", 5},          {"rfc2426-example.vcf", 2}, {"v21_nest.vcf", 3},
+        {"unparsable.vcf", 0}, // cut off before its END
     };
     int files = 0;
     int cards = 0;
@@ -515,7 +523,6 @@ void TestVCardSyntax::corpusFilesParse()
         ++files;
         cards += int(parsed.cards.size());
         const QString name = QFileInfo(path).fileName();
-        QVERIFY2(!parsed.cards.isEmpty(), qPrintable(name));
         if (counts.contains(name))
             QVERIFY2(parsed.cards.size() == counts.value(name), qPrintable(name));
         else
