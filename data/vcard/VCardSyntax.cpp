@@ -495,9 +495,22 @@ bool isBareCharset(QByteArrayView v)
 class ColonScan
 {
 public:
+    // Each byte looked at is counted in `cost` when it is not null.
+    explicit ColonScan(ReadCost *cost) : m_cost(cost) {}
+
     // The position of the ':' in `head` (which begins with the text of every
     // earlier call); -1 when it has not shown yet.
     qsizetype find(QByteArrayView head)
+    {
+        const qsizetype from = m_pos;
+        const qsizetype found = scan(head);
+        if (m_cost)
+            m_cost->examined += m_pos - from + (found >= 0 ? 1 : 0);
+        return found;
+    }
+
+private:
+    qsizetype scan(QByteArrayView head)
     {
         const char *p = head.data();
         for (; m_pos < head.size(); ++m_pos) {
@@ -509,10 +522,8 @@ public:
         }
         return -1;
     }
-    // The bytes looked at so far.
-    qsizetype examined() const { return m_pos; }
 
-private:
+    ReadCost *m_cost;
     qsizetype m_pos = 0;
     bool m_quoted = false;
 };
@@ -979,7 +990,7 @@ private:
         // the scan going on from where it stopped.
         m_buf.clear();
         QByteArrayView logical = first;
-        ColonScan scan;
+        ColonScan scan(m_cost);
         qsizetype colon = scan.find(logical);
         while (colon < 0 && isContinuation(next)) {
             if (m_buf.isEmpty())
@@ -989,7 +1000,6 @@ private:
             logical = m_buf;
             colon = scan.find(logical);
         }
-        spent(scan.examined() + 1);
         if (colon < 0) { // unbalanced quotes: the first ':' at all ends the head
             colon = logical.indexOf(':');
             spent(colon < 0 ? logical.size() : colon + 1);
