@@ -948,8 +948,8 @@ public:
             }
             i = readProperty(i, card);
         }
-        // A card without its END may lack anything from a property's end to
-        // most of its properties: none of it is read.
+        // A card without its END may have lost the end of a property or
+        // whole properties: none of it is read.
         for (const qsizetype cut : open) {
             m_out.cards[cut].properties.clear();
             problem(QStringLiteral("A card was cut off before its END line and was not read."));

@@ -32,13 +32,6 @@ QStringList render(const Card &card)
     return out;
 }
 
-// The bytes of a literal, zero bytes in it included.
-template <size_t N>
-QByteArray bytes(const char (&text)[N])
-{
-    return QByteArray(text, N - 1);
-}
-
 QByteArray b64(const char *text)
 {
     return QByteArray(text).toBase64();
