@@ -62,12 +62,13 @@ struct Card
     QList<Property> properties;     // in written order, without BEGIN, END and VERSION
 };
 
-// What a file holds: its cards in order, how many cards gave no card here
-// (every BEGIN:VCARD that is not among `cards` is counted: a card with
-// nothing readable in it, and a card cut off before its END:VCARD, at the
-// end of the file or with another BEGIN:VCARD before its END), and one plain
-// sentence per problem met (a line that is not a property, a broken encoding,
-// a card cut off, a property left out...).
+// What a file holds: its cards in order, how many of its cards were not read
+// (every BEGIN:VCARD that gives no entry of `cards` is counted: a card with
+// nothing readable in it, and a card whose END:VCARD never comes; a
+// BEGIN:VCARD inside a card begins a card of its own inside it, so a card
+// whose END is missing before the next card is still open at the end of the
+// file), and one plain sentence per problem met (a line that is not a
+// property, a broken encoding, a card cut off, a property left out...).
 struct ParsedCards
 {
     QList<Card> cards;
