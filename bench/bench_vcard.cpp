@@ -8,6 +8,10 @@
 //
 // ReadVcards/N: the cards of that file read into records, nothing stored.
 //
+// FoldedHead/M: one card whose head is M MiB long, folded at 75 octets as
+// our own writer folds a long parameter value, read into a contact. The time
+// grows with M, not with its square.
+//
 // ExportVcards/N: every contact of a store of N contacts written as one vCard
 // 3.0 file: each record copied out of the open store, the cards written, the
 // file written through a temporary file and renamed.
@@ -81,6 +85,32 @@ void readVcards(benchmark::State &state, int count)
     }
 }
 
+void readFoldedHead(benchmark::State &state, int mebibytes)
+{
+    vcard::CardWriter writer(vcard::Version::V30);
+    writer.beginCard();
+    vcard::Property name;
+    name.name = QStringLiteral("N");
+    name.value = QStringLiteral("Doe;Jo;;;");
+    writer.add(name);
+    vcard::Property note;
+    note.name = QStringLiteral("NOTE");
+    note.params = {vcard::Parameter{QStringLiteral("X-LONG"), {QString(mebibytes * 1024 * 1024, u'a')}}};
+    note.value = QStringLiteral("short");
+    writer.add(note);
+    writer.endCard();
+    const QByteArray file = writer.takeBytes();
+    for (auto _ : state) {
+        const vcard::ReadContacts read = vcard::readContacts(file);
+        if (read.contacts.size() != 1) {
+            state.SkipWithError("The card was not read.");
+            return;
+        }
+        benchmark::DoNotOptimize(read.contacts.size());
+    }
+    state.counters["MiB"] = static_cast<double>(file.size()) / (1024.0 * 1024.0);
+}
+
 void exportVcards(benchmark::State &state, const std::shared_ptr<PreparedRoot> &prepared)
 {
     const std::optional<QString> root = prepared->path();
@@ -127,6 +157,12 @@ int main(int argc, char **argv)
         const std::string exportName = "ExportVcards/" + std::to_string(count);
         benchmark::RegisterBenchmark(exportName.c_str(),
                                      [prepared](benchmark::State &state) { exportVcards(state, prepared); })
+            ->Unit(benchmark::kMillisecond);
+    }
+    for (const int mebibytes : {1, 4, 16}) {
+        const std::string name = "FoldedHead/" + std::to_string(mebibytes);
+        benchmark::RegisterBenchmark(name.c_str(),
+                                     [mebibytes](benchmark::State &state) { readFoldedHead(state, mebibytes); })
             ->Unit(benchmark::kMillisecond);
     }
     return runRegisteredBenchmarks(argc, argv);

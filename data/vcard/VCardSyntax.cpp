@@ -1,11 +1,14 @@
 #include "data/vcard/VCardSyntax.h"
 
+#include <QHashFunctions>
 #include <QStringDecoder>
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace vcard {
@@ -102,12 +105,22 @@ bool isValidUtf8(QByteArrayView v)
     return true;
 }
 
-// Bytes without a named charset: UTF-8 when they are valid UTF-8, else Latin-1.
+// Text read from a card never holds U+0000: a stored field cannot carry it,
+// and in the note stream a zero byte ends the typed text.
+QString withoutNuls(QString text)
+{
+    if (text.contains(QChar(u'\0')))
+        text.remove(QChar(u'\0'));
+    return text;
+}
+
+// Bytes without a named charset: UTF-8 when they are valid UTF-8, else
+// Latin-1; without U+0000.
 QString decodeDefault(QByteArrayView v)
 {
     if (isAscii(v) || !isValidUtf8(v))
-        return QString::fromLatin1(v);
-    return QString::fromUtf8(v);
+        return withoutNuls(QString::fromLatin1(v));
+    return withoutNuls(QString::fromUtf8(v));
 }
 
 // Windows-1252 for the range where it differs from Latin-1 (0x80..0x9F);
@@ -258,9 +271,19 @@ std::vector<QByteArrayView> splitLines(QByteArrayView bytes)
     return lines;
 }
 
+constexpr QByteArrayView Utf8Bom("\xEF\xBB\xBF");
+
+// `line` without a UTF-8 byte-order mark in front.
+QByteArrayView withoutBom(QByteArrayView line)
+{
+    return line.startsWith(Utf8Bom) ? line.sliced(Utf8Bom.size()) : line;
+}
+
+// A BEGIN:VCARD line; a byte-order mark in front of it (files joined one
+// after another) is allowed.
 bool isBeginLine(QByteArrayView line)
 {
-    return equalsWord(trimmedView(line), "BEGIN:VCARD");
+    return equalsWord(trimmedView(withoutBom(line)), "BEGIN:VCARD");
 }
 
 bool isEndLine(QByteArrayView line)
@@ -309,7 +332,8 @@ Version scanVersion(const std::vector<QByteArrayView> &lines, size_t from, qsize
             found = true;
             continue;
         }
-        if ((line.front() == 'B' || line.front() == 'b' || line.front() == 'E' || line.front() == 'e')
+        const char c = line.front();
+        if ((c == 'B' || c == 'b' || c == 'E' || c == 'e' || c == Utf8Bom.front())
             && (isBeginLine(line) || isEndLine(line)))
             break;
         ++count;
@@ -318,16 +342,60 @@ Version scanVersion(const std::vector<QByteArrayView> &lines, size_t from, qsize
     return version;
 }
 
+// ---- the file's text form --------------------------------------------------
+
+// The bytes of a file as the reader takes them, UTF-8 or a charset named by
+// its properties: a UTF-8 byte-order mark at the start dropped, a UTF-16
+// file converted into `converted` (and `*unicode` set: its text is Unicode
+// already, whatever CHARSET a property names). UTF-16 is known by its
+// byte-order mark, or by the zero bytes of its first two characters (no
+// UTF-8 vCard begins with a zero byte).
+QByteArrayView textOfFile(QByteArrayView bytes, QByteArray &converted, bool *unicode)
+{
+    *unicode = false;
+    if (bytes.startsWith(Utf8Bom))
+        return bytes.sliced(Utf8Bom.size());
+    std::optional<QStringConverter::Encoding> utf16;
+    qsizetype skip = 0;
+    const auto at = [&bytes](qsizetype i) { return bytes.size() > i && bytes[i] != 0; };
+    if (bytes.startsWith("\xFF\xFE")) {
+        utf16 = QStringConverter::Utf16LE;
+        skip = 2;
+    } else if (bytes.startsWith("\xFE\xFF")) {
+        utf16 = QStringConverter::Utf16BE;
+        skip = 2;
+    } else if (bytes.size() >= 4 && at(0) && !at(1) && at(2) && !at(3)) {
+        utf16 = QStringConverter::Utf16LE;
+    } else if (bytes.size() >= 4 && !at(0) && at(1) && !at(2) && at(3)) {
+        utf16 = QStringConverter::Utf16BE;
+    }
+    if (!utf16)
+        return bytes;
+    QStringDecoder decoder(*utf16);
+    const QString text = decoder(bytes.sliced(skip));
+    converted = text.toUtf8();
+    *unicode = true;
+    return converted;
+}
+
 // ---- charsets --------------------------------------------------------------
 
-// The decoders of the charsets named in one file, made once each.
+// The decoders of the charsets named in one file, made once each and found
+// again by name in constant time (a file may name a new charset on every
+// line).
 class Charsets
 {
 public:
-    // `bytes` as text of `charset` (upper-cased name). Unknown charsets and
-    // bytes that are not valid in theirs fall back to the default decoding
-    // and set `*broken`.
+    // `bytes` as text of `charset` (upper-cased name), without U+0000.
+    // Unknown charsets and bytes that are not valid in theirs fall back to
+    // the default decoding and set `*broken`.
     QString decode(QByteArrayView bytes, const QByteArray &charset, bool *broken)
+    {
+        return withoutNuls(decodeText(bytes, charset, broken));
+    }
+
+private:
+    QString decodeText(QByteArrayView bytes, const QByteArray &charset, bool *broken)
     {
         if (isAscii(bytes))
             return QString::fromLatin1(bytes);
@@ -359,32 +427,32 @@ public:
         return text;
     }
 
-private:
     struct Entry
     {
-        QByteArray name;
         std::unique_ptr<QStringDecoder> decoder; // null when Qt does not know the name
         bool cp1252 = false;
     };
 
+    struct NameHash
+    {
+        size_t operator()(const QByteArray &name) const { return qHash(name); }
+    };
+
     Entry &find(const QByteArray &charset)
     {
-        for (Entry &e : m_entries) {
-            if (e.name == charset)
-                return e;
-        }
-        Entry e;
-        e.name = charset;
+        const auto [it, made] = m_entries.try_emplace(charset);
+        Entry &e = it->second;
+        if (!made)
+            return e;
         auto decoder = std::make_unique<QStringDecoder>(charset.constData(), QStringDecoder::Flag::Stateless);
         if (decoder->isValid())
             e.decoder = std::move(decoder);
         else if (charset == "WINDOWS-1252" || charset == "CP1252" || charset == "X-CP1252")
             e.cp1252 = true;
-        m_entries.push_back(std::move(e));
-        return m_entries.back();
+        return e;
     }
 
-    std::vector<Entry> m_entries;
+    std::unordered_map<QByteArray, Entry, NameHash> m_entries;
 };
 
 // ---- properties ------------------------------------------------------------
@@ -420,20 +488,45 @@ bool isBareCharset(QByteArrayView v)
     return false;
 }
 
-// The position of the first ':' of `line` that is not inside double quotes;
-// -1 when there is none.
-qsizetype findValueColon(QByteArrayView line)
+// Finds the value's ':' (the first one outside double quotes) of a head
+// that is gathered fold by fold: each call goes on from where the last one
+// stopped, in the quote state it left, so a head folded over many lines is
+// looked at once.
+class ColonScan
 {
-    bool quoted = false;
-    for (qsizetype i = 0; i < line.size(); ++i) {
-        const char c = line[i];
-        if (c == '"')
-            quoted = !quoted;
-        else if (c == ':' && !quoted)
-            return i;
+public:
+    // Each byte looked at is counted in `cost` when it is not null.
+    explicit ColonScan(ReadCost *cost) : m_cost(cost) {}
+
+    // The position of the ':' in `head` (which begins with the text of every
+    // earlier call); -1 when it has not shown yet.
+    qsizetype find(QByteArrayView head)
+    {
+        const qsizetype from = m_pos;
+        const qsizetype found = scan(head);
+        if (m_cost)
+            m_cost->examined += m_pos - from + (found >= 0 ? 1 : 0);
+        return found;
     }
-    return -1;
-}
+
+private:
+    qsizetype scan(QByteArrayView head)
+    {
+        const char *p = head.data();
+        for (; m_pos < head.size(); ++m_pos) {
+            const char c = p[m_pos];
+            if (c == '"')
+                m_quoted = !m_quoted;
+            else if (c == ':' && !m_quoted)
+                return m_pos;
+        }
+        return -1;
+    }
+
+    ReadCost *m_cost;
+    qsizetype m_pos = 0;
+    bool m_quoted = false;
+};
 
 // Undoes the caret escapes of a parameter value: ^n a line break, ^' a
 // double quote, ^^ a caret; any other caret stays.
@@ -547,7 +640,25 @@ struct Head
     Encoding encoding = Encoding::None;
     QByteArray charset; // upper-cased; empty when none
     bool ok = false;
+    // "group.name" as written when the group or the name is not a valid
+    // name (the property is left out); empty otherwise.
+    QString invalidName;
+    // The parameters left out for names that are not valid names, as written.
+    QStringList invalidParams;
 };
+
+// What a problem sentence quotes of a text read: its start.
+QString quotedStart(QString text)
+{
+    constexpr qsizetype Most = 60;
+    if (text.size() > Most) {
+        text.truncate(Most);
+        if (text.back().isHighSurrogate())
+            text.chop(1);
+        text += u'\u2026';
+    }
+    return text;
+}
 
 // Reads "[group.]name *(;param)" of one property.
 Head parseHead(QByteArrayView head, Version version, Interner &words)
@@ -579,6 +690,8 @@ Head parseHead(QByteArrayView head, Version version, Interner &words)
             if (name.isEmpty())
                 return h;
             h.name = words.get(name, true);
+            if (!isValidName(h.name) || (!h.group.isEmpty() && !isValidName(h.group)))
+                h.invalidName = quotedStart(decodeDefault(seg));
             continue;
         }
         if (seg.isEmpty())
@@ -614,6 +727,10 @@ Head parseHead(QByteArrayView head, Version version, Interner &words)
         }
         Parameter p;
         p.name = words.get(pname, true);
+        if (!isValidName(p.name)) {
+            h.invalidParams.append(quotedStart(decodeDefault(pname)));
+            continue;
+        }
         splitParamValues(pvalue, carets, p.values, words);
         h.params.append(std::move(p));
     }
@@ -761,10 +878,26 @@ bool readDataUri(Property &p)
     return true;
 }
 
+// A 4.0 property whose data: URI value is binary: PHOTO, LOGO, SOUND and
+// KEY always, an X- property when it carries VALUE=uri (as the writer writes
+// a binary X- property).
+bool mayHoldDataUri(const Property &p)
+{
+    if (isBinaryMediaProperty(p.name))
+        return true;
+    return p.name.startsWith(u"X-") && p.param(u"VALUE").compare(u"uri", Qt::CaseInsensitive) == 0;
+}
+
 class Reader
 {
 public:
-    explicit Reader(QByteArrayView bytes) : m_lines(splitLines(bytes)) {}
+    Reader(QByteArrayView bytes, ReadCost *cost) : m_cost(cost)
+    {
+        const QByteArrayView text = textOfFile(bytes, m_converted, &m_unicode);
+        spent(bytes.size() + m_converted.size());
+        m_lines = splitLines(text);
+        spent(text.size());
+    }
 
     ParsedCards run()
     {
@@ -781,6 +914,7 @@ public:
                 Card card;
                 qsizetype lineCount = 0;
                 card.version = scanVersion(m_lines, i + 1, &lineCount);
+                spent(lineCount);
                 card.properties.reserve(std::min<qsizetype>(lineCount, 64));
                 m_out.cards.append(std::move(card));
                 open.push_back(m_out.cards.size() - 1);
@@ -814,8 +948,12 @@ public:
             }
             i = readProperty(i, card);
         }
-        if (!open.empty())
-            problem(QStringLiteral("A card without END was read as far as it goes."));
+        // A card without its END may have lost the end of a property or
+        // whole properties: none of it is read.
+        for (const qsizetype cut : open) {
+            m_out.cards[cut].properties.clear();
+            problem(QStringLiteral("A card was cut off before its END line and was not read."));
+        }
         // Cards with nothing readable in them do not count as cards.
         m_out.skippedCards += int(m_out.cards.removeIf([](const Card &c) { return c.properties.isEmpty(); }));
         return std::move(m_out);
@@ -829,6 +967,17 @@ private:
             m_out.problems.append(text);
     }
 
+    void spent(qsizetype bytes)
+    {
+        if (m_cost)
+            m_cost->examined += bytes;
+    }
+
+    bool isContinuation(size_t i) const
+    {
+        return i < m_lines.size() && !m_lines[i].isEmpty() && isBlank(m_lines[i].front());
+    }
+
     // Reads the property starting at line `i` into `card`; returns the index
     // of the first line after it.
     size_t readProperty(size_t i, Card &card)
@@ -837,20 +986,24 @@ private:
         QByteArrayView first = m_lines[i];
         size_t next = i + 1;
 
-        // The head may be folded; gather folds until the value's ':' shows.
+        // The head may be folded; gather folds until the value's ':' shows,
+        // the scan going on from where it stopped.
         m_buf.clear();
         QByteArrayView logical = first;
-        qsizetype colon = findValueColon(logical);
-        while (colon < 0 && next < n && !m_lines[next].isEmpty() && isBlank(m_lines[next].front())) {
+        ColonScan scan(m_cost);
+        qsizetype colon = scan.find(logical);
+        while (colon < 0 && isContinuation(next)) {
             if (m_buf.isEmpty())
                 m_buf = logical.toByteArray();
             m_buf.append(m_lines[next].sliced(1));
             ++next;
             logical = m_buf;
-            colon = findValueColon(logical);
+            colon = scan.find(logical);
         }
-        if (colon < 0) // unbalanced quotes: the first ':' at all ends the head
+        if (colon < 0) { // unbalanced quotes: the first ':' at all ends the head
             colon = logical.indexOf(':');
+            spent(colon < 0 ? logical.size() : colon + 1);
+        }
         if (colon < 0) {
             problem(QStringLiteral("A line that is not a property was ignored."));
             return next;
@@ -860,6 +1013,7 @@ private:
         QByteArrayView versionValue;
         if (isVersionLine(logical, &versionValue))
             return next; // the card's version was taken when it began
+        spent(colon);
         Head head = m_heads.get(logical.first(colon), card.version, m_words);
         if (!head.ok) {
             problem(QStringLiteral("A property without a name was ignored."));
@@ -891,12 +1045,14 @@ private:
                 startJoin();
                 m_value.chop(1);
                 m_value.append(line);
+                spent(line.size());
                 ++next;
                 continue;
             }
             if (!line.isEmpty() && isBlank(line.front())) {
                 startJoin();
                 m_value.append(line.sliced(1));
+                spent(line.size());
                 ++next;
                 continue;
             }
@@ -908,12 +1064,14 @@ private:
                 startJoin();
                 m_value.back() = '\n';
                 m_value.append(line);
+                spent(line.size());
                 ++next;
                 continue;
             }
             if (base64 && looksLikeBase64Line(line)) {
                 startJoin();
                 m_value.append(line);
+                spent(line.size());
                 ++next;
                 continue;
             }
@@ -922,11 +1080,23 @@ private:
         if (joined)
             value = m_value;
 
+        // A name that no card may hold is never read as another name.
+        if (!head.invalidName.isEmpty()) {
+            problem(QStringLiteral("The property \"%1\" has a name no card may hold and was left out.")
+                        .arg(head.invalidName));
+            return next;
+        }
+        for (const QString &param : std::as_const(head.invalidParams))
+            problem(QStringLiteral("The parameter \"%1\" of a %2 property has a name no card may hold and was left "
+                                   "out.")
+                        .arg(param, head.name));
+
         Property p;
         p.group = std::move(head.group);
         p.name = std::move(head.name);
         p.params = std::move(head.params);
         bool broken = false;
+        spent(value.size());
         if (base64) {
             p.data = decodeBase64(value, &broken);
             p.binary = true;
@@ -938,17 +1108,22 @@ private:
                 problem(QStringLiteral("A quoted-printable value is broken; it was read as far as it goes."));
             broken = false;
             p.value = m_charsets.decode(bytes, head.charset, &broken);
+        } else if (m_unicode) {
+            p.value = decodeDefault(value); // a UTF-16 file's text: Unicode whatever CHARSET says
         } else {
             p.value = m_charsets.decode(value, head.charset, &broken);
         }
         if (!base64 && broken)
             problem(QStringLiteral("A value is not valid in its character set; it was read as Latin-1."));
-        if (!base64 && card.version == Version::V40 && isBinaryMediaProperty(p.name))
+        if (!base64 && card.version == Version::V40 && mayHoldDataUri(p))
             readDataUri(p);
         card.properties.append(std::move(p));
         return next;
     }
 
+    ReadCost *m_cost;
+    QByteArray m_converted; // the file's text when it had to be converted
+    bool m_unicode = false; // the file was UTF-16
     std::vector<QByteArrayView> m_lines;
     ParsedCards m_out;
     Charsets m_charsets;
@@ -960,21 +1135,12 @@ private:
 
 // ---- writing ---------------------------------------------------------------
 
-// A name or group as written: characters that would break the line's syntax
-// become '-'.
+// A name, group or parameter name as written: a valid name (see
+// isValidName), so ASCII as it is.
 void appendName(QByteArray &out, const QString &name)
 {
-    const bool ascii = std::all_of(name.cbegin(), name.cend(), [](QChar c) { return c.unicode() < 0x80; });
-    const QByteArray utf8 = ascii ? QByteArray() : name.toUtf8();
-    const qsizetype size = ascii ? name.size() : utf8.size();
-    for (qsizetype i = 0; i < size; ++i) {
-        const char c = ascii ? char(name[i].unicode()) : utf8[i];
-        if (c == ':' || c == ';' || c == '.' || c == '=' || c == '\r' || c == '\n' || c == '"' || c == ','
-            || isBlank(c))
-            out.append('-');
-        else
-            out.append(c);
-    }
+    for (QChar c : name)
+        out.append(char(c.unicode()));
 }
 
 bool paramNeedsQuotes(const QString &v)
@@ -1188,9 +1354,17 @@ QString Property::param(QStringView name) const
 
 // ---- reading ---------------------------------------------------------------
 
-ParsedCards parseCards(QByteArrayView bytes)
+ParsedCards parseCards(QByteArrayView bytes, ReadCost *cost)
 {
-    return Reader(bytes).run();
+    return Reader(bytes, cost).run();
+}
+
+bool isValidName(QStringView name)
+{
+    return !name.isEmpty() && std::all_of(name.begin(), name.end(), [](QChar c) {
+        const char16_t u = c.unicode();
+        return (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9') || u == u'-';
+    });
 }
 
 QString unescapeText(QStringView raw, Version version)
@@ -1300,8 +1474,10 @@ void CardWriter::beginCard()
 void CardWriter::add(const Property &property)
 {
     // BEGIN, END and VERSION are the card's structure, written by
-    // beginCard() and endCard() alone.
-    if (property.name.isEmpty() || isStructureName(property.name))
+    // beginCard() and endCard() alone; a name that is not a valid name is
+    // never written as another one.
+    if (!isValidName(property.name) || isStructureName(property.name)
+        || (!property.group.isEmpty() && !isValidName(property.group)))
         return;
     const bool v40 = m_version == Version::V40;
     QByteArray line;
@@ -1312,7 +1488,7 @@ void CardWriter::add(const Property &property)
     }
     appendName(line, property.name);
     for (const Parameter &p : property.params) {
-        if (p.name.isEmpty() || p.name.compare(u"ENCODING", Qt::CaseInsensitive) == 0
+        if (!isValidName(p.name) || p.name.compare(u"ENCODING", Qt::CaseInsensitive) == 0
             || p.name.compare(u"CHARSET", Qt::CaseInsensitive) == 0)
             continue;
         if (property.binary && v40 && p.name.compare(u"VALUE", Qt::CaseInsensitive) == 0)

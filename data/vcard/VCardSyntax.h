@@ -62,9 +62,13 @@ struct Card
     QList<Property> properties;     // in written order, without BEGIN, END and VERSION
 };
 
-// What a file holds: its cards in order, how many cards could not be read at
-// all (a BEGIN without a readable body), and one plain sentence per problem
-// met (a line that is not a property, a broken encoding, a card cut off...).
+// What a file holds: its cards in order, how many of its cards were not read
+// (every BEGIN:VCARD that gives no entry of `cards` is counted: a card with
+// nothing readable in it, and a card whose END:VCARD never comes; a
+// BEGIN:VCARD inside a card begins a card of its own inside it, so a card
+// whose END is missing before the next card is still open at the end of the
+// file), and one plain sentence per problem met (a line that is not a
+// property, a broken encoding, a card cut off, a property left out...).
 struct ParsedCards
 {
     QList<Card> cards;
@@ -72,12 +76,49 @@ struct ParsedCards
     QStringList problems;
 };
 
+// The work of one read, for tests that hold the reader to linear time:
+// `examined` grows by one for each byte a scan of the reader looks at
+// (splitting lines, gathering folded heads and values, reading heads,
+// decoding values).
+struct ReadCost
+{
+    qint64 examined = 0;
+};
+
 // Reads every card of `bytes`. Never fails and never crashes: what cannot be
-// read is left out and told in `problems`. Takes CRLF, LF, CR and CR CR LF
-// line ends, folds by space or tab, 2.1 quoted-printable soft breaks, any
-// charset Qt knows (UTF-8 when none is named, Latin-1 for bytes that are not
-// UTF-8), property names in any case, and files without VERSION lines.
-ParsedCards parseCards(QByteArrayView bytes);
+// read is left out and told in `problems`. The time it takes grows with the
+// size of `bytes` alone, however the lines are folded.
+//
+// The file: UTF-8 (a byte-order mark at its start, or in front of a later
+// BEGIN:VCARD, is skipped), or UTF-16 in either byte order, with a byte-order
+// mark or recognised by the zero bytes of its first two characters; a
+// UTF-16 file's text is read as Unicode whatever CHARSET a property names
+// (quoted-printable bytes still follow their CHARSET).
+//
+// Lines: CRLF, LF, CR and CR CR LF line ends, folds by space or tab, 2.1
+// quoted-printable soft breaks, any charset Qt knows (UTF-8 when none is
+// named, Latin-1 for bytes that are not UTF-8), property names in any case,
+// files without VERSION lines.
+//
+// What is left out and told: a card without END:VCARD (none of it is read;
+// it counts in `skippedCards`); a property whose name or group holds a
+// character other than an ASCII letter, a digit or '-', and a parameter
+// whose name does (never read under another name). U+0000 is removed from
+// every text read (names, groups, parameter values, values); binary values
+// keep their bytes.
+//
+// Binary values: ENCODING=b, B or BASE64, and in a 4.0 card a
+// "data:<media type>;base64,<data>" value of PHOTO, LOGO, SOUND and KEY, and
+// of an X- property that carries VALUE=uri (as the writer writes a binary
+// X- property in 4.0); the media type becomes a TYPE when the property has
+// none.
+//
+// `cost`, when not null, is added to (see ReadCost).
+ParsedCards parseCards(QByteArrayView bytes, ReadCost *cost = nullptr);
+
+// True when `name` can be written as a property, group or parameter name as
+// it is: one or more ASCII letters, digits and '-'.
+bool isValidName(QStringView name);
 
 // Value helpers. `raw` is a Property::value as read from a card of `version`.
 // The text of a single-text value: "\n" and "\N" become a line break, "\,",
@@ -104,8 +145,11 @@ QString joinList(const QStringList &items);
 
 // Writes cards of 3.0 or 4.0 (2.1 is never written), with CRLF line ends and
 // lines folded at 75 octets without splitting a UTF-8 sequence. Binary
-// values go out as ENCODING=b (3.0) or as a data: URI (4.0); parameter values
-// holding ':', ';' or ',' are quoted.
+// values go out as ENCODING=b (3.0) or as a data: URI with VALUE=uri (4.0),
+// which the reader takes back as binary for PHOTO, LOGO, SOUND, KEY and X-
+// properties; parameter values holding ':', ';' or ',' are quoted. Names are written as they are, never changed: a
+// property whose name or group is not a valid name (see isValidName) is left
+// out, and so is a parameter whose name is not.
 class CardWriter
 {
 public:
@@ -117,7 +161,8 @@ public:
     // A text property whose `value` is already in its written (escaped) form.
     // A raw line break in the value is written as "\n" (it cannot end the
     // line); ENCODING and CHARSET parameters are left out, and so are
-    // properties named BEGIN, END or VERSION (the card's own structure).
+    // properties named BEGIN, END or VERSION (the card's own structure) and
+    // properties and parameters whose names are not valid names.
     void add(const Property &property);
     void endCard();
 

@@ -143,6 +143,9 @@ private slots:
     void fileAsWrittenOnlyWhenNeeded();
     void overlongFieldKeepsWholeText();
     void brokenCardKeepsGoodCards();
+    void nulsAndInvalidNamesNeverReachFields();
+    void binaryExtraKeepsAcrossVersions_data();
+    void binaryExtraKeepsAcrossVersions();
     void damagedExtrasReadAsNone();
     void corpusFileAs_data();
     void corpusFileAs();
@@ -480,7 +483,8 @@ void TestVCardCodec::overlongFieldKeepsWholeText()
     QCOMPARE(describe(again.contacts[0]), describe(read.contacts[0]));
 }
 
-// One broken card does not lose the good cards around it.
+// One broken card does not lose the good cards around it; a card cut off
+// before its END gives no contact and is counted.
 void TestVCardCodec::brokenCardKeepsGoodCards()
 {
     const QByteArray file = "BEGIN:VCARD\r\nVERSION:3.0\r\nN:One;Ann;;;\r\nEND:VCARD\r\n"
@@ -489,18 +493,69 @@ void TestVCardCodec::brokenCardKeepsGoodCards()
                             "BEGIN:VCARD\r\nVERSION:3.0\r\nPHOTO;ENCODING=b:AAAA\r\nEND:VCARD\r\n"
                             "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Three;Cy;;;\r\n";
     const ReadContacts read = readContacts(file);
-    QCOMPARE(read.contacts.size(), size_t(3));
+    QCOMPARE(read.contacts.size(), size_t(2));
     QCOMPARE(read.contacts[0].text(PropId::FileAs), QStringLiteral("One, Ann"));
     QCOMPARE(read.contacts[1].text(PropId::MobileTel), QStringLiteral("123"));
     QVERIFY(!read.contacts[1].has(PropId::Birthday));
     QVERIFY2(keptLines(read.contacts[1]).contains(QStringLiteral("BDAY:1980-02-30")),
              qPrintable(keptLines(read.contacts[1]).join(u'\n')));
-    QCOMPARE(read.contacts[2].text(PropId::FileAs), QStringLiteral("Three, Cy"));
-    QCOMPARE(read.skippedCards, 1); // the card holding only a photo
+    QCOMPARE(read.skippedCards, 2); // the card holding only a photo, the card cut off
     bool told = false;
     for (const QString &problem : read.problems)
         told = told || problem.contains(QLatin1String("1980-02-30"));
     QVERIFY2(told, qPrintable(read.problems.join(u'\n')));
+    QVERIFY2(read.problems.contains(QStringLiteral("A card was cut off before its END line and was not read.")),
+             qPrintable(read.problems.join(u'\n')));
+}
+
+// No U+0000 reaches a stored text (in the note it would end the typed
+// text), and a property whose name no card may hold fills no field and is
+// not kept: the anniversary below is not read as X-KADDRESSBOOK-X-ANNIVERSARY.
+void TestVCardCodec::nulsAndInvalidNamesNeverReachFields()
+{
+    const QByteArray card = bytes("BEGIN:VCARD\r\nVERSION:3.0\r\nN:Do\0e;Ja\0ne;;;\r\nADR;TYPE=HOME:;;1 Ma\0in St;Town;;;\r\n"
+                                  "NOTE:first\0 and second\r\nX,KADDRESSBOOK-X-ANNIVERSARY:3940-01-01\r\nEND:VCARD\r\n");
+    const ReadContacts read = readContacts(card);
+    QCOMPARE(read.contacts.size(), size_t(1));
+    const ContactRecord &record = read.contacts[0];
+    QCOMPARE(record.text(PropId::LastName), QStringLiteral("Doe"));
+    QCOMPARE(record.text(PropId::FirstName), QStringLiteral("Jane"));
+    QCOMPARE(record.text(PropId::HomeStreet), QStringLiteral("1 Main St"));
+    QCOMPARE(fieldText(record, PropId::Note), QStringLiteral("first and second"));
+    for (const QString &line : describe(record))
+        QVERIFY2(!line.contains(QChar(0)) && !line.contains(QLatin1String("ANNIVERSARY"), Qt::CaseInsensitive),
+                 qPrintable(line));
+    QVERIFY(!record.has(PropId::Anniversary));
+    QCOMPARE(read.problems, QStringList{QStringLiteral("The property \"X,KADDRESSBOOK-X-ANNIVERSARY\" has a name no "
+                                                       "card may hold and was left out.")});
+    QVERIFY(!writeContacts(read.contacts, Version::V30).contains("ANNIVERSARY"));
+}
+
+// Another program's binary X- property, kept with the contact, goes out in
+// 4.0 as a data: URI and comes back binary: 3.0 -> 4.0 -> 3.0 keeps its line.
+void TestVCardCodec::binaryExtraKeepsAcrossVersions_data()
+{
+    QTest::addColumn<QByteArray>("line"); // as the 3.0 card holds it
+    QTest::addColumn<QString>("kept");    // kept with the contact after the 4.0 card
+    QTest::newRow("without a type") << QByteArray("X-BLOB;ENCODING=b:AAEC/w==") << QStringLiteral("X-BLOB:<b64>AAEC/w==");
+    QTest::newRow("with a media type") << QByteArray("X-PIC;TYPE=PNG;ENCODING=b:aGk=")
+                                       << QStringLiteral("X-PIC;TYPE=PNG:<b64>aGk=");
+    QTest::newRow("grouped, with parameters") << QByteArray("item1.X-DATA;X-KIND=raw;ENCODING=b:AA==")
+                                              << QStringLiteral("item1.X-DATA;X-KIND=raw:<b64>AA==");
+}
+
+void TestVCardCodec::binaryExtraKeepsAcrossVersions()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(QString, kept);
+    const ReadContacts first =
+        readContacts("BEGIN:VCARD\r\nVERSION:3.0\r\nN:Doe;Jo;;;\r\n" + line + "\r\nEND:VCARD\r\n");
+    QCOMPARE(first.contacts.size(), size_t(1));
+    const ReadContacts second = readContacts(writeContacts(first.contacts, Version::V40));
+    QCOMPARE(second.contacts.size(), size_t(1));
+    QCOMPARE(keptLines(second.contacts[0]), QStringList{kept});
+    QVERIFY2(writeContacts(second.contacts, Version::V30).contains("\r\n" + line + "\r\n"),
+             writeContacts(second.contacts, Version::V30).constData());
 }
 
 // Damaged extras read as none, never as part of a list and never a crash; a
@@ -589,6 +644,7 @@ void TestVCardCodec::corpusRoundTrip()
     const QStringList notANameCard{
         QStringLiteral("aosp-vcard/v21_android_custom_prop.vcf"), // X-ANDROID-CUSTOM rows only
         QStringLiteral("kcontacts/vcard7.vcf"),                   // malformed: an empty N and a label
+        QStringLiteral("khard/unparsable.vcf"),                   // cut off before its END
     };
     int cards = 0, skipped = 0, empty = 0;
     QStringList mismatches, noContact;

@@ -9,7 +9,10 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QStringEncoder>
 #include <QtTest>
+
+#include <utility>
 
 using namespace vcard;
 using namespace vcardtest;
@@ -67,6 +70,12 @@ private slots:
     void cardBoundaries();
     void shiftJisSecondByteIsNotABackslash();
     void brokenFileStaysBounded();
+    void readsInLinearTime_data();
+    void readsInLinearTime();
+    void textForms_data();
+    void textForms();
+    void invalidNamesAreLeftOut_data();
+    void invalidNamesAreLeftOut();
     void valueHelpers_data();
     void valueHelpers();
     void modernRawReadsTheSame_data();
@@ -77,6 +86,7 @@ private slots:
     void writerKeepsLineBreaksOutOfValues();
     void roundTrip_data();
     void roundTrip();
+    void binaryKeepsAcrossVersions();
     void corpusFilesParse();
 };
 
@@ -172,6 +182,20 @@ void TestVCardSyntax::parsesQuirks_data()
     QTest::newRow("4.0 uri that is not data stays text")
         << QByteArray("BEGIN:VCARD\r\nVERSION:4.0\r\nPHOTO:http://x.example/p.jpg\r\nEND:VCARD\r\n") << v40
         << QStringList{"PHOTO:http://x.example/p.jpg"};
+    // The 4.0 writer's form of a binary X- property is binary; another
+    // program's data: text without VALUE=uri stays text.
+    QTest::newRow("4.0 X- data uri with VALUE=uri is binary")
+        << QByteArray("BEGIN:VCARD\r\nVERSION:4.0\r\nX-BLOB;VALUE=URI:data:;base64,aGk=\r\n"
+                      "X-PIC;VALUE=uri:data:image/png;base64,aGk=\r\nX-TEXT:data:;base64,aGk=\r\nEND:VCARD\r\n")
+        << v40 << QStringList{"X-BLOB:<b64>aGk=", "X-PIC;TYPE=PNG:<b64>aGk=", "X-TEXT:data:;base64,aGk="};
+
+    // U+0000 never reaches a text read: names, groups, parameter values
+    // (short and long), values plain, quoted-printable and in a charset.
+    QTest::newRow("NULs removed from every text")
+        << bytes("BEGIN:VCARD\r\nVERSION:3.0\r\nit\0em1.NO\0TE;X-\0P=a\0b,c\0\0d;X-LONG=xxxxxxxxxxxxxxxxxxxxxxxxxxxxx\0y:"
+                 "one\0two\0\r\nN;CHARSET=UTF-16LE;ENCODING=QUOTED-PRINTABLE:A=00=00=00B=00\r\n"
+                 "FN;QUOTED-PRINTABLE:x=00y\r\nEND:VCARD\r\n")
+        << v30 << QStringList{"item1.NOTE;X-P=ab|cd;X-LONG=xxxxxxxxxxxxxxxxxxxxxxxxxxxxxy:onetwo", "N:AB", "FN:xy"};
 
     // Escapes stay as written; parameters, groups, names.
     QTest::newRow("escapes kept raw")
@@ -232,9 +256,16 @@ void TestVCardSyntax::cardBoundaries_data()
         << QByteArray("BEGIN:VCARD\nVERSION:2.1\nN:parent\nBEGIN:VCARD\nN:nest1\nEND:VCARD\nBEGIN:VCARD\n"
                       "N:nest2\nEND:VCARD\nTEL:1\nEND:VCARD\n")
         << QStringList{"N:parent | TEL:1", "N:nest1", "N:nest2"} << 0 << false;
-    QTest::newRow("card cut off without END")
+    // A card without its END gives nothing, whatever it held, and is counted.
+    QTest::newRow("card cut off at the end of the file")
         << QByteArray("BEGIN:VCARD\r\nVERSION:4.0\r\nFN:a\r\nNOTE;QUOTED-PRINTABLE:x=\r\n")
-        << QStringList{"FN:a | NOTE:x"} << 0 << true;
+        << QStringList{} << 1 << true;
+    QTest::newRow("card cut off before whole cards; the whole ones stay")
+        << QByteArray("BEGIN:VCARD\r\nFN:cut\r\nBEGIN:VCARD\r\nFN:b\r\nEND:VCARD\r\nBEGIN:VCARD\r\nFN:c\r\n"
+                      "END:VCARD\r\n")
+        << QStringList{"FN:b", "FN:c"} << 1 << true;
+    QTest::newRow("cut off inside a nested card: both cut off")
+        << QByteArray("BEGIN:VCARD\nFN:outer\nBEGIN:VCARD\nFN:inner\n") << QStringList{} << 2 << true;
     QTest::newRow("empty and bodiless cards are skipped")
         << QByteArray("BEGIN:VCARD\r\nEND:VCARD\r\nBEGIN:VCARD\r\nFN:a\r\nEND:VCARD\r\nBEGIN:VCARD\r\nVERSION:3.0\r\n")
         << QStringList{"FN:a"} << 2 << true;
@@ -285,6 +316,149 @@ void TestVCardSyntax::brokenFileStaysBounded()
     QCOMPARE(parsed.skippedCards, 20000);
     QVERIFY(!parsed.problems.isEmpty());
     QVERIFY(parsed.problems.size() <= 200);
+}
+
+void TestVCardSyntax::readsInLinearTime_data()
+{
+    // A card of `prefix`, `unit` repeated, `suffix`; `cards` it gives.
+    QTest::addColumn<QByteArray>("prefix");
+    QTest::addColumn<QByteArray>("unit");
+    QTest::addColumn<QByteArray>("suffix");
+    QTest::addColumn<int>("cards");
+
+    const QByteArray fold = "\r\n " + QByteArray(73, 'a');
+    const QByteArray v30 = "BEGIN:VCARD\r\nVERSION:3.0\r\n";
+    const QByteArray v21 = "BEGIN:VCARD\r\nVERSION:2.1\r\n";
+    const QByteArray end = "\r\nEND:VCARD\r\n";
+    QTest::newRow("folded property name") << v30 + "X-A" << fold << ":v" + end << 1;
+    QTest::newRow("folded parameter value") << v30 + "NOTE;X-P=" << fold << ":v" + end << 1;
+    QTest::newRow("folded parameter list") << v30 + "NOTE" << QByteArray("\r\n ;X-P=a,b") << ":v" + end << 1;
+    QTest::newRow("folded quoted value holding colons")
+        << v30 + "NOTE;X-P=\"" << QByteArray("\r\n a:b;c,d:e:f:g:h") << "\":v" + end << 1;
+    QTest::newRow("quote never closed") << v30 + "NOTE;X-P=\"" << fold << ":v" + end << 1;
+    QTest::newRow("long unfolded head") << v30 + "NOTE" << QByteArray(";X-P=a") << ":v" + end << 1;
+    QTest::newRow("folded value") << v30 + "NOTE:" << fold << end << 1;
+    QTest::newRow("2.1 quoted-printable soft breaks")
+        << v21 + "NOTE;QUOTED-PRINTABLE:" << QByteArray("=41=42=\r\n") << "c" + end << 1;
+    QTest::newRow("2.1 backslash continuations") << v21 + "ADR;HOME:a\\" << QByteArray("\r\nb\\") << end << 1;
+    QTest::newRow("2.1 base64 lines") << v21 + "PHOTO;BASE64:" << QByteArray("\r\naGVsbG8g") << "\r\n" + end << 1;
+    QTest::newRow("cards cut off, one inside the other") << QByteArray() << QByteArray("BEGIN:VCARD\r\nFN:x\r\n")
+                                                         << QByteArray() << 0;
+}
+
+// Counted, not timed: the bytes the reader looks at grow as the card does.
+// A rescan of a folded head (or value) from its start at each fold would
+// grow them by the square: four times the card, sixteen times the work.
+void TestVCardSyntax::readsInLinearTime()
+{
+    QFETCH(QByteArray, prefix);
+    QFETCH(QByteArray, unit);
+    QFETCH(QByteArray, suffix);
+    QFETCH(int, cards);
+
+    constexpr int Units = 1000;
+    qint64 examined[2] = {};
+    for (int k = 0; k < 2; ++k) {
+        ReadCost cost;
+        const QByteArray input = prefix + unit.repeated(Units << (2 * k)) + suffix;
+        const ParsedCards parsed = parseCards(input, &cost);
+        QCOMPARE(parsed.cards.size(), cards);
+        QVERIFY(cost.examined >= input.size());
+        examined[k] = cost.examined;
+    }
+    QVERIFY2(examined[1] < 6 * examined[0],
+             qPrintable(QStringLiteral("%1 bytes examined, then %2 for a card four times as long")
+                            .arg(examined[0])
+                            .arg(examined[1])));
+}
+
+void TestVCardSyntax::textForms_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QString>("latinCard"); // the second card: CHARSET=ISO-8859-1 on the bytes of U+00E9
+
+    // Two cards, with characters of one, two, three and four bytes in UTF-8.
+    const QString text = QString::fromUtf8("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:J\xC3\xBCrgen \xE2\x82\xAC "
+                                           "\xF0\x9F\x98\x80\r\nEND:VCARD\r\n"
+                                           "BEGIN:VCARD\r\nVERSION:2.1\r\nN;CHARSET=ISO-8859-1:\xC3\xA9\r\n"
+                                           "END:VCARD\r\n");
+    const QByteArray utf8 = text.toUtf8();
+    const QByteArray bom = "\xEF\xBB\xBF";
+    // In UTF-8 the CHARSET rules the bytes (two of them, each a character).
+    const QString latin = S(u"N:\u00C3\u00A9");
+    QTest::newRow("UTF-8 with a byte-order mark") << bom + utf8 << latin;
+    QTest::newRow("a byte-order mark before each card")
+        << bom + utf8.left(utf8.indexOf("BEGIN:VCARD", 1)) + bom + utf8.mid(utf8.indexOf("BEGIN:VCARD", 1)) << latin;
+    // A UTF-16 file's text is Unicode already.
+    const QString unicode = S(u"N:\u00E9");
+    using Flag = QStringConverter::Flag;
+    for (const auto &[name, encoding] : {std::pair{"UTF-16LE", QStringConverter::Utf16LE},
+                                         std::pair{"UTF-16BE", QStringConverter::Utf16BE}}) {
+        QTest::addRow("%s with a byte-order mark", name)
+            << QByteArray(QStringEncoder(encoding, Flag::WriteBom)(text)) << unicode;
+        QTest::addRow("%s without one", name) << QByteArray(QStringEncoder(encoding, Flag::Default)(text)) << unicode;
+    }
+}
+
+// A UTF-8 file with byte-order marks and UTF-16 files read as the plain
+// UTF-8 file does; a UTF-16 file's text is Unicode whatever CHARSET says.
+void TestVCardSyntax::textForms()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(QString, latinCard);
+    const ParsedCards parsed = parseCards(input);
+    QVERIFY2(parsed.problems.isEmpty(), qPrintable(parsed.problems.join(u'\n')));
+    QCOMPARE(parsed.skippedCards, 0);
+    QCOMPARE(parsed.cards.size(), 2);
+    QCOMPARE(render(parsed.cards[0]), QStringList{S(u"FN:J\u00FCrgen \u20AC ") + QString::fromUcs4(U"\U0001F600")});
+    QCOMPARE(render(parsed.cards[1]), QStringList{latinCard});
+    QCOMPARE(parsed.cards[1].version, Version::V21);
+}
+
+void TestVCardSyntax::invalidNamesAreLeftOut_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QStringList>("kept");
+    QTest::addColumn<QString>("problem");
+
+    const QString leftOut = QStringLiteral("The property \"%1\" has a name no card may hold and was left out.");
+    QTest::newRow("a comma in the name")
+        << QByteArray("X,KADDRESSBOOK-X-ANNIVERSARY:3940-01-01") << QStringList{}
+        << leftOut.arg("X,KADDRESSBOOK-X-ANNIVERSARY");
+    QTest::newRow("a slash in the name")
+        << QByteArray("X-messaging/twitter-All:someone") << QStringList{} << leftOut.arg("X-messaging/twitter-All");
+    QTest::newRow("a blank inside the name") << QByteArray("NO TE:x") << QStringList{} << leftOut.arg("NO TE");
+    QTest::newRow("a letter beyond ASCII") << QByteArray("X-F\xC3\x96O:x") << QStringList{} << leftOut.arg(S(u"X-F\u00D6O"));
+    QTest::newRow("a second dot") << QByteArray("a.b.EMAIL:x") << QStringList{} << leftOut.arg("a.b.EMAIL");
+    QTest::newRow("a blank in the group") << QByteArray("it em1.EMAIL:x") << QStringList{} << leftOut.arg("it em1.EMAIL");
+    QTest::newRow("an overlong name is quoted by its start")
+        << "X-" + QByteArray(100, 'A') + "!:x" << QStringList{} << leftOut.arg("X-" + QString(58, u'A') + S(u"\u2026"));
+    QTest::newRow("a parameter's name")
+        << QByteArray("TEL;X P=1;TYPE=HOME:1") << QStringList{"TEL;TYPE=HOME:1"}
+        << QStringLiteral("The parameter \"X P\" of a TEL property has a name no card may hold and was left out.");
+    QTest::newRow("a parameter without a name")
+        << QByteArray("TEL;=1:1") << QStringList{"TEL:1"}
+        << QStringLiteral("The parameter \"\" of a TEL property has a name no card may hold and was left out.");
+}
+
+// A name holding a character no name may hold (names are ASCII letters,
+// digits and '-') is left out and told, never read as another name; the
+// lines around it are read as ever.
+void TestVCardSyntax::invalidNamesAreLeftOut()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(QStringList, kept);
+    QFETCH(QString, problem);
+
+    const ParsedCards parsed =
+        parseCards("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:a\r\n" + line + "\r\n folded on\r\nNOTE:b\r\nEND:VCARD\r\n");
+    QCOMPARE(parsed.cards.size(), 1);
+    QStringList expected{"FN:a"};
+    for (const QString &k : kept)
+        expected.append(k + "folded on");
+    expected.append("NOTE:b");
+    QCOMPARE(render(parsed.cards.front()), expected);
+    QCOMPARE(parsed.problems, QStringList{problem});
 }
 
 // ---- value helpers ---------------------------------------------------------
@@ -383,6 +557,13 @@ void TestVCardSyntax::writerLines_data()
                                             << QByteArray("PHOTO;TYPE=JPEG;VALUE=uri:data:image/jpeg;base64,aGk=\r\n");
     QTest::newRow("4.0 binary without a media type")
         << v40 << binaryProp("KEY", "hi") << QByteArray("KEY;VALUE=uri:data:;base64,aGk=\r\n");
+    QTest::newRow("4.0 binary X- property") << v40 << binaryProp("X-BLOB", "hi")
+                                            << QByteArray("X-BLOB;VALUE=uri:data:;base64,aGk=\r\n");
+    // Names are written as they are or not at all (kept from an older read).
+    QTest::newRow("invalid name left out") << v30 << prop("X,KADDRESSBOOK-X-ANNIVERSARY", "3940-01-01") << QByteArray();
+    QTest::newRow("invalid group left out") << v30 << prop("EMAIL", "a@b", {}, "it em1") << QByteArray();
+    QTest::newRow("invalid parameter name left out")
+        << v30 << prop("TEL", "1", {{"X P", {"1"}}, {"TYPE", {"HOME"}}}) << QByteArray("TEL;TYPE=HOME:1\r\n");
 }
 
 void TestVCardSyntax::writerLines()
@@ -461,6 +642,8 @@ void TestVCardSyntax::roundTrip_data()
         binaryProp("PHOTO", allBytes.repeated(4), {{"TYPE", {"JPEG"}}}),
         binaryProp("SOUND", "x", {{"TYPE", {"work"}}}),
         binaryProp("KEY", QByteArray()),
+        binaryProp("X-BLOB", allBytes),
+        binaryProp("X-TYPED", "x", {{"TYPE", {"PNG"}}}),
         prop("NOTE", ""),
     };
     QTest::newRow("3.0 full") << int(Version::V30) << full;
@@ -491,6 +674,21 @@ void TestVCardSyntax::roundTrip()
     QCOMPARE(writeCards(back.cards, card.version), bytes);
 }
 
+// Binary values of another program's card (X- and a photo) stay binary
+// through a 4.0 card: 3.0 -> 4.0 -> 3.0 gives the same bytes.
+void TestVCardSyntax::binaryKeepsAcrossVersions()
+{
+    const QByteArray v30 = "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:x\r\nX-BLOB;ENCODING=b:AAEC/w==\r\n"
+                           "X-TYPED;TYPE=JPEG;ENCODING=b:aGk=\r\nPHOTO;TYPE=PNG;ENCODING=b:aGk=\r\nEND:VCARD\r\n";
+    const ParsedCards first = parseCards(v30);
+    const QByteArray v40 = writeCards(first.cards, Version::V40);
+    QVERIFY2(v40.contains("X-BLOB;VALUE=uri:data:;base64,AAEC/w==\r\n"), v40.constData());
+    QVERIFY2(v40.contains("X-TYPED;TYPE=JPEG;VALUE=uri:data:image/jpeg;base64,aGk=\r\n"), v40.constData());
+    const ParsedCards second = parseCards(v40);
+    QCOMPARE(render(second.cards.front()), render(first.cards.front()));
+    QCOMPARE(writeCards(second.cards, Version::V30), v30);
+}
+
 // ---- the shared corpus -----------------------------------------------------
 
 void TestVCardSyntax::corpusFilesParse()
@@ -503,6 +701,7 @@ void TestVCardSyntax::corpusFilesParse()
     const QHash<QString, int> counts{
         {"John_Doe_ANDROID.vcf", 6}, {"gmail-list.vcf", 3},     {"v21_multiple_entry.vcf", 3},
         {"vcard10.vcf", 5},          {"rfc2426-example.vcf", 2}, {"v21_nest.vcf", 3},
+        {"unparsable.vcf", 0}, // cut off before its END
     };
     int files = 0;
     int cards = 0;
@@ -515,7 +714,6 @@ void TestVCardSyntax::corpusFilesParse()
         ++files;
         cards += int(parsed.cards.size());
         const QString name = QFileInfo(path).fileName();
-        QVERIFY2(!parsed.cards.isEmpty(), qPrintable(name));
         if (counts.contains(name))
             QVERIFY2(parsed.cards.size() == counts.value(name), qPrintable(name));
         else

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -129,6 +130,12 @@ void CommandLineTest::import_storesEveryFileOrNothing_data()
     QTest::newRow("a card that gives no contact")
         << QStringList{"mixed.vcf"} << 2 << "Imported 2 contacts from 1 file.\n"
         << "1 card of %1/mixed.vcf could not be read and was skipped." << QStringList{"Stored", "Dunn", "Evans"};
+    // A byte-order mark in front of the first card, a NUL in a name, a card
+    // cut off before its END (told, exit 2) and a UTF-16 file.
+    QTest::newRow("a marked file with a card cut off, and a UTF-16 file")
+        << QStringList{"marked.vcf", "utf16.vcf"} << 2 << "Imported 3 contacts from 2 files.\n"
+        << "1 card of %1/marked.vcf could not be read and was skipped."
+        << QStringList{"Stored", "Fox", "Gray", "Hill"};
     QTest::newRow("a missing file") << QStringList{"two.vcf", "missing.vcf"} << 1 << ""
                                     << "%1/missing.vcf\" was not imported" << QStringList{"Stored"};
     QTest::newRow("a file giving no contact") << QStringList{"two.vcf", "nocard.vcf"} << 1 << ""
@@ -153,6 +160,10 @@ void CommandLineTest::import_storesEveryFileOrNothing()
     writeFile(folder.filePath("one.VCF"), card("Clark", "Cy"));
     writeFile(folder.filePath("mixed.vcf"), card("Dunn", "Di") + EmptyCard + card("Evans", "Eve"));
     writeFile(folder.filePath("nocard.vcf"), EmptyCard + "this is no card\r\n");
+    writeFile(folder.filePath("marked.vcf"), "\xEF\xBB\xBF" + card(QStringLiteral("Fo") + QChar(0) + u'x', "Flo")
+                                                 + card("Gray", "Gus") + "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Cut;Off;;;\r\n");
+    QStringEncoder utf16(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
+    writeFile(folder.filePath("utf16.vcf"), utf16(QString::fromUtf8(card("Hill", "Hal"))));
     QVERIFY(QDir().mkpath(folder.filePath("folder.vcf")));
 
     QStringList arguments{QStringLiteral("--import")};

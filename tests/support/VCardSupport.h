@@ -38,6 +38,13 @@ inline QStringList corpusFiles()
     return files;
 }
 
+// The bytes of a literal, zero bytes in it included.
+template <size_t N>
+QByteArray bytes(const char (&text)[N])
+{
+    return QByteArray(text, qsizetype(N - 1));
+}
+
 // The whole file; empty when it cannot be read.
 inline QByteArray readFile(const QString &path)
 {
