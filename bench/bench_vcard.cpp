@@ -12,12 +12,21 @@
 // our own writer folds a long parameter value, read into a contact. The time
 // grows with M, not with its square.
 //
+// RecordProperties/N: one contact whose record holds N properties of another
+// program (what X-TELVANE-RECORD carries), written as a 3.0 card and read
+// back. The time grows with N, not with its square.
+//
+// Categories/N: one card with N categories read into a contact, and its
+// categories text split into names as every list build does at the start.
+//
 // ExportVcards/N: every contact of a store of N contacts written as one vCard
 // 3.0 file: each record copied out of the open store, the cards written, the
 // file written through a temporary file and renamed.
 
 #include "bench/BenchMain.h"
 #include "bench/BenchRoots.h"
+#include "browser/CategoryTokenizer.h"
+#include "data/FieldCatalogue.h"
 #include "data/vcard/VCardCodec.h"
 #include "device/ContactsDatabase.h"
 #include "device/Device.h"
@@ -111,6 +120,64 @@ void readFoldedHead(benchmark::State &state, int mebibytes)
     state.counters["MiB"] = static_cast<double>(file.size()) / (1024.0 * 1024.0);
 }
 
+void readRecordProperties(benchmark::State &state, int count)
+{
+    // Encoded at once: setting them one by one would itself take the square.
+    QByteArray encoded(1, RecordView::StoredVersion);
+    int made = 0;
+    for (std::uint32_t ident = 0x4000; made < count && ident <= 0xffff; ++ident) {
+        if (propertyInfo(std::uint16_t(ident)) || ident == PropId::Categories || ident == PropId::CardExtras)
+            continue;
+        const QString value = QStringLiteral("value %1").arg(ident);
+        const char head[7] = {char(ident & 0xff), char(ident >> 8), char(PropType::Text), char((value.size() * 2) & 0xff),
+                              char((value.size() * 2) >> 8), 0, 0};
+        encoded.append(head, 7);
+        for (const QChar c : value)
+            encoded.append(char(c.unicode() & 0xff)).append(char(c.unicode() >> 8));
+        ++made;
+    }
+    const ContactRecord others(0, encoded);
+    ContactRecord contact;
+    contact.setText(PropId::LastName, QStringLiteral("Doe"));
+    contact.setAll(others, [](const ContactRecord::PropertyView &) { return true; });
+    const QByteArray file = vcard::writeContacts(std::span(&contact, 1));
+    for (auto _ : state) {
+        const QByteArray again = vcard::writeContacts(std::span(&contact, 1));
+        const vcard::ReadContacts read = vcard::readContacts(again);
+        if (read.contacts.size() != 1 || read.contacts[0].encoded().size() < others.encoded().size()) {
+            state.SkipWithError("The record did not come back.");
+            return;
+        }
+        benchmark::DoNotOptimize(read.contacts.size());
+    }
+    state.counters["MiB"] = static_cast<double>(file.size()) / (1024.0 * 1024.0);
+}
+
+void readCategories(benchmark::State &state, int count)
+{
+    QString list;
+    for (int k = 0; k < count; ++k)
+        list += QStringLiteral("Group %1,").arg(k);
+    list.chop(1);
+    const QByteArray file = "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Doe;Jo;;;\r\nCATEGORIES:" + list.toUtf8()
+                            + "\r\nEND:VCARD\r\n";
+    for (auto _ : state) {
+        const vcard::ReadContacts read = vcard::readContacts(file);
+        if (read.contacts.size() != 1) {
+            state.SkipWithError("The card was not read.");
+            return;
+        }
+        CategoryCollector collector;
+        QStringList names, editorNames;
+        collector.collect(read.contacts[0].text(PropId::Categories), names, editorNames);
+        if (names.size() != count) {
+            state.SkipWithError("The categories were not all read.");
+            return;
+        }
+    }
+    state.counters["MiB"] = static_cast<double>(file.size()) / (1024.0 * 1024.0);
+}
+
 void exportVcards(benchmark::State &state, const std::shared_ptr<PreparedRoot> &prepared)
 {
     const std::optional<QString> root = prepared->path();
@@ -165,5 +232,12 @@ int main(int argc, char **argv)
                                      [mebibytes](benchmark::State &state) { readFoldedHead(state, mebibytes); })
             ->Unit(benchmark::kMillisecond);
     }
+    for (const int count : {10000, 40000}) {
+        const std::string name = "RecordProperties/" + std::to_string(count);
+        benchmark::RegisterBenchmark(name.c_str(), [count](benchmark::State &state) { readRecordProperties(state, count); })
+            ->Unit(benchmark::kMillisecond);
+    }
+    benchmark::RegisterBenchmark("Categories/100000", [](benchmark::State &state) { readCategories(state, 100000); })
+        ->Unit(benchmark::kMillisecond);
     return runRegisteredBenchmarks(argc, argv);
 }

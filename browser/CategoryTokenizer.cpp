@@ -3,32 +3,30 @@
 #include <algorithm>
 
 CategoryTokenizer::CategoryTokenizer(const QString &text, const QString &delimiter)
-    : m_remaining(text), m_source(text), m_delimiter(delimiter)
+    : m_source(text), m_delimiter(delimiter), m_nextDelimiter(text.indexOf(delimiter))
 {
 }
 
 bool CategoryTokenizer::hasMoreTokens() const
 {
-    return m_remaining.contains(m_delimiter) || m_lastTokenPending;
+    return m_nextDelimiter >= 0 || m_lastTokenPending;
 }
 
 QString CategoryTokenizer::nextToken()
 {
-    if (m_lastTokenPending) {
+    if (m_lastTokenPending || m_nextDelimiter < 0) {
+        // The last token; reached without hasMoreTokens() only by a caller
+        // that did not ask first.
         m_lastTokenPending = false;
-        return m_remaining;
-    }
-    const qsizetype p = m_remaining.indexOf(m_delimiter);
-    if (p < 0) {
-        // Only reached when the caller did not ask hasMoreTokens() first.
-        const QString rest = m_remaining;
-        m_remaining.clear();
+        m_nextDelimiter = -1;
+        const QString rest = m_source.mid(m_position);
+        m_position = m_source.size();
         return rest;
     }
-    m_started = true;
-    const QString token = m_remaining.left(p);
-    m_remaining = m_remaining.mid(p + 1);
-    if (!m_remaining.contains(m_delimiter))
+    const QString token = m_source.mid(m_position, m_nextDelimiter - m_position);
+    m_position = m_nextDelimiter + 1;
+    m_nextDelimiter = m_source.indexOf(m_delimiter, m_position);
+    if (m_nextDelimiter < 0)
         m_lastTokenPending = true;
     return token;
 }

@@ -6,6 +6,7 @@
 
 // Splits a text at a delimiter (default " "), one token per call. A text ending
 // in the delimiter yields one more, empty token: "A, B," gives "A", " B" and "".
+// The text is searched once from start to end, whatever the number of tokens.
 class CategoryTokenizer
 {
 public:
@@ -20,10 +21,10 @@ public:
     virtual bool hasMoreTokens() const;
 
 private:
-    QString m_remaining;
     QString m_source;
     QString m_delimiter;
-    bool m_started = false;
+    qsizetype m_position = 0;       // where the next token starts
+    qsizetype m_nextDelimiter = -1; // the delimiter after it, or -1
     bool m_lastTokenPending = false;
 };
 

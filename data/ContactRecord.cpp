@@ -1,5 +1,6 @@
 #include "data/ContactRecord.h"
 
+#include <QHash>
 #include <QtEndian>
 
 #include <cstring>
@@ -83,6 +84,50 @@ void ContactRecord::setFileTime(std::uint16_t ident, std::int64_t ticks)
 }
 
 void ContactRecord::setBlob(std::uint16_t ident, const QByteArray &value) { put(ident, PropType::Blob, value); }
+
+void ContactRecord::setAll(const ContactRecord &writes, const std::function<bool(const PropertyView &)> &take)
+{
+    // The last value of each ident written, in the order of first writes.
+    QList<PropertyView> last;
+    QHash<std::uint16_t, qsizetype> at;
+    walkProperties(writes.m_encoded, [&](const PropertyView &view) {
+        if (!take(view))
+            return true;
+        PropertyView value = view;
+        if (value.type == PropType::Text && value.value.size() % 2 != 0)
+            value.value.chop(1); // as setText stores the text it reads
+        const auto found = at.constFind(view.ident);
+        if (found == at.cend()) {
+            at.insert(value.ident, last.size());
+            last.append(value);
+        } else {
+            last[*found] = value;
+        }
+        return true;
+    });
+    if (last.isEmpty())
+        return;
+    // A setter replaces the first property of its ident in place and drops
+    // the others of that ident; the idents not held are appended.
+    std::vector<bool> written(size_t(last.size()), false);
+    QByteArray rebuilt(1, FormatVersion);
+    rebuilt.reserve(m_encoded.size() + writes.m_encoded.size());
+    walkProperties(m_encoded, [&](const PropertyView &view) {
+        const auto found = at.constFind(view.ident);
+        if (found == at.cend()) {
+            appendProperty(rebuilt, view.ident, view.type, view.value);
+        } else if (!written[size_t(*found)]) {
+            const PropertyView &value = last.at(*found);
+            appendProperty(rebuilt, value.ident, value.type, value.value);
+            written[size_t(*found)] = true;
+        }
+        return true;
+    });
+    for (qsizetype k = 0; k < last.size(); ++k)
+        if (!written[size_t(k)])
+            appendProperty(rebuilt, last.at(k).ident, last.at(k).type, last.at(k).value);
+    m_encoded = std::move(rebuilt);
+}
 
 void ContactRecord::remove(std::uint16_t ident)
 {

@@ -78,6 +78,12 @@ public:
     void setText(std::uint16_t ident, const QString &value);
     void setFileTime(std::uint16_t ident, std::int64_t ticks);
     void setBlob(std::uint16_t ident, const QByteArray &value);
+    // Every property of `writes` that `take` accepts written as by the setters
+    // above, one after another, but in one pass over the record: the cost
+    // grows with the sizes, not with their product, however many properties
+    // `writes` holds. An ident written more than once takes its last value,
+    // at the place of its first.
+    void setAll(const ContactRecord &writes, const std::function<bool(const PropertyView &)> &take);
     void remove(std::uint16_t ident);
     // No properties and no object id.
     void clear();

@@ -138,13 +138,20 @@ int runExport(const QStringList &arguments, QTextStream &out, QTextStream &err)
         if (!written)
             return fail(err, QStringLiteral("The contacts could not be written to the standard output."));
         err << "Exported " << counted(count, "contact", "contacts") << " to the standard output.\n";
+        if (const QString warning = exchange::exportSizeWarning(bytes.size()); !warning.isEmpty())
+            err << warning << '\n';
         err.flush();
         return Success;
     }
-    if (Status status = exchange::exportFile(open.store, file, category, version, count); !status)
+    qint64 size = 0;
+    if (Status status = exchange::exportFile(open.store, file, category, version, count, size); !status)
         return fail(err, status.message());
     out << "Exported " << counted(count, "contact", "contacts") << " to " << file << ".\n";
     out.flush();
+    if (const QString warning = exchange::exportSizeWarning(size); !warning.isEmpty()) {
+        err << warning << '\n';
+        err.flush();
+    }
     return Success;
 }
 
@@ -223,6 +230,7 @@ QString helpText()
         "      without regard to case) to FILE as vCard 3.0 (4.0 with --vcard4).\n"
         "      The file is replaced only once it is written whole. A pipe or a\n"
         "      terminal is written directly; FILE - writes to the standard output.\n"
+        "      An export over 64 MiB, which an import would refuse, is told.\n"
         "  telvane --query TEXT\n"
         "      For a mail program's address query: the first line tells how many\n"
         "      contacts match, then one line per e-mail address of each contact\n"

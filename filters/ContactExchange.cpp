@@ -99,17 +99,30 @@ Status exportCards(ContactStore &store, const QString &category, vcard::Version 
 }
 
 Status exportFile(ContactStore &store, const QString &path, const QString &category, vcard::Version version,
-                  int &count)
+                  int &count, qint64 &size)
 {
     QByteArray bytes;
     int cards = 0;
     count = 0;
+    size = 0;
     if (Status status = exportCards(store, category, version, bytes, cards); !status)
         return status;
     if (Status status = device::writeOutput(path, bytes); !status)
         return status;
     count = cards;
+    size = bytes.size();
     return Status::ok();
+}
+
+QString exportSizeWarning(qint64 size)
+{
+    if (size <= device::MaxVCardFileSize)
+        return QString();
+    constexpr qint64 MiB = 1024 * 1024;
+    return QStringLiteral("The cards take %1 MiB, more than the %2 MiB an import reads, so they cannot be imported "
+                          "again from one file: export one category at a time (--category) to make smaller files.")
+        .arg((size + MiB - 1) / MiB)
+        .arg(device::MaxVCardFileSize / MiB);
 }
 
 Status query(ContactStore &store, const QString &text, std::vector<QueryLine> &lines, int &matched)

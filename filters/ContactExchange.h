@@ -51,9 +51,14 @@ Status exportCards(ContactStore &store, const QString &category, vcard::Version 
 // exportCards written to `path` by device::writeOutput: a file is replaced
 // only once written whole (the old file stays whole when the write fails, and
 // the failure reads as that function words it); a pipe or a terminal is
-// written directly. `count` gets the number written.
+// written directly. `count` gets the number written, `size` their bytes.
 Status exportFile(ContactStore &store, const QString &path, const QString &category, vcard::Version version,
-                  int &count);
+                  int &count, qint64 &size);
+
+// For an export of `size` bytes: empty when an import reads it back, else the
+// sentence that says it will not (it is over the 64 MiB an import reads) and
+// how to make smaller files.
+QString exportSizeWarning(qint64 size);
 
 // One line of an address query: an e-mail address, the contact's name and
 // its first category.

@@ -2,7 +2,8 @@
 // back decode without a crash through every read of ContactRecord, the reads
 // agree with one another (and with the in-memory compact form of the same
 // bytes), and writes on a damaged record leave a valid encoding that keeps
-// every property read before the damage.
+// every property read before the damage; many writes at once leave what the
+// same writes leave one by one.
 
 #include "FuzzCheck.h"
 
@@ -246,6 +247,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     // What the store would write back reads back the same.
     const ContactRecord reread(copy.oid(), copy.encoded());
     FUZZ_CHECK(propertiesOf(reread) == expected);
+
+    // The record's properties written over the copy all at once (every other
+    // one taken) leave what the same writes leave one by one.
+    bool take = false;
+    const auto everyOther = [&take](const ContactRecord::PropertyView &) { return take = !take; };
+    ContactRecord atOnce = copy;
+    atOnce.setAll(record, everyOther);
+    take = false;
+    for (Property property : properties) {
+        if (!everyOther({property.ident, property.type, property.value}))
+            continue;
+        if (property.type == PropType::Text)
+            property.value.truncate(property.value.size() / 2 * 2);
+        expected = afterWrite(expected, property);
+    }
+    FUZZ_CHECK(propertiesOf(atOnce) == expected);
+    FUZZ_CHECK(isWholeEncoding(atOnce.encoded(), expected));
 
     copy.setOid(-(oid / 2));
     FUZZ_CHECK(copy.oid() == -(oid / 2));

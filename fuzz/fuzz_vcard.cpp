@@ -1,14 +1,21 @@
 // Fuzz target for the vCard codec: any bytes read as cards and as contacts
 // without a crash. The cards read, written as 3.0 and 4.0 and read again,
 // reach a fixed point after one writing (what the writer makes reads back to
-// exactly the same properties); the contacts read are written and read again.
+// exactly the same properties); the contacts read, written as 3.0 and 4.0 and
+// read again, are the same contacts: every field and every kept property.
 
 #include "FuzzCheck.h"
 
+#include "data/ContactRecord.h"
+#include "data/vcard/CardExtras.h"
 #include "data/vcard/VCardCodec.h"
 #include "data/vcard/VCardSyntax.h"
 
 #include <QByteArray>
+
+#include <algorithm>
+#include <tuple>
+#include <vector>
 
 #include <cstddef>
 #include <cstdint>
@@ -40,6 +47,36 @@ void checkWriterFixedPoint(const QList<vcard::Card> &cards, vcard::Version versi
     FUZZ_CHECK(writeCards(twice.cards, version) == written);
 }
 
+// A contact as what a reader of it sees: its properties but the card extras
+// (in any order, each with its type and bytes), then the kept properties in
+// their order.
+struct SeenContact
+{
+    std::vector<std::tuple<std::uint16_t, int, QByteArray>> properties;
+    vcard::CardExtras extras;
+    bool operator==(const SeenContact &) const = default;
+};
+
+SeenContact seen(const ContactRecord &record)
+{
+    SeenContact out;
+    record.forEachProperty([&](const ContactRecord::PropertyView &p) {
+        if (p.ident != PropId::CardExtras)
+            out.properties.emplace_back(p.ident, int(p.type), p.value.toByteArray());
+    });
+    std::sort(out.properties.begin(), out.properties.end());
+    out.extras = vcard::cardExtrasOf(record);
+    return out;
+}
+
+void checkContactsRoundTrip(const std::vector<ContactRecord> &contacts, vcard::Version version)
+{
+    const vcard::ReadContacts again = vcard::readContacts(vcard::writeContacts(contacts, version));
+    FUZZ_CHECK(again.contacts.size() == contacts.size());
+    for (size_t i = 0; i < contacts.size(); ++i)
+        FUZZ_CHECK(seen(again.contacts[i]) == seen(contacts[i]));
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
@@ -53,10 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     checkWriterFixedPoint(parsed.cards, vcard::Version::V40);
 
     const vcard::ReadContacts read = vcard::readContacts(bytes);
-    for (vcard::Version version : {vcard::Version::V30, vcard::Version::V40}) {
-        const QByteArray out = vcard::writeContacts(read.contacts, version);
-        const vcard::ReadContacts again = vcard::readContacts(out);
-        (void)again;
-    }
+    checkContactsRoundTrip(read.contacts, vcard::Version::V30);
+    checkContactsRoundTrip(read.contacts, vcard::Version::V40);
     return 0;
 }

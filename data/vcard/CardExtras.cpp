@@ -141,9 +141,10 @@ CardExtras decodeCardExtras(QByteArrayView blob)
         return {};
     Reader r(blob.sliced(5));
     CardExtras extras;
-    // The smallest kept property: slot, flags, five empty strings or blobs
-    // and two zero counts.
-    const std::uint32_t count = r.count(r.u32(), 2 + 5 * 4 + 2 * 2);
+    // The smallest kept property: slot, flags, four empty strings or blobs
+    // (group, name, value, data) and two zero counts. A larger bound would
+    // refuse a blob holding only the smallest properties (an empty ORG:).
+    const std::uint32_t count = r.count(r.u32(), 2 + 4 * 4 + 2 * 2);
     extras.kept.reserve(count);
     for (std::uint32_t i = 0; i < count && !r.failed(); ++i) {
         KeptProperty kept;

@@ -427,6 +427,18 @@ bool binaryValue(const Property &p, QByteArray &out)
     return true;
 }
 
+// Whether a property of a record travels in X-TELVANE-RECORD: those no card
+// property carries (the catalogue's fields but the view preference, the
+// categories and the card's extras travel as card properties), and only in a
+// form the record reads (a file time of eight bytes).
+bool takenFromRecordProperty(const ContactRecord::PropertyView &prop)
+{
+    if ((propertyInfo(prop.ident) && prop.ident != PropId::ViewPreference) || prop.ident == PropId::Categories
+        || prop.ident == PropId::CardExtras)
+        return false;
+    return prop.type != PropType::FileTime || prop.value.size() == 8;
+}
+
 struct Entry
 {
     KeptProperty kept;
@@ -643,6 +655,7 @@ private:
     QHash<QString, QString> m_labels; // group (lower case) -> plain label
     ContactRecord m_otherProperties;
     bool m_haveOther = false;
+    bool m_fileAsGiven = false; // the card has an X-FILE-AS, even an empty one
 };
 
 void CardReader::fill(Slot slot, const Property &p, int order, const QString *values, bool forceKeep)
@@ -855,7 +868,11 @@ bool CardReader::read(ContactRecord &out)
             fill(Slot::OfficeLocation, p, i, &v);
         } else if (name == u"X-FILE-AS" && slotFree(Slot::FileAs)) {
             const QString v = text(p);
-            fill(Slot::FileAs, p, i, &v);
+            m_fileAsGiven = true;
+            if (v.isEmpty() && p.group.isEmpty() && p.params.isEmpty())
+                m_slotUsed[int(Slot::FileAs)] = true; // the writer's form of an empty File As
+            else
+                fill(Slot::FileAs, p, i, &v);
         } else if (name == u"X-SPOUSE" && slotFree(Slot::Spouse)) {
             const QString v = text(p);
             fill(Slot::Spouse, p, i, &v);
@@ -939,10 +956,10 @@ bool CardReader::read(ContactRecord &out)
         keep(p, Slot::Extension, {FieldClaim{ident, fieldValue(ident)}}, i);
     }
 
-    // The file-as name: the card's, else the names', else the name as
-    // written, else the first e-mail address.
+    // The file-as name: the card's (an empty one too), else the names', else
+    // the name as written, else the first e-mail address.
     QString &fileAs = m_text[textIndex(PropId::FileAs)];
-    if (fileAs.isEmpty())
+    if (fileAs.isEmpty() && !m_fileAsGiven)
         fileAs = fileAsOfCard(fieldValue(LastName), fieldValue(FirstName), fieldValue(MiddleName),
                               fieldValue(Company), m_formattedName, fieldValue(PropId::Email1));
 
@@ -1021,27 +1038,8 @@ bool CardReader::read(ContactRecord &out)
     ContactRecord record(0, std::move(encoded));
     if (m_haveOther) {
         // Only properties no card property carries come back from it.
-        m_otherProperties.forEachProperty([&](const ContactRecord::PropertyView &prop) {
-            if ((propertyInfo(prop.ident) && prop.ident != PropId::ViewPreference)
-                || prop.ident == PropId::Categories || prop.ident == PropId::CardExtras)
-                return;
-            switch (prop.type) {
-            case PropType::Text: {
-                QString value;
-                ContactRecord::appendText(prop, value);
-                record.setText(prop.ident, value);
-                break;
-            }
-            case PropType::FileTime:
-                if (prop.value.size() == 8) {
-                    std::int64_t ticks = 0;
-                    for (int b = 7; b >= 0; --b)
-                        ticks = (ticks << 8) | std::uint8_t(prop.value[b]);
-                    record.setFileTime(prop.ident, ticks);
-                }
-                break;
-            case PropType::Blob: record.setBlob(prop.ident, prop.value.toByteArray()); break;
-            }
+        record.setAll(m_otherProperties, [](const ContactRecord::PropertyView &prop) {
+            return takenFromRecordProperty(prop);
         });
     }
     if (!m_entries.empty()) {
@@ -1160,7 +1158,9 @@ void CardWriterJob::write()
             // Written only when the reader would not find it by itself.
             const QString computed = fileAsOfCard(value(LastName), value(FirstName), value(MiddleName),
                                                   value(Company), formattedName, value(PropId::Email1));
-            if (!allCovered && values[0] != computed)
+            if (values[0].isEmpty() && !computed.isEmpty())
+                out.append(textProperty(QStringLiteral("X-FILE-AS"), QString())); // filed under nothing
+            else if (!allCovered && values[0] != computed)
                 buildSlot(slot, values.data(), m_version,
                           entries.isEmpty() ? nullptr : &extras.kept.at(entries.first()).property, out);
         } else if (!allCovered || slot == Slot::FormattedName || (slot == Slot::Name && m_version == Version::V30)) {
@@ -1189,24 +1189,7 @@ void CardWriterJob::write()
     }
     // Properties of the record that no card property carries.
     ContactRecord others;
-    m_record.forEachProperty([&](const ContactRecord::PropertyView &prop) {
-        if ((propertyInfo(prop.ident) && prop.ident != PropId::ViewPreference) || prop.ident == PropId::Categories
-            || prop.ident == PropId::CardExtras)
-            return;
-        switch (prop.type) {
-        case PropType::Text: {
-            QString text;
-            ContactRecord::appendText(prop, text);
-            others.setText(prop.ident, text);
-            break;
-        }
-        case PropType::FileTime:
-            if (const auto ticks = m_record.fileTime(prop.ident))
-                others.setFileTime(prop.ident, *ticks);
-            break;
-        case PropType::Blob: others.setBlob(prop.ident, prop.value.toByteArray()); break;
-        }
-    });
+    others.setAll(m_record, [](const ContactRecord::PropertyView &prop) { return takenFromRecordProperty(prop); });
     if (!others.encoded().isEmpty()) {
         Property p;
         p.name = QStringLiteral("X-TELVANE-RECORD");

@@ -137,6 +137,8 @@ private slots:
     void writerGolden();
     void fullContactRoundTrip_data();
     void fullContactRoundTrip();
+    void cardContactRoundTrip_data();
+    void cardContactRoundTrip();
     void editedFieldWritesNewValue_data();
     void editedFieldWritesNewValue();
     void fileAsWrittenOnlyWhenNeeded_data();
@@ -358,6 +360,34 @@ void TestVCardCodec::fullContactRoundTrip()
     QCOMPARE(decodeNote(*read.contacts[0].blob(PropId::Note)), decodeNote(*record.blob(PropId::Note)));
 }
 
+// A contact read from another program's card is the same contact after it
+// is written in 3.0 or 4.0 and read again: nothing added, nothing lost. Each
+// line of these cards goes out again as it came in.
+void TestVCardCodec::cardContactRoundTrip_data()
+{
+    QTest::addColumn<QByteArray>("lines"); // between VERSION and END
+    QTest::newRow("an empty organisation") << QByteArray("N:Doe;Jo;;;\r\nORG:\r\n");
+    QTest::newRow("an empty organisation with parameters") << QByteArray("FN:Jo\r\nORG;X-KIND=x:;\r\n");
+    QTest::newRow("named by title, middle name and suffix") << QByteArray("N:;;Mid;Dr.;Jr.\r\nX-FILE-AS:\r\n");
+    QTest::newRow("an empty file-as with a group") << QByteArray("N:Doe;Jo;;;\r\nitem1.X-FILE-AS:\r\n");
+}
+
+void TestVCardCodec::cardContactRoundTrip()
+{
+    QFETCH(QByteArray, lines);
+    const ReadContacts first = readContacts("BEGIN:VCARD\r\nVERSION:3.0\r\n" + lines + "END:VCARD\r\n");
+    QCOMPARE(first.contacts.size(), size_t(1));
+    for (const Version version : {Version::V30, Version::V40}) {
+        const QByteArray card = writeContacts(first.contacts, version);
+        const ReadContacts again = readContacts(card);
+        QCOMPARE(again.contacts.size(), size_t(1));
+        QVERIFY2(describe(again.contacts[0]) == describe(first.contacts[0]), card.constData());
+        if (version == Version::V30)
+            for (const QByteArray &line : lines.split('\n'))
+                QVERIFY2(card.contains(line + '\n'), card.constData());
+    }
+}
+
 // A field edited after import is written with its new value, even where the
 // card's own form of the property was kept; what the field does not cover
 // (a group, a PO box, other components) stays.
@@ -443,6 +473,7 @@ void TestVCardCodec::fileAsWrittenOnlyWhenNeeded_data()
     QTest::newRow("last name only") << "Bogus" << "" << "" << "Bogus" << false;
     QTest::newRow("first name only") << "" << "Conference Call" << "" << "Conference Call" << false;
     QTest::newRow("the editor's form of a first name") << "" << "John" << "" << ", John" << true;
+    QTest::newRow("filed under nothing") << "Doe" << "Jane" << "" << "" << true;
 }
 
 void TestVCardCodec::fileAsWrittenOnlyWhenNeeded()
