@@ -6,6 +6,8 @@
 #include "data/ContactStore.h"
 #include "data/FieldCatalogue.h"
 #include "device/Device.h"
+#include "device/InfraredFolder.h"
+#include "filters/ContactExchange.h"
 #include "support/ContactBuilder.h"
 #include "support/TempDataRoot.h"
 
@@ -95,6 +97,7 @@ private slots:
     void export_writesEveryContactOrOneCategory();
     void export_toAPipeOrTheStandardOutput_data();
     void export_toAPipeOrTheStandardOutput();
+    void export_overTheImportBoundIsTold();
     void query_givesAnAddressLinePerMatchingAddress_data();
     void query_givesAnAddressLinePerMatchingAddress();
 };
@@ -338,6 +341,17 @@ void CommandLineTest::query_givesAnAddressLinePerMatchingAddress()
     QCOMPARE(run.exitCode, exitCode);
     QCOMPARE(run.out, out);
     QCOMPARE(run.err, QString());
+}
+
+// An export an import would refuse (over 64 MiB, some 190 000 contacts) is
+// told with the way out; one that an import reads is not.
+void CommandLineTest::export_overTheImportBoundIsTold()
+{
+    QCOMPARE(exchange::exportSizeWarning(device::MaxVCardFileSize), QString());
+    const QString over = exchange::exportSizeWarning(device::MaxVCardFileSize + 1);
+    QVERIFY2(over.contains(QLatin1String("65 MiB")) && over.contains(QLatin1String("64 MiB"))
+                 && over.contains(QLatin1String("--category")),
+             qPrintable(over));
 }
 
 QTEST_GUILESS_MAIN(CommandLineTest)
