@@ -14,6 +14,7 @@
 #include <QByteArray>
 
 #include <algorithm>
+#include <cstdio>
 #include <tuple>
 #include <vector>
 
@@ -69,12 +70,32 @@ SeenContact seen(const ContactRecord &record)
     return out;
 }
 
+// Prints what a reader sees of a contact, for the report of a failed check.
+void print(const char *title, const SeenContact &contact)
+{
+    std::fprintf(stderr, "%s\n", title);
+    for (const auto &[ident, type, value] : contact.properties)
+        std::fprintf(stderr, "  %04x %d %s\n", ident, type, value.toHex().constData());
+    for (const vcard::KeptProperty &kept : contact.extras.kept)
+        std::fprintf(stderr, "  kept in slot %d: %s;%s:%s (%d claims)\n", int(kept.slot),
+                     qPrintable(kept.property.group), qPrintable(kept.property.name),
+                     qPrintable(kept.property.value), int(kept.claims.size()));
+}
+
 void checkContactsRoundTrip(const std::vector<ContactRecord> &contacts, vcard::Version version)
 {
-    const vcard::ReadContacts again = vcard::readContacts(vcard::writeContacts(contacts, version));
+    const QByteArray written = vcard::writeContacts(contacts, version);
+    const vcard::ReadContacts again = vcard::readContacts(written);
     FUZZ_CHECK(again.contacts.size() == contacts.size());
-    for (size_t i = 0; i < contacts.size(); ++i)
-        FUZZ_CHECK(seen(again.contacts[i]) == seen(contacts[i]));
+    for (size_t i = 0; i < contacts.size(); ++i) {
+        const SeenContact before = seen(contacts[i]), after = seen(again.contacts[i]);
+        if (!(before == after)) {
+            std::fprintf(stderr, "Contact %zu, written:\n%s\n", i, written.constData());
+            print("read first:", before);
+            print("read again:", after);
+        }
+        FUZZ_CHECK(after == before);
+    }
 }
 
 } // namespace

@@ -842,7 +842,7 @@ QString typeOfMedia(QStringView mediaType)
     return (slash >= 0 ? lower.mid(slash + 1) : lower).toUpper();
 }
 
-// A 4.0 "data:<mediatype>;base64,<data>" value (also with the comma escaped)
+// A "data:<mediatype>;base64,<data>" value (also with the comma escaped)
 // as binary. False when `value` is not such a URI or its base64 is broken.
 bool readDataUri(Property &p)
 {
@@ -878,14 +878,16 @@ bool readDataUri(Property &p)
     return true;
 }
 
-// A 4.0 property whose data: URI value is binary: PHOTO, LOGO, SOUND and
-// KEY always, an X- property when it carries VALUE=uri (as the writer writes
-// a binary X- property).
-bool mayHoldDataUri(const Property &p)
+// A property whose data: URI value is binary: PHOTO, LOGO, SOUND and KEY in
+// every version (older cards carry such URIs too, and the same photo must
+// read the same from a 3.0 and a 4.0 card), and in 4.0 an X- property that
+// carries VALUE=uri (as the writer writes a binary X- property).
+bool mayHoldDataUri(const Property &p, Version version)
 {
     if (isBinaryMediaProperty(p.name))
         return true;
-    return p.name.startsWith(u"X-") && p.param(u"VALUE").compare(u"uri", Qt::CaseInsensitive) == 0;
+    return version == Version::V40 && p.name.startsWith(u"X-")
+           && p.param(u"VALUE").compare(u"uri", Qt::CaseInsensitive) == 0;
 }
 
 class Reader
@@ -1115,7 +1117,7 @@ private:
         }
         if (!base64 && broken)
             problem(QStringLiteral("A value is not valid in its character set; it was read as Latin-1."));
-        if (!base64 && card.version == Version::V40 && mayHoldDataUri(p))
+        if (!base64 && mayHoldDataUri(p, card.version))
             readDataUri(p);
         card.properties.append(std::move(p));
         return next;

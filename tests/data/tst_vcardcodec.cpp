@@ -361,20 +361,26 @@ void TestVCardCodec::fullContactRoundTrip()
 }
 
 // A contact read from another program's card is the same contact after it
-// is written in 3.0 or 4.0 and read again: nothing added, nothing lost. Each
-// line of these cards goes out again as it came in.
+// is written in 3.0 or 4.0 and read again: nothing added, nothing lost. The
+// lines of these cards go out again as they came in, where `sameLines`.
 void TestVCardCodec::cardContactRoundTrip_data()
 {
-    QTest::addColumn<QByteArray>("lines"); // between VERSION and END
-    QTest::newRow("an empty organisation") << QByteArray("N:Doe;Jo;;;\r\nORG:\r\n");
-    QTest::newRow("an empty organisation with parameters") << QByteArray("FN:Jo\r\nORG;X-KIND=x:;\r\n");
-    QTest::newRow("named by title, middle name and suffix") << QByteArray("N:;;Mid;Dr.;Jr.\r\nX-FILE-AS:\r\n");
-    QTest::newRow("an empty file-as with a group") << QByteArray("N:Doe;Jo;;;\r\nitem1.X-FILE-AS:\r\n");
+    QTest::addColumn<QByteArray>("lines"); // between VERSION:3.0 and END
+    QTest::addColumn<bool>("sameLines");
+    QTest::newRow("an empty organisation") << QByteArray("N:Doe;Jo;;;\r\nORG:\r\n") << true;
+    QTest::newRow("an empty organisation with parameters") << QByteArray("FN:Jo\r\nORG;X-KIND=x:;\r\n") << true;
+    QTest::newRow("named by title, middle name and suffix")
+        << QByteArray("N:;;Mid;Dr.;Jr.\r\nX-FILE-AS:\r\n") << true;
+    QTest::newRow("an empty file-as with a group") << QByteArray("N:Doe;Jo;;;\r\nitem1.X-FILE-AS:\r\n") << true;
+    // Binary whichever version carries it: 3.0 writes it back as base64.
+    QTest::newRow("a photo as a data URI") << QByteArray("N:Doe;Jo;;;\r\nPHOTO;VALUE=uri:data:image/png;base64,aGk=\r\n")
+                                           << false;
 }
 
 void TestVCardCodec::cardContactRoundTrip()
 {
     QFETCH(QByteArray, lines);
+    QFETCH(bool, sameLines);
     const ReadContacts first = readContacts("BEGIN:VCARD\r\nVERSION:3.0\r\n" + lines + "END:VCARD\r\n");
     QCOMPARE(first.contacts.size(), size_t(1));
     for (const Version version : {Version::V30, Version::V40}) {
@@ -382,7 +388,7 @@ void TestVCardCodec::cardContactRoundTrip()
         const ReadContacts again = readContacts(card);
         QCOMPARE(again.contacts.size(), size_t(1));
         QVERIFY2(describe(again.contacts[0]) == describe(first.contacts[0]), card.constData());
-        if (version == Version::V30)
+        if (version == Version::V30 && sameLines)
             for (const QByteArray &line : lines.split('\n'))
                 QVERIFY2(card.contains(line + '\n'), card.constData());
     }
