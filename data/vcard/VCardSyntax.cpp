@@ -660,9 +660,16 @@ QString quotedStart(QString text)
     return text;
 }
 
-// Reads "[group.]name *(;param)" of one property.
+// Reads "[group.]name *(;param)" of one property. NULs go first, so that a
+// CHARSET or ENCODING with a NUL in its name is known as what it reads as.
 Head parseHead(QByteArrayView head, Version version, Interner &words)
 {
+    QByteArray withoutNulBytes;
+    if (head.contains('\0')) {
+        withoutNulBytes = head.toByteArray();
+        withoutNulBytes.removeIf([](char c) { return c == '\0'; });
+        head = withoutNulBytes;
+    }
     Head h;
     const bool carets = version != Version::V21;
     // The segments at ';' outside quotes; the first is the name.

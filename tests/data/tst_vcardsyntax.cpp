@@ -179,6 +179,9 @@ void TestVCardSyntax::parsesQuirks_data()
         << QByteArray("BEGIN:VCARD\r\nVERSION:4.0\r\nPHOTO:data:image/png;base64\\,aGk=\r\n"
                       "LOGO;TYPE=work;VALUE=uri:data:image/gif;base64,aGk=\r\nEND:VCARD\r\n")
         << v40 << QStringList{"PHOTO;TYPE=PNG:<b64>aGk=", "LOGO;TYPE=work:<b64>aGk="};
+    QTest::newRow("3.0 photo data uri is binary too")
+        << QByteArray("BEGIN:VCARD\r\nVERSION:3.0\r\nPHOTO;VALUE=uri:data:image/png;base64,aGk=\r\nEND:VCARD\r\n")
+        << v30 << QStringList{"PHOTO;TYPE=PNG:<b64>aGk="};
     QTest::newRow("4.0 uri that is not data stays text")
         << QByteArray("BEGIN:VCARD\r\nVERSION:4.0\r\nPHOTO:http://x.example/p.jpg\r\nEND:VCARD\r\n") << v40
         << QStringList{"PHOTO:http://x.example/p.jpg"};
@@ -196,6 +199,9 @@ void TestVCardSyntax::parsesQuirks_data()
                  "one\0two\0\r\nN;CHARSET=UTF-16LE;ENCODING=QUOTED-PRINTABLE:A=00=00=00B=00\r\n"
                  "FN;QUOTED-PRINTABLE:x=00y\r\nEND:VCARD\r\n")
         << v30 << QStringList{"item1.NOTE;X-P=ab|cd;X-LONG=xxxxxxxxxxxxxxxxxxxxxxxxxxxxxy:onetwo", "N:AB", "FN:xy"};
+    QTest::newRow("a CHARSET with a NUL in its name is a charset")
+        << bytes("BEGIN:VCARD\r\nVERSION:2.1\r\nADR;WORK;CHA\0RSET=ISO-8859-1:;;Stra\xDF" "e\r\nEND:VCARD\r\n") << v21
+        << QStringList{S(u"ADR;TYPE=WORK:;;Stra\u00DFe")};
 
     // Escapes stay as written; parameters, groups, names.
     QTest::newRow("escapes kept raw")
