@@ -78,7 +78,7 @@ void print(const char *title, const SeenContact &contact)
         std::fprintf(stderr, "  %04x %d %s\n", ident, type, value.toHex().constData());
     for (const vcard::KeptProperty &kept : contact.extras.kept)
         std::fprintf(stderr, "  kept in slot %d: %s;%s:%s (%d claims)\n", int(kept.slot),
-                     qPrintable(kept.property.group), qPrintable(kept.property.name),
+                     qPrintable(kept.property.group), kept.property.name.toUtf8().toHex().constData(),
                      qPrintable(kept.property.value), int(kept.claims.size()));
 }
 

@@ -697,6 +697,8 @@ Head parseHead(QByteArrayView head, Version version, Interner &words)
             if (name.isEmpty())
                 return h;
             h.name = words.get(name, true);
+            if (h.name.isEmpty())
+                return h; // nothing that reads as a name (a byte-order mark alone)
             if (!isValidName(h.name) || (!h.group.isEmpty() && !isValidName(h.group)))
                 h.invalidName = quotedStart(decodeDefault(seg));
             continue;

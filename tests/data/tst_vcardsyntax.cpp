@@ -199,6 +199,9 @@ void TestVCardSyntax::parsesQuirks_data()
                  "one\0two\0\r\nN;CHARSET=UTF-16LE;ENCODING=QUOTED-PRINTABLE:A=00=00=00B=00\r\n"
                  "FN;QUOTED-PRINTABLE:x=00y\r\nEND:VCARD\r\n")
         << v30 << QStringList{"item1.NOTE;X-P=ab|cd;X-LONG=xxxxxxxxxxxxxxxxxxxxxxxxxxxxxy:onetwo", "N:AB", "FN:xy"};
+    QTest::newRow("a byte-order mark for a name is no name")
+        << QByteArray("BEGIN:VCARD\r\nVERSION:3.0\r\n\xEF\xBB\xBF;TYPE=HOME:x\r\nFN:y\r\nEND:VCARD\r\n") << v30
+        << QStringList{"FN:y"};
     QTest::newRow("a CHARSET with a NUL in its name is a charset")
         << bytes("BEGIN:VCARD\r\nVERSION:2.1\r\nADR;WORK;CHA\0RSET=ISO-8859-1:;;Stra\xDF" "e\r\nEND:VCARD\r\n") << v21
         << QStringList{S(u"ADR;TYPE=WORK:;;Stra\u00DFe")};
