@@ -889,14 +889,13 @@ bool readDataUri(Property &p)
 
 // A property whose data: URI value is binary: PHOTO, LOGO, SOUND and KEY in
 // every version (older cards carry such URIs too, and the same photo must
-// read the same from a 3.0 and a 4.0 card), and in 4.0 an X- property that
-// carries VALUE=uri (as the writer writes a binary X- property).
+// read the same from a 3.0 and a 4.0 card), and in 4.0 any property that
+// carries VALUE=uri (as the writer writes every other binary property).
 bool mayHoldDataUri(const Property &p, Version version)
 {
     if (isBinaryMediaProperty(p.name))
         return true;
-    return version == Version::V40 && p.name.startsWith(u"X-")
-           && p.param(u"VALUE").compare(u"uri", Qt::CaseInsensitive) == 0;
+    return version == Version::V40 && p.param(u"VALUE").compare(u"uri", Qt::CaseInsensitive) == 0;
 }
 
 class Reader

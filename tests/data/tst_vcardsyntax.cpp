@@ -185,12 +185,14 @@ void TestVCardSyntax::parsesQuirks_data()
     QTest::newRow("4.0 uri that is not data stays text")
         << QByteArray("BEGIN:VCARD\r\nVERSION:4.0\r\nPHOTO:http://x.example/p.jpg\r\nEND:VCARD\r\n") << v40
         << QStringList{"PHOTO:http://x.example/p.jpg"};
-    // The 4.0 writer's form of a binary X- property is binary; another
+    // The 4.0 writer's form of a binary property is binary; another
     // program's data: text without VALUE=uri stays text.
-    QTest::newRow("4.0 X- data uri with VALUE=uri is binary")
+    QTest::newRow("4.0 data uri with VALUE=uri is binary")
         << QByteArray("BEGIN:VCARD\r\nVERSION:4.0\r\nX-BLOB;VALUE=URI:data:;base64,aGk=\r\n"
-                      "X-PIC;VALUE=uri:data:image/png;base64,aGk=\r\nX-TEXT:data:;base64,aGk=\r\nEND:VCARD\r\n")
-        << v40 << QStringList{"X-BLOB:<b64>aGk=", "X-PIC;TYPE=PNG:<b64>aGk=", "X-TEXT:data:;base64,aGk="};
+                      "X-PIC;VALUE=uri:data:image/png;base64,aGk=\r\nX-TEXT:data:;base64,aGk=\r\n"
+                      "ADR;VALUE=uri:data:;base64,aGk=\r\nEND:VCARD\r\n")
+        << v40
+        << QStringList{"X-BLOB:<b64>aGk=", "X-PIC;TYPE=PNG:<b64>aGk=", "X-TEXT:data:;base64,aGk=", "ADR:<b64>aGk="};
 
     // U+0000 never reaches a text read: names, groups, parameter values
     // (short and long), values plain, quoted-printable and in a charset.
