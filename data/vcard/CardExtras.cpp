@@ -76,7 +76,7 @@ public:
         m_pos += size;
         return view;
     }
-    QString string() { return QString::fromUtf8(bytes()); }
+    QString string() { return utf8Text(bytes()); }
     // A count of items each at least `minItemSize` bytes long: a count the
     // rest of the blob cannot hold fails at once (no huge reservations).
     std::uint32_t count(std::uint32_t value, qsizetype minItemSize)

@@ -120,7 +120,7 @@ QString decodeDefault(QByteArrayView v)
 {
     if (isAscii(v) || !isValidUtf8(v))
         return withoutNuls(QString::fromLatin1(v));
-    return withoutNuls(QString::fromUtf8(v));
+    return withoutNuls(utf8Text(v));
 }
 
 // Windows-1252 for the range where it differs from Latin-1 (0x80..0x9F);
@@ -403,7 +403,7 @@ private:
             return decodeDefault(bytes);
         if (charset == "UTF-8" || charset == "UTF8") {
             if (isValidUtf8(bytes))
-                return QString::fromUtf8(bytes);
+                return utf8Text(bytes);
             *broken = true;
             return QString::fromLatin1(bytes);
         }
@@ -1531,6 +1531,14 @@ void CardWriter::add(const Property &property)
 void CardWriter::endCard()
 {
     m_out.append("END:VCARD\r\n");
+}
+
+QString utf8Text(QByteArrayView v)
+{
+    QString text = QString::fromUtf8(v);
+    if (v.startsWith("\xEF\xBB\xBF") && !text.startsWith(QChar(0xFEFF)))
+        text.prepend(QChar(0xFEFF));
+    return text;
 }
 
 } // namespace vcard

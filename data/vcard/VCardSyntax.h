@@ -120,6 +120,11 @@ ParsedCards parseCards(QByteArrayView bytes, ReadCost *cost = nullptr);
 // it is: one or more ASCII letters, digits and '-'.
 bool isValidName(QStringView name);
 
+// UTF-8 bytes as text, a U+FEFF at the start kept: QString::fromUtf8 drops it
+// as a byte-order mark, but inside a card or a record it is a text's own
+// character, and a text must read the same wherever it stands.
+QString utf8Text(QByteArrayView bytes);
+
 // Value helpers. `raw` is a Property::value as read from a card of `version`.
 // The text of a single-text value: "\n" and "\N" become a line break, "\,",
 // "\;", "\:" and "\\" their character (2.1: only "\;" is an escape).
