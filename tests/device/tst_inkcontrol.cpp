@@ -12,6 +12,7 @@
 #include <QSignalSpy>
 #include <QTabletEvent>
 #include <QTest>
+#include <QTextCursor>
 #include <QTextEdit>
 #include <QUndoStack>
 
@@ -112,6 +113,8 @@ private slots:
     void loadStartsANewHistory();
     void viewSwitchKeepsContent();
     void cutAndPasteText();
+    void longRunsWrapAnywhere_data();
+    void longRunsWrapAnywhere();
     void cutCopyAndPasteStrokes();
     void eraseAllIsOneStep();
     void strokeShowsWhereItWasDrawn_data();
@@ -436,6 +439,46 @@ void TestInkControl::cutAndPasteText()
     QCOMPARE(control.typedText(), QString());
     control.undo();
     QCOMPARE(control.typedText(), QStringLiteral("hello world"));
+}
+
+void TestInkControl::longRunsWrapAnywhere_data()
+{
+    QTest::addColumn<QStringList>("loads");  // typed texts loaded one after another
+    QTest::addColumn<QString>("pasted");     // then put in at the caret
+    QTest::addColumn<bool>("anywhere");
+
+    const QString run(2000, u'r');
+    const QString words = QStringLiteral("a few words ").repeated(200);
+    QTest::newRow("words") << QStringList{words} << QString() << false;
+    QTest::newRow("a long run") << QStringList{words + run} << QString() << true;
+    QTest::newRow("a run at the limit") << QStringList{run.left(1024)} << QString() << false;
+    QTest::newRow("words after a long run") << QStringList{run, words} << QString() << false;
+    QTest::newRow("a long run pasted") << QStringList{words} << run << true;
+    QTest::newRow("a pasted run joining one") << QStringList{run.left(1000)} << run.left(100) << true;
+    QTest::newRow("words pasted") << QStringList{words} << words << false;
+}
+
+// A text that holds a run too long to be a word is wrapped anywhere, whether
+// it was loaded or put in; the next load chooses afresh.
+void TestInkControl::longRunsWrapAnywhere()
+{
+    QFETCH(QStringList, loads);
+    QFETCH(QString, pasted);
+    QFETCH(bool, anywhere);
+
+    InkControl control;
+    show(control);
+    for (const QString &typed : std::as_const(loads))
+        control.loadStream(encodeNote({typed, {}}));
+    if (!pasted.isEmpty()) {
+        QTextCursor end = control.textEditor()->textCursor();
+        end.movePosition(QTextCursor::End);
+        control.textEditor()->setTextCursor(end);
+        control.textEditor()->insertPlainText(pasted);
+    }
+    QCOMPARE(control.typedText(), loads.last() + pasted);
+    QCOMPARE(control.textEditor()->wordWrapMode(),
+             anywhere ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere);
 }
 
 void TestInkControl::cutCopyAndPasteStrokes()

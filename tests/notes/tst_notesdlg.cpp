@@ -23,7 +23,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextEdit>
+#include <QTextLayout>
 
 #include <sys/stat.h>
 
@@ -62,6 +64,8 @@ private slots:
     void cleanup();
 
     void startsAfreshAtEveryShow();
+    void longNoteOpens_data();
+    void longNoteOpens();
     void zoomButtons_data();
     void zoomButtons();
     void styleAndViewCycle();
@@ -131,6 +135,48 @@ void TestNotesDialog::startsAfreshAtEveryShow()
     QCOMPARE(button(dialog, Ids::IDC_NOTE_VIEW)->text(), QStringLiteral("Type"));
     QCOMPARE(ink->typedText(), QStringLiteral("Ring before noon ☺"));
     QCOMPARE(dialog->windowTitle(), QString());
+}
+
+void TestNotesDialog::longNoteOpens_data()
+{
+    QTest::addColumn<QByteArray>("note");
+    QTest::addColumn<bool>("wrapAnywhere");
+
+    QByteArray words = QByteArray("words ").repeated(256 * 1024 / 6);
+    for (qsizetype at = 71; at < words.size(); at += 72)
+        words[at] = '\n';
+    QTest::newRow("256 KB without a blank") << QByteArray(256 * 1024, 'x') << true;
+    QTest::newRow("256 KB of words in lines") << words << false;
+    QTest::newRow("a long run after the words") << words + QByteArray(4096, 'y') << true;
+}
+
+// A long note opens with its text whole: a run too long to be a word wrapped
+// anywhere, the caret at the start, and the page reaching the end of the
+// text once the rest is laid out.
+void TestNotesDialog::longNoteOpens()
+{
+    QFETCH(QByteArray, note);
+    QFETCH(bool, wrapAnywhere);
+    m_dialog->hide();
+    m_dialog->noteData = note;
+    m_dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_dialog.get()));
+
+    InkControl *ink = m_dialog->inkControl();
+    QTextEdit *edit = ink->textEditor();
+    QCOMPARE(ink->typedText(), QString::fromLatin1(note));
+    QCOMPARE(edit->wordWrapMode(), wrapAnywhere ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere);
+    QCOMPARE(edit->textCursor().position(), 0);
+    // Shown: the first paragraph in lines no wider than the page.
+    const QTextBlock first = edit->document()->firstBlock();
+    QVERIFY(first.layout()->lineCount() > 1);
+    QVERIFY(first.layout()->lineAt(0).textLength() < first.length() - 1);
+    QVERIFY(first.layout()->lineAt(0).naturalTextWidth() <= edit->lineWrapColumnOrWidth());
+    QVERIFY(!m_dialog->grab().isNull());
+
+    QTRY_VERIFY(edit->document()->lastBlock().layout()->lineCount() > 0);
+    const double textBottom = edit->geometry().top() + edit->document()->size().height();
+    QTRY_VERIFY(ink->penSurface()->height() >= textBottom);
 }
 
 void TestNotesDialog::zoomButtons_data()
