@@ -445,7 +445,7 @@ void InkControl::applyInputState()
     m_layer->setCursor(penDraws() ? Qt::CrossCursor : Qt::IBeamCursor);
 }
 
-void InkControl::relayout()
+void InkControl::relayout(double textBottomAtLeast)
 {
     if (m_inRelayout)
         return;
@@ -464,7 +464,7 @@ void InkControl::relayout()
     // The caret's paragraph is laid out (the text editor does that to show
     // the caret), so the page reaches it even while later text waits; not
     // while a load puts the text in and the caret passes its end.
-    double textBottom = m_textHeight;
+    double textBottom = std::max(m_textHeight, textBottomAtLeast);
     if (!m_quiet)
         textBottom = std::max(
             textBottom, m_edit->document()->documentLayout()->blockBoundingRect(m_edit->textCursor().block()).bottom());
@@ -519,10 +519,13 @@ void InkControl::loadStream(QByteArrayView stream)
     // be laid out before the page can be drawn.
     m_edit->setPlainText(note.typed);
     m_edit->document()->clearUndoRedoStacks();
+    m_loadedStream = stream.toByteArray();
     m_loadedTyped = note.typed;
     m_loadedRead = documentText();
     m_quiet = false;
     m_strokes = std::move(note.strokes);
+    m_inkVersion = note.inkVersion;
+    m_otherRecords = std::move(note.otherRecords);
     m_selection.clear();
     m_undo->clear();
     inkChanged();
@@ -531,12 +534,12 @@ void InkControl::loadStream(QByteArrayView stream)
 
 QByteArray InkControl::saveStream() const
 {
-    return encodeNote(content());
+    return encodeNoteOver(m_loadedStream, content());
 }
 
 NoteContent InkControl::content() const
 {
-    return NoteContent{typedText(), m_strokes};
+    return NoteContent{typedText(), m_strokes, m_inkVersion, m_otherRecords};
 }
 
 QString InkControl::documentText() const
@@ -600,9 +603,16 @@ void InkControl::setZoom(int percent)
     const double ratio = double(percent) / m_zoom;
     const double x = h->value() * ratio;
     const double y = v->value() * ratio;
+    // The text is laid out afresh a part at a time; the part down to the
+    // paragraph at the view's bottom at once, so the page is tall enough for
+    // the view to stay where it was.
+    QWidget *text = m_edit->viewport();
+    const QTextBlock shown =
+        m_edit->cursorForPosition(text->mapFrom(m_scroll->viewport(), QPoint(0, m_scroll->viewport()->height())))
+            .block();
     m_zoom = percent;
     applyFont();
-    relayout();
+    relayout(m_edit->document()->documentLayout()->blockBoundingRect(shown).bottom());
     h->setValue(int(std::lround(x)));
     v->setValue(int(std::lround(y)));
     m_pageWidget->update();

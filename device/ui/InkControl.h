@@ -70,7 +70,11 @@ public:
     // (data/LineWrap.h) wraps anywhere, so does one into which such a run is
     // put, until the next load.
     void loadStream(QByteArrayView stream);
-    // The content as a note stream.
+    // The content as a note stream: the stream loaded, byte for byte, while
+    // the content is what it read to; after an edit, what a later version
+    // wrote into it that this one does not read goes on unchanged, and so does
+    // the whole drawing section while the ink is not changed
+    // (encodeNoteOver).
     QByteArray saveStream() const;
     NoteContent content() const;
 
@@ -147,8 +151,9 @@ private:
     void applyInputState();
     void applyFont();
     // Sizes the page, the text and the ink layer from zoom, page settings,
-    // the viewport and the content.
-    void relayout();
+    // the viewport and the content (its text at least `textBottomAtLeast`
+    // widget pixels tall).
+    void relayout(double textBottomAtLeast = 0);
     // The text as the document holds it, with its paragraphs parted by LF.
     QString documentText() const;
     void showCaret();
@@ -178,6 +183,11 @@ private:
     bool m_recording = false;
     PageSettings m_page;
     QList<InkStroke> m_strokes;
+    // What the loaded stream holds besides text and strokes, written again
+    // as it came.
+    int m_inkVersion = InkVersion;
+    QList<InkRecord> m_otherRecords;
+    QByteArray m_loadedStream;    // the stream as loaded, for saveStream
     QList<int> m_selection;       // ascending indexes into m_strokes
     bool m_penDown = false;       // a stroke is being drawn into m_current
     InkStroke m_current;

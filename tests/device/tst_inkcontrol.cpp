@@ -9,6 +9,10 @@
 #include <QClipboard>
 #include <QMimeData>
 #include <QPointingDevice>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QSignalSpy>
 #include <QTabletEvent>
 #include <QTest>
@@ -106,6 +110,7 @@ private slots:
     void caretStaysInView();
     void zoomClampsAndScalesTogether_data();
     void zoomClampsAndScalesTogether();
+    void zoomKeepsTheViewInALongNote();
     void pageSettingsAreClamped_data();
     void pageSettingsAreClamped();
     void streamRoundTrip_data();
@@ -311,6 +316,24 @@ void TestInkControl::zoomClampsAndScalesTogether()
             <= 1);
     QVERIFY(std::abs(control.textEditor()->document()->lineCount() - linesAt100) <= 1);
     QCOMPARE(changed.count(), 0); // zoom is a way of looking, not a change
+}
+
+// Zoom lays a long text out afresh; the view stays on the part it showed.
+void TestInkControl::zoomKeepsTheViewInALongNote()
+{
+    InkControl control;
+    show(control);
+    control.loadStream(encodeNote({QStringLiteral("a line of words to wrap on the page\n").repeated(5000), {}}));
+    QTRY_VERIFY(control.textEditor()->document()->lastBlock().layout()->lineCount() > 0);
+    QScrollBar *down = control.findChild<QScrollArea *>()->verticalScrollBar();
+    QTRY_VERIFY(down->maximum() > 50000);
+    down->setValue(down->maximum() / 2);
+    const int shown = down->value();
+
+    control.setZoom(200);
+    QCOMPARE(down->value(), shown * 2);
+    control.setZoom(100);
+    QCOMPARE(down->value(), shown);
 }
 
 void TestInkControl::pageSettingsAreClamped_data()
