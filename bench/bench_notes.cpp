@@ -4,8 +4,8 @@
 // NoteEditorRoundTrip: the ink editor loading the stream and saving it again
 //   (what opening the notes dialog and confirming it cost), offscreen.
 // NotesDialogOpen/<note>: the notes dialog opened on a note of typed text alone
-//   and drawn once, offscreen: a 256 KB and a 1 MB note without a blank, and a
-//   4 MB note of words in one paragraph.
+//   and drawn once, offscreen: a 256 KB and a 1 MB note without a blank, and
+//   4 MB of words in one paragraph and in lines.
 
 #include "bench/BenchMain.h"
 #include "data/NoteStream.h"
