@@ -3,14 +3,20 @@
 // NoteRoundTrip: the stream written from the content and read back.
 // NoteEditorRoundTrip: the ink editor loading the stream and saving it again
 //   (what opening the notes dialog and confirming it cost), offscreen.
+// NotesDialogOpen/<note>: the notes dialog opened on a note of typed text alone
+//   and drawn once, offscreen: a 256 KB and a 1 MB note without a blank, and
+//   4 MB of words in one paragraph and in lines.
 
 #include "bench/BenchMain.h"
 #include "data/NoteStream.h"
 #include "device/ui/InkControl.h"
+#include "notes/ui/CNotesDlg.h"
+#include "widgets/Prompter.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QPixmap>
 
 namespace {
 
@@ -53,8 +59,40 @@ void NoteEditorRoundTrip(benchmark::State &state)
     }
 }
 
+enum class Typed { OneRun, Words, WordsInLines };
+
+// A typed note of `bytes` bytes: one run of letters; or five-letter words
+// parted by blanks, in one paragraph or in lines of 72.
+QByteArray typedNote(qsizetype bytes, Typed typed)
+{
+    QByteArray text(bytes, 'x');
+    if (typed == Typed::OneRun)
+        return text;
+    for (qsizetype at = 5; at < bytes; at += 6)
+        text[at] = typed == Typed::WordsInLines && at % 72 == 71 ? '\n' : ' ';
+    return text;
+}
+
+void NotesDialogOpen(benchmark::State &state, qsizetype bytes, Typed typed)
+{
+    const QByteArray note = typedNote(bytes, typed);
+    Prompter prompter;
+    for (auto _ : state) {
+        CNotesDlg dialog(prompter, QString());
+        dialog.noteData = note;
+        dialog.show();
+        const QPixmap shown = dialog.grab();
+        benchmark::DoNotOptimize(shown.cacheKey());
+    }
+}
+
 } // namespace
 
+BENCHMARK_CAPTURE(NotesDialogOpen, run256KB, qsizetype(256) << 10, Typed::OneRun)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(NotesDialogOpen, run1MB, qsizetype(1) << 20, Typed::OneRun)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(NotesDialogOpen, words4MB, qsizetype(4) << 20, Typed::Words)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(NotesDialogOpen, lines4MB, qsizetype(4) << 20, Typed::WordsInLines)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(NoteRoundTrip)->Unit(benchmark::kMillisecond);
 BENCHMARK(NoteEditorRoundTrip)->Unit(benchmark::kMillisecond);
 

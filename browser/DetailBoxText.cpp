@@ -1,29 +1,5 @@
 #include "browser/DetailBoxText.h"
 
-#include <algorithm>
-
-namespace {
-
-// The characters at which the box's layout may always end a line. A no-break
-// space is deliberately not among them.
-bool isBreak(char16_t c)
-{
-    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\u2028' || c == u'\u2029';
-}
-
-} // namespace
-
-qsizetype longestUnbrokenRun(const QString &text)
-{
-    qsizetype longest = 0;
-    qsizetype run = 0;
-    for (const QChar c : text) {
-        run = isBreak(c.unicode()) ? 0 : run + 1;
-        longest = std::max(longest, run);
-    }
-    return longest;
-}
-
 DetailBoxText detailBoxText(const QString &note)
 {
     DetailBoxText shown;
@@ -36,6 +12,6 @@ DetailBoxText detailBoxText(const QString &note)
         shown.text = note.left(cut) + QChar(DetailBoxEllipsis);
         shown.shortened = true;
     }
-    shown.wrapAnywhere = longestUnbrokenRun(shown.text) > DetailBoxMaxUnbrokenRun;
+    shown.wrapAnywhere = wrapsAnywhere(shown.text);
     return shown;
 }

@@ -4,8 +4,10 @@
 // preview under the detail area; the note itself is never changed by showing
 // it. Two limits keep a very large or unbroken note from stalling the view:
 // the box's text layout breaks a line at word boundaries in time that grows
-// with the square of the longest unbroken run, and with the length of the
-// whole text otherwise.
+// with the square of the longest unbroken run (the rule of data/LineWrap.h),
+// and with the length of the whole text otherwise.
+
+#include "data/LineWrap.h"
 
 #include <QString>
 
@@ -14,7 +16,7 @@
 inline constexpr qsizetype DetailBoxMaxLength = 65536;
 // A run of more than this many code units without a blank, tab or line break
 // is wrapped anywhere rather than at word boundaries.
-inline constexpr qsizetype DetailBoxMaxUnbrokenRun = 1024;
+inline constexpr qsizetype DetailBoxMaxUnbrokenRun = MaxUnbrokenRun;
 inline constexpr char16_t DetailBoxEllipsis = u'\u2026';
 
 struct DetailBoxText
@@ -29,7 +31,3 @@ struct DetailBoxText
 // one code unit earlier when the cut would split a surrogate pair, and ends in
 // the ellipsis. Runs the ellipsis lengthens count with it.
 DetailBoxText detailBoxText(const QString &note);
-
-// The length of the longest run in `text` without a blank, tab, line break
-// (LF, CR) or Unicode line or paragraph separator.
-qsizetype longestUnbrokenRun(const QString &text);

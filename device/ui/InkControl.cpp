@@ -1,5 +1,7 @@
 #include "device/ui/InkControl.h"
 
+#include "data/LineWrap.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
@@ -10,6 +12,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabletEvent>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -30,6 +33,7 @@ constexpr double TabStop = 48.0;        // page pixels
 constexpr int MaxExtent = 16'000'000;   // widget pixels; Qt's limit is 2^24 - 1
 constexpr int MaxPictureSide = 2048;    // the clipboard picture of strokes, pixels
 constexpr double PasteOffset = 8.0;     // page pixels
+constexpr int LongParagraph = 65536;    // characters; see onContentsChange
 
 bool isKnownStyle(int style)
 {
@@ -377,8 +381,16 @@ InkControl::InkControl(QWidget *parent) : QWidget(parent), m_undo(new QUndoStack
         if (!m_quiet)
             emit contentChanged();
     });
+    // The layout tells its size as far as it has laid the text out: a long
+    // text is laid out a part at a time, the visible part first, and the page
+    // grows as the rest follows. Asking the document for its size would lay
+    // out all of it at once.
     connect(document->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
-            [this] { relayout(); });
+            [this](const QSizeF &size) {
+                m_textHeight = size.height();
+                relayout();
+            });
+    connect(document, &QTextDocument::contentsChange, this, &InkControl::onContentsChange);
     connect(m_edit, &QTextEdit::cursorPositionChanged, this, &InkControl::showCaret);
     // The document merges typing that follows its last typing into that
     // command and then announces no new one. When the history's last step is
@@ -433,7 +445,7 @@ void InkControl::applyInputState()
     m_layer->setCursor(penDraws() ? Qt::CrossCursor : Qt::IBeamCursor);
 }
 
-void InkControl::relayout()
+void InkControl::relayout(double textBottomAtLeast)
 {
     if (m_inRelayout)
         return;
@@ -449,7 +461,14 @@ void InkControl::relayout()
     if (m_edit->lineWrapColumnOrWidth() != wrap)
         m_edit->setLineWrapColumnOrWidth(wrap);
 
-    double bottom = m_page.topMargin + m_edit->document()->size().height() / z;
+    // The caret's paragraph is laid out (the text editor does that to show
+    // the caret), so the page reaches it even while later text waits; not
+    // while a load puts the text in and the caret passes its end.
+    double textBottom = std::max(m_textHeight, textBottomAtLeast);
+    if (!m_quiet)
+        textBottom = std::max(
+            textBottom, m_edit->document()->documentLayout()->blockBoundingRect(m_edit->textCursor().block()).bottom());
+    double bottom = m_page.topMargin + textBottom / z;
     for (const InkStroke &stroke : std::as_const(m_strokes))
         for (const QPointF &p : stroke.points)
             bottom = std::max(bottom, p.y() + stroke.width / 2);
@@ -465,7 +484,9 @@ void InkControl::relayout()
 
 void InkControl::showCaret()
 {
-    if (!m_textInput)
+    // Not while a load puts the text in: the caret passes the end of the
+    // text, which would have all of it laid out at once.
+    if (!m_textInput || m_quiet)
         return;
     const QRect caret = m_edit->cursorRect().translated(m_edit->pos());
     m_scroll->ensureVisible(caret.center().x(), caret.center().y(), std::max(8, caret.width()),
@@ -484,33 +505,55 @@ void InkControl::loadStream(QByteArrayView stream)
     NoteContent note = decodeNote(stream);
     m_penDown = false;
     m_quiet = true;
-    m_edit->document()->setPlainText(note.typed);
-    m_quiet = false;
+    // Wrapping at word boundaries costs time in the square of an unbroken
+    // run's length, so a text with a long run is never laid out that way:
+    // the old text goes before the wrap changes, the new one comes after.
+    const QTextOption::WrapMode wrap =
+        wrapsAnywhere(note.typed) ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere;
+    if (m_edit->wordWrapMode() != wrap) {
+        m_edit->document()->clear();
+        m_edit->setWordWrapMode(wrap);
+    }
+    // Through the editor, which keeps its caret out of the way while the text
+    // goes in and then puts it at the start: only what shows there needs to
+    // be laid out before the page can be drawn.
+    m_edit->setPlainText(note.typed);
     m_edit->document()->clearUndoRedoStacks();
+    m_loadedStream = stream.toByteArray();
     m_loadedTyped = note.typed;
-    m_loadedRead = typedText();
+    m_loadedRead = documentText();
+    m_quiet = false;
     m_strokes = std::move(note.strokes);
+    m_inkVersion = note.inkVersion;
+    m_otherRecords = std::move(note.otherRecords);
     m_selection.clear();
     m_undo->clear();
     inkChanged();
+    showCaret();
 }
 
 QByteArray InkControl::saveStream() const
 {
-    return encodeNote(content());
+    return encodeNoteOver(m_loadedStream, content());
 }
 
 NoteContent InkControl::content() const
 {
-    return NoteContent{typedText(), m_strokes};
+    return NoteContent{typedText(), m_strokes, m_inkVersion, m_otherRecords};
 }
 
-QString InkControl::typedText() const
+QString InkControl::documentText() const
 {
     // The raw text keeps every character (a no-break space stays one); its
     // paragraph separators are the line breaks.
     QString text = m_edit->document()->toRawText();
     text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    return text;
+}
+
+QString InkControl::typedText() const
+{
+    QString text = documentText();
     if (text == m_loadedRead)
         return m_loadedTyped;
     if (m_loadedTyped.contains(QLatin1String("\r\n")))
@@ -560,9 +603,16 @@ void InkControl::setZoom(int percent)
     const double ratio = double(percent) / m_zoom;
     const double x = h->value() * ratio;
     const double y = v->value() * ratio;
+    // The text is laid out afresh a part at a time; the part down to the
+    // paragraph at the view's bottom at once, so the page is tall enough for
+    // the view to stay where it was.
+    QWidget *text = m_edit->viewport();
+    const QTextBlock shown =
+        m_edit->cursorForPosition(text->mapFrom(m_scroll->viewport(), QPoint(0, m_scroll->viewport()->height())))
+            .block();
     m_zoom = percent;
     applyFont();
-    relayout();
+    relayout(m_edit->document()->documentLayout()->blockBoundingRect(shown).bottom());
     h->setValue(int(std::lround(x)));
     v->setValue(int(std::lround(y)));
     m_pageWidget->update();
@@ -621,6 +671,31 @@ void InkControl::undo()
 void InkControl::redo()
 {
     m_undo->redo();
+}
+
+void InkControl::onContentsChange(int position, int, int added)
+{
+    if (added <= 0)
+        return;
+    // Text put in by the user (a paste, a drop) that makes a long unbroken
+    // run switches the page to wrapping anywhere before the layout sees it;
+    // it stays so until the next load, which chooses afresh.
+    const bool checkWrap = !m_quiet && m_edit->wordWrapMode() != QTextOption::WrapAnywhere;
+    bool anywhere = false;
+    QTextDocument *document = m_edit->document();
+    const QTextBlock last = document->findBlock(position + added);
+    for (QTextBlock block = document->findBlock(position); block.isValid(); block = block.next()) {
+        // A long paragraph keeps what its layout found: without it every look
+        // at the caret in it (each blink) would shape all of it again.
+        if (block.length() > LongParagraph)
+            block.layout()->setCacheEnabled(true);
+        if (checkWrap && !anywhere && block.length() > MaxUnbrokenRun)
+            anywhere = wrapsAnywhere(block.text());
+        if (block == last)
+            break;
+    }
+    if (anywhere)
+        m_edit->setWordWrapMode(QTextOption::WrapAnywhere);
 }
 
 void InkControl::onTextUndoStep()

@@ -62,10 +62,19 @@ public:
     ~InkControl() override;
 
     // Replaces the content with the note `stream` (any bytes; what cannot be
-    // read is dropped), clears the selection and starts a new undo history.
-    // View, style, zoom, recording and page settings stay.
+    // read is dropped), clears the selection, puts the caret at the start of
+    // the text and starts a new undo history. View, style, zoom, recording and
+    // page settings stay. The text is laid out from the top as far as it
+    // shows; the rest follows while the event loop is idle, and the page grows
+    // with it. A text holding an unbroken run longer than MaxUnbrokenRun
+    // (data/LineWrap.h) wraps anywhere, so does one into which such a run is
+    // put, until the next load.
     void loadStream(QByteArrayView stream);
-    // The content as a note stream.
+    // The content as a note stream: the stream loaded, byte for byte, while
+    // the content is what it read to; after an edit, what a later version
+    // wrote into it that this one does not read goes on unchanged, and so does
+    // the whole drawing section while the ink is not changed
+    // (encodeNoteOver).
     QByteArray saveStream() const;
     NoteContent content() const;
 
@@ -142,8 +151,11 @@ private:
     void applyInputState();
     void applyFont();
     // Sizes the page, the text and the ink layer from zoom, page settings,
-    // the viewport and the content.
-    void relayout();
+    // the viewport and the content (its text at least `textBottomAtLeast`
+    // widget pixels tall).
+    void relayout(double textBottomAtLeast = 0);
+    // The text as the document holds it, with its paragraphs parted by LF.
+    QString documentText() const;
     void showCaret();
     void inkChanged();
 
@@ -159,6 +171,7 @@ private:
 
     void copyStrokes();
     void pasteStrokes();
+    void onContentsChange(int position, int removed, int added);
     void onTextUndoStep();
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -170,11 +183,17 @@ private:
     bool m_recording = false;
     PageSettings m_page;
     QList<InkStroke> m_strokes;
+    // What the loaded stream holds besides text and strokes, written again
+    // as it came.
+    int m_inkVersion = InkVersion;
+    QList<InkRecord> m_otherRecords;
+    QByteArray m_loadedStream;    // the stream as loaded, for saveStream
     QList<int> m_selection;       // ascending indexes into m_strokes
     bool m_penDown = false;       // a stroke is being drawn into m_current
     InkStroke m_current;
     bool m_quiet = false;         // font changes and loads: no contentChanged from the document
     bool m_inRelayout = false;
+    double m_textHeight = 0;      // of the text laid out so far, widget pixels
     // The typed text as last loaded, and as the document read it back: while
     // the document still reads so, saving gives the loaded text unchanged
     // (its line ends and every character), not the document's reading of it.

@@ -118,10 +118,11 @@ void CNotesDlg::OnInitDialog()
     m_viewButton->setText(Texts::TypeView);
     m_ink->setPageSettings(startPage());
     m_ink->setTextInput(true);
-    m_ink->loadStream(noteData);
-    // Through 150 %, so the page is laid out afresh at 100 %.
+    // Through 150 %, so the page is laid out afresh at 100 %; before the note
+    // goes in, so that its text is laid out once, at the zoom it is shown at.
     m_ink->setZoom(150);
     setZoom(NoteEditing::StartZoom);
+    m_ink->loadStream(noteData);
     setWindowTitle(caption);
     m_ink->textEditor()->setFocus();
 }

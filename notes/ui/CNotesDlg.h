@@ -9,8 +9,9 @@
 // The opener sets noteData (the note stream, any bytes) and caption, then runs
 // the dialog modally. Every time it is shown it starts afresh: zoom 100 %, the
 // typing view, the fine pen, recording off, the default page, and noteData
-// loaded. After OK (result() == QDialog::Accepted) noteData holds the edited
-// note as a stream; after Cancel it is as the opener left it.
+// loaded with the caret at the start of its text. After OK (result() == QDialog::Accepted) noteData holds the edited
+// note as a stream (InkControl::saveStream: without an edit, the bytes it
+// held, unchanged); after Cancel it is as the opener left it.
 
 #include "device/ui/InkControl.h"
 

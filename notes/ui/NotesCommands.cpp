@@ -15,9 +15,15 @@ bool editContactNote(ContactScope &scope, Prompter &prompter, QWidget *parent)
         return false;
     CNotesDlg dialog(prompter, scope.root.documentsDir(), parent);
     dialog.caption = Texts::NotesCaptionPrefix + scope.current.text(PropId::FileAs);
-    dialog.noteData = scope.current.noteBlob;
+    const QByteArray opened = scope.current.noteBlob;
+    dialog.noteData = opened;
     for (;;) {
         if (prompter.exec(dialog) != QDialog::Accepted)
+            return false;
+        // The dialog gives back the bytes it was given when nothing was
+        // edited: then nothing is written, and a note another program stored
+        // meanwhile stays.
+        if (dialog.noteData == opened)
             return false;
         ContactChange change;
         change.note = dialog.noteData;

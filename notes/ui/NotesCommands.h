@@ -12,6 +12,7 @@ class QWidget;
 // record stays as the file holds it). When the store fails the user is told
 // why and the dialog opens again with what was written, until the note is
 // stored or the user cancels (which asks first whether the changes may be
-// lost). Returns true when a note was stored: the caller then shows the
-// contact afresh. Nothing happens without a contact.
+// lost). OK without an edit stores nothing. Returns true when a note was
+// stored: the caller then shows the contact afresh. Nothing happens without a
+// contact.
 bool editContactNote(ContactScope &scope, Prompter &prompter, QWidget *parent);

@@ -24,6 +24,10 @@ private slots:
     void roundTrip();
     void golden_data();
     void golden();
+    void zeroCharactersAreLeftOut_data();
+    void zeroCharactersAreLeftOut();
+    void editKeepsWhatItDoesNotRead_data();
+    void editKeepsWhatItDoesNotRead();
     void damagedStreams_keepTheirReadablePrefix();
     void randomStreams_loadWithoutFault();
 };
@@ -155,14 +159,17 @@ void NoteStreamTest::golden_data()
     // Typed in the detail box, or by an earlier version: text alone.
     QTest::newRow("typed text alone") << "typed-before-ink.note"
                                       << NoteContent{QStringLiteral("Typed in the detail box"), {}} << false;
-    // A later version: its unknown record and a stroke's extra bytes are
-    // skipped, both strokes read.
+    // A later version: both strokes read; its version, its unknown record
+    // (where it stood) and a stroke's extra bytes kept, so that writing the
+    // content gives the same bytes.
     QTest::newRow("later version")
         << "later-version.note"
         << NoteContent{QStringLiteral("v2"),
                        {stroke(InkPen::Fine, {QPointF(5, 5)}),
-                        InkStroke{InkPen::Medium, 3.0, 0xff0000ffu, {QPointF(1, 1), QPointF(2, 2)}}}}
-        << false;
+                        InkStroke{InkPen::Medium, 3.0, 0xff0000ffu, {QPointF(1, 1), QPointF(2, 2)}, "more"}},
+                       2,
+                       {InkRecord{7, "abc", 1}}}
+        << true;
 }
 
 // The golden streams read to their content, and this program writes the same
@@ -178,6 +185,116 @@ void NoteStreamTest::golden()
     QVERIFY(decodeNote(bytes) == content);
     if (writtenSo)
         QCOMPARE(encodeNote(content), bytes);
+}
+
+void NoteStreamTest::zeroCharactersAreLeftOut_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("kept");
+
+    const QChar zero(u'\0');
+    QTest::newRow("in the middle") << QStringLiteral("Call") + zero + QStringLiteral(" after six")
+                                   << QStringLiteral("Call after six");
+    QTest::newRow("first and last") << zero + QStringLiteral("x") + zero << QStringLiteral("x");
+    QTest::newRow("several, beside other characters")
+        << QStringLiteral("\u00e9") + zero + zero + QStringLiteral("\U0001F4DE") + zero + QStringLiteral("\n")
+        << QStringLiteral("\u00e9\U0001F4DE\n");
+    QTest::newRow("nothing else") << QString(3, zero) << QString();
+}
+
+// U+0000 cannot end the typed text early: it is left out, and the rest of
+// the text and the drawing read back whole.
+void NoteStreamTest::zeroCharactersAreLeftOut()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, kept);
+    const QList<InkStroke> drawing = manyStrokes(2, 3);
+    const QByteArray stream = encodeNote(NoteContent{typed, drawing});
+    QCOMPARE(stream, encodeNote(NoteContent{kept, drawing}));
+    const NoteContent read = decodeNote(stream);
+    QCOMPARE(read.typed, kept);
+    QVERIFY(read.strokes == drawing);
+    const QByteArray original = encodeNote(NoteContent{QStringLiteral("before"), drawing});
+    QCOMPARE(encodeNoteOver(original, NoteContent{typed, drawing}), stream);
+}
+
+namespace {
+
+enum class Edit { None, Text, AddStroke, RemoveFirstStroke };
+
+// `content` changed by `edit`.
+NoteContent edited(NoteContent content, Edit edit)
+{
+    switch (edit) {
+    case Edit::None: break;
+    case Edit::Text: content.typed += QStringLiteral(" and more"); break;
+    case Edit::AddStroke: content.strokes.append(stroke(InkPen::Broad, {QPointF(9, 9), QPointF(10, 12)})); break;
+    case Edit::RemoveFirstStroke: content.strokes.removeFirst(); break;
+    }
+    return content;
+}
+
+// The record of `strokes` as they stand in a drawing section.
+QByteArray strokeRecords(const QList<InkStroke> &strokes)
+{
+    return encodeInk(strokes).sliced(5);
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Edit)
+
+void NoteStreamTest::editKeepsWhatItDoesNotRead_data()
+{
+    QTest::addColumn<QByteArray>("original");
+    QTest::addColumn<Edit>("edit");
+    QTest::addColumn<QByteArray>("saved");
+
+    QFile golden(QFINDTESTDATA("data/golden/later-version.note"));
+    QVERIFY(golden.open(QIODevice::ReadOnly));
+    const QByteArray later = golden.readAll();
+    const QByteArray laterSection = later.sliced(later.indexOf('\0') + 1);
+    const QByteArray ours = encodeNote(NoteContent{QStringLiteral("v1"), manyStrokes(2, 3)});
+    const QByteArray oursSection = ours.sliced(ours.indexOf('\0') + 1);
+    const InkStroke added = stroke(InkPen::Broad, {QPointF(9, 9), QPointF(10, 12)});
+    // A stroke cut short at the end, a section of another program.
+    const QByteArray damaged = ours.chopped(3);
+    const QByteArray foreign = QByteArray("typed\0XXXX\x01\x02\x03", 13);
+    const auto behind = [](const char *typed, const QByteArray &section) { return typed + ('\0' + section); };
+
+    QTest::newRow("later version, kept") << later << Edit::None << later;
+    QTest::newRow("later version, typed") << later << Edit::Text << behind("v2 and more", laterSection);
+    // The new stroke comes last, after everything that was there.
+    QTest::newRow("later version, drawn") << later << Edit::AddStroke << later + strokeRecords({added});
+    // The unknown record stood after the first stroke: with it gone, after
+    // the last one there is.
+    const QByteArray secondStroke = laterSection.sliced(5 + 5 + 20 + 5 + 3);
+    QTest::newRow("later version, first stroke removed")
+        << later << Edit::RemoveFirstStroke
+        << QByteArray("v2\0TVIN\x02", 8) + secondStroke + QByteArray("\x07\x03\0\0\0abc", 8);
+    QTest::newRow("ours, kept") << ours << Edit::None << ours;
+    QTest::newRow("ours, typed") << ours << Edit::Text << behind("v1 and more", oursSection);
+    QTest::newRow("damaged, typed") << damaged << Edit::Text << behind("v1 and more", damaged.sliced(3));
+    QTest::newRow("damaged, kept") << damaged << Edit::None << damaged;
+    QTest::newRow("another program's section, typed")
+        << foreign << Edit::Text << behind("typed and more", foreign.sliced(6));
+    QTest::newRow("text alone, typed") << QByteArray("text") << Edit::Text
+                                       << encodeNote(NoteContent{QStringLiteral("text and more"), {}});
+}
+
+// A note read and written again as an edit of the bytes it came from keeps
+// what it does not read: all of it while nothing changed, the drawing
+// section while the ink did not change, and a later version's records and
+// stroke bytes when it did.
+void NoteStreamTest::editKeepsWhatItDoesNotRead()
+{
+    QFETCH(QByteArray, original);
+    QFETCH(Edit, edit);
+    QFETCH(QByteArray, saved);
+    const NoteContent content = edited(decodeNote(original), edit);
+    const QByteArray written = encodeNoteOver(original, content);
+    QCOMPARE(written, saved);
+    QVERIFY(decodeNote(written) == content);
 }
 
 // A stream cut anywhere, or with any byte flipped, keeps its typed text and

@@ -9,9 +9,14 @@
 #include <QClipboard>
 #include <QMimeData>
 #include <QPointingDevice>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QSignalSpy>
 #include <QTabletEvent>
 #include <QTest>
+#include <QTextCursor>
 #include <QTextEdit>
 #include <QUndoStack>
 
@@ -105,6 +110,7 @@ private slots:
     void caretStaysInView();
     void zoomClampsAndScalesTogether_data();
     void zoomClampsAndScalesTogether();
+    void zoomKeepsTheViewInALongNote();
     void pageSettingsAreClamped_data();
     void pageSettingsAreClamped();
     void streamRoundTrip_data();
@@ -112,6 +118,8 @@ private slots:
     void loadStartsANewHistory();
     void viewSwitchKeepsContent();
     void cutAndPasteText();
+    void longRunsWrapAnywhere_data();
+    void longRunsWrapAnywhere();
     void cutCopyAndPasteStrokes();
     void eraseAllIsOneStep();
     void strokeShowsWhereItWasDrawn_data();
@@ -310,6 +318,24 @@ void TestInkControl::zoomClampsAndScalesTogether()
     QCOMPARE(changed.count(), 0); // zoom is a way of looking, not a change
 }
 
+// Zoom lays a long text out afresh; the view stays on the part it showed.
+void TestInkControl::zoomKeepsTheViewInALongNote()
+{
+    InkControl control;
+    show(control);
+    control.loadStream(encodeNote({QStringLiteral("a line of words to wrap on the page\n").repeated(5000), {}}));
+    QTRY_VERIFY(control.textEditor()->document()->lastBlock().layout()->lineCount() > 0);
+    QScrollBar *down = control.findChild<QScrollArea *>()->verticalScrollBar();
+    QTRY_VERIFY(down->maximum() > 50000);
+    down->setValue(down->maximum() / 2);
+    const int shown = down->value();
+
+    control.setZoom(200);
+    QCOMPARE(down->value(), shown * 2);
+    control.setZoom(100);
+    QCOMPARE(down->value(), shown);
+}
+
 void TestInkControl::pageSettingsAreClamped_data()
 {
     QTest::addColumn<InkControl::PageSettings>("asked");
@@ -436,6 +462,46 @@ void TestInkControl::cutAndPasteText()
     QCOMPARE(control.typedText(), QString());
     control.undo();
     QCOMPARE(control.typedText(), QStringLiteral("hello world"));
+}
+
+void TestInkControl::longRunsWrapAnywhere_data()
+{
+    QTest::addColumn<QStringList>("loads");  // typed texts loaded one after another
+    QTest::addColumn<QString>("pasted");     // then put in at the caret
+    QTest::addColumn<bool>("anywhere");
+
+    const QString run(2000, u'r');
+    const QString words = QStringLiteral("a few words ").repeated(200);
+    QTest::newRow("words") << QStringList{words} << QString() << false;
+    QTest::newRow("a long run") << QStringList{words + run} << QString() << true;
+    QTest::newRow("a run at the limit") << QStringList{run.left(1024)} << QString() << false;
+    QTest::newRow("words after a long run") << QStringList{run, words} << QString() << false;
+    QTest::newRow("a long run pasted") << QStringList{words} << run << true;
+    QTest::newRow("a pasted run joining one") << QStringList{run.left(1000)} << run.left(100) << true;
+    QTest::newRow("words pasted") << QStringList{words} << words << false;
+}
+
+// A text that holds a run too long to be a word is wrapped anywhere, whether
+// it was loaded or put in; the next load chooses afresh.
+void TestInkControl::longRunsWrapAnywhere()
+{
+    QFETCH(QStringList, loads);
+    QFETCH(QString, pasted);
+    QFETCH(bool, anywhere);
+
+    InkControl control;
+    show(control);
+    for (const QString &typed : std::as_const(loads))
+        control.loadStream(encodeNote({typed, {}}));
+    if (!pasted.isEmpty()) {
+        QTextCursor end = control.textEditor()->textCursor();
+        end.movePosition(QTextCursor::End);
+        control.textEditor()->setTextCursor(end);
+        control.textEditor()->insertPlainText(pasted);
+    }
+    QCOMPARE(control.typedText(), loads.last() + pasted);
+    QCOMPARE(control.textEditor()->wordWrapMode(),
+             anywhere ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere);
 }
 
 void TestInkControl::cutCopyAndPasteStrokes()

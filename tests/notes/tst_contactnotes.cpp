@@ -18,6 +18,7 @@
 #include "widgets/TitleRow.h"
 
 #include <QAction>
+#include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -39,6 +40,14 @@ QHash<QString, std::optional<QByteArray>> storedNotes(const TempDataRoot &root)
             notes.insert(store.currentRecord().text(PropId::LastName), store.currentRecord().blob(PropId::Note));
     }
     return notes;
+}
+
+// A note as a later version writes it: a record and stroke bytes this
+// version does not read.
+QByteArray laterVersionNote()
+{
+    QFile golden(QFINDTESTDATA("data/golden/later-version.note"));
+    return golden.open(QIODevice::ReadOnly) ? golden.readAll() : QByteArray();
 }
 
 // Plays the user in the notes dialog: types `text`, draws one stroke in the
@@ -73,6 +82,8 @@ private slots:
     void notesButtonStoresTheSelectedContactsNote();
     void anExistingNoteOpensAndCancelChangesNothing();
     void aNoteThatCannotBeStoredIsToldAndKept();
+    void aLaterVersionsNoteIsKept_data();
+    void aLaterVersionsNoteIsKept();
 
 private:
     CTelvaneView *start();
@@ -93,6 +104,9 @@ void TestContactNotes::init()
     cole.setBlob(PropId::Note, encodeNote(NoteContent{QStringLiteral("Owes a call"), {}}));
     ObjectId oid = 0;
     QVERIFY(store.add(cole, oid));
+    ContactRecord dale = ContactBuilder().last("Dale").fileAs("Dale, Di").record();
+    dale.setBlob(PropId::Note, laterVersionNote());
+    QVERIFY(store.add(dale, oid));
 }
 
 CTelvaneView *TestContactNotes::start()
@@ -207,6 +221,40 @@ void TestContactNotes::aNoteThatCannotBeStoredIsToldAndKept()
     QCOMPARE(noteTypedText(reopened), QStringLiteral("Keep this"));
     QCOMPARE(decodeNote(reopened).strokes.size(), 1);
     QVERIFY(!storedNotes(m_program->dataRoot()).contains("Ames"));
+}
+
+void TestContactNotes::aLaterVersionsNoteIsKept_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QByteArray>("stored");
+
+    const QByteArray later = laterVersionNote();
+    QVERIFY(later.startsWith(QByteArray("v2\0", 3)));
+    QTest::newRow("OK without an edit") << QString() << later;
+    QTest::newRow("typed") << QStringLiteral("Note: ") << "Note: " + later;
+}
+
+// OK on a note a later version wrote: without an edit nothing is written to
+// the contacts; with one, the note keeps everything this version does not
+// read.
+void TestContactNotes::aLaterVersionsNoteIsKept()
+{
+    QFETCH(QString, typed);
+    QFETCH(QByteArray, stored);
+    CTelvaneView *view = start();
+    QVERIFY(view);
+    selectContact(view, "Dale");
+    const std::uint64_t revision = view->store().revision();
+    m_program->prompter().dialogAnswers << [typed](QDialog &dialog) {
+        auto &notes = static_cast<CNotesDlg &>(dialog);
+        QTest::keyClicks(notes.inkControl()->textEditor(), typed);
+        QTest::mouseClick(notes.findChild<TitleRow *>()->okButton(), Qt::LeftButton);
+        return dialog.result();
+    };
+    QTest::mouseClick(view->notesButton(), Qt::LeftButton);
+
+    QCOMPARE(storedNotes(m_program->dataRoot()).value("Dale"), std::optional<QByteArray>(stored));
+    QCOMPARE(view->store().revision() == revision, typed.isEmpty());
 }
 
 QTEST_MAIN(TestContactNotes)

@@ -23,7 +23,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextEdit>
+#include <QTextLayout>
 
 #include <sys/stat.h>
 
@@ -62,6 +64,8 @@ private slots:
     void cleanup();
 
     void startsAfreshAtEveryShow();
+    void longNoteOpens_data();
+    void longNoteOpens();
     void zoomButtons_data();
     void zoomButtons();
     void styleAndViewCycle();
@@ -75,6 +79,8 @@ private slots:
     void cancelAsksFirst_data();
     void cancelAsksFirst();
     void okReturnsTheSerialisedNote();
+    void okKeepsWhatALaterVersionWrote_data();
+    void okKeepsWhatALaterVersionWrote();
     void pictureShowsButtonsAndInk();
 
 private:
@@ -131,6 +137,52 @@ void TestNotesDialog::startsAfreshAtEveryShow()
     QCOMPARE(button(dialog, Ids::IDC_NOTE_VIEW)->text(), QStringLiteral("Type"));
     QCOMPARE(ink->typedText(), QStringLiteral("Ring before noon ☺"));
     QCOMPARE(dialog->windowTitle(), QString());
+}
+
+void TestNotesDialog::longNoteOpens_data()
+{
+    QTest::addColumn<QByteArray>("note");
+    QTest::addColumn<bool>("wrapAnywhere");
+
+    QByteArray words = QByteArray("words ").repeated(256 * 1024 / 6);
+    for (qsizetype at = 71; at < words.size(); at += 72)
+        words[at] = '\n';
+    QTest::newRow("256 KB without a blank") << QByteArray(256 * 1024, 'x') << true;
+    QTest::newRow("256 KB of words in lines") << words << false;
+    QTest::newRow("a long run after the words") << words + QByteArray(4096, 'y') << true;
+}
+
+// A long note opens with its text whole: a run too long to be a word wrapped
+// anywhere, the caret at the start, and the page reaching the end of the
+// text once the rest is laid out.
+void TestNotesDialog::longNoteOpens()
+{
+    QFETCH(QByteArray, note);
+    QFETCH(bool, wrapAnywhere);
+    m_dialog->hide();
+    m_dialog->noteData = note;
+    m_dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_dialog.get()));
+
+    InkControl *ink = m_dialog->inkControl();
+    QTextEdit *edit = ink->textEditor();
+    QCOMPARE(ink->typedText(), QString::fromLatin1(note));
+    QCOMPARE(edit->wordWrapMode(), wrapAnywhere ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere);
+    QCOMPARE(edit->textCursor().position(), 0);
+    // Shown: the first paragraph in lines no wider than the page.
+    const QTextBlock first = edit->document()->firstBlock();
+    QVERIFY(first.layout()->lineCount() > 1);
+    QVERIFY(first.layout()->lineAt(0).textLength() < first.length() - 1);
+    QVERIFY(first.layout()->lineAt(0).naturalTextWidth() <= edit->lineWrapColumnOrWidth());
+    QVERIFY(!m_dialog->grab().isNull());
+
+    QTRY_VERIFY(edit->document()->lastBlock().layout()->lineCount() > 0);
+    const double textBottom = edit->geometry().top() + edit->document()->size().height();
+    QTRY_VERIFY(ink->penSurface()->height() >= textBottom);
+
+    // OK without an edit gives the note back as it came.
+    QTest::mouseClick(m_dialog->findChild<TitleRow *>()->okButton(), Qt::LeftButton);
+    QCOMPARE(m_dialog->noteData, note);
 }
 
 void TestNotesDialog::zoomButtons_data()
@@ -376,6 +428,52 @@ void TestNotesDialog::okReturnsTheSerialisedNote()
     QCOMPARE(note.strokes.last().points.first(), QPointF(5, 200));
     QCOMPARE(note.strokes.last().style, InkPen::Fine);
     QCOMPARE(dialog->noteData, ink->saveStream());
+}
+
+void TestNotesDialog::okKeepsWhatALaterVersionWrote_data()
+{
+    QTest::addColumn<QString>("typed"); // put in at the start of the text
+    QTest::addColumn<bool>("draws");
+
+    QTest::newRow("no edit") << QString() << false;
+    QTest::newRow("typed") << QStringLiteral("Urgent ") << false;
+    QTest::newRow("typed with a zero character") << QStringLiteral("Ur") + QChar(u'\0') + QStringLiteral("gent ")
+                                                << false;
+    QTest::newRow("drawn") << QString() << true;
+}
+
+// A note a later version wrote comes back from OK byte for byte without an
+// edit; after one, with the records and stroke bytes this version does not
+// read, and never with a zero character in its typed text.
+void TestNotesDialog::okKeepsWhatALaterVersionWrote()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, draws);
+    QFile golden(QFINDTESTDATA("data/golden/later-version.note"));
+    QVERIFY(golden.open(QIODevice::ReadOnly));
+    const QByteArray later = golden.readAll();
+    m_dialog->hide();
+    m_dialog->noteData = later;
+    m_dialog->show();
+    InkControl *ink = m_dialog->inkControl();
+    ink->textEditor()->insertPlainText(typed);
+    QCOMPARE(ink->typedText(), typed + decodeNote(later).typed); // the page holds what was put in
+    if (draws) {
+        click(m_dialog.get(), Ids::IDC_NOTE_VIEW);
+        drawStroke(ink, {QPointF(30, 100), QPointF(80, 120)});
+    }
+    QTest::mouseClick(m_dialog->findChild<TitleRow *>()->okButton(), Qt::LeftButton);
+
+    const QByteArray kept = m_dialog->noteData;
+    const NoteContent read = decodeNote(kept);
+    const NoteContent before = decodeNote(later);
+    QCOMPARE(read.typed, QString(typed).remove(QChar(u'\0')) + before.typed);
+    QCOMPARE(read.inkVersion, before.inkVersion);
+    QVERIFY(read.otherRecords == before.otherRecords);
+    QVERIFY(read.strokes.first(before.strokes.size()) == before.strokes);
+    QCOMPARE(read.strokes.size(), before.strokes.size() + (draws ? 1 : 0));
+    if (!draws) // the drawing section as it came, behind the text
+        QCOMPARE(kept, read.typed.toUtf8() + later.sliced(later.indexOf('\0')));
 }
 
 // The grabbed dialog shows the buttons on their colours and the ink where it
