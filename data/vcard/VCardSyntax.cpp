@@ -1078,7 +1078,10 @@ private:
                 ++next;
                 continue;
             }
-            if (base64 && looksLikeBase64Line(line)) {
+            // 2.1 writers may end a base64 value with its lines unfolded. A
+            // later version folds it; there such a line is the next property
+            // (whose name may be folded, so its first line has no ':').
+            if (base64 && card.version == Version::V21 && looksLikeBase64Line(line)) {
                 startJoin();
                 m_value.append(line);
                 spent(line.size());

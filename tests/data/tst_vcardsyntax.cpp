@@ -172,6 +172,9 @@ void TestVCardSyntax::parsesQuirks_data()
         << QByteArray("BEGIN:VCARD\r\nVERSION:3.0\r\nPHOTO;ENCODING=b;TYPE=PNG:aGVs\n  bG8g\n d29ybGQh\r\n"
                       "FN:x\r\nEND:VCARD\r\n")
         << v30 << QStringList{"PHOTO;TYPE=PNG:<b64>" + QString::fromLatin1(b64("hello world!")), "FN:x"};
+    QTest::newRow("3.0 b then a property whose name is folded")
+        << QByteArray("BEGIN:VCARD\r\nVERSION:3.0\r\nPHOTO;ENCODING=b:aGk=\r\nNO\r\n TE:v\r\nEND:VCARD\r\n") << v30
+        << QStringList{"PHOTO:<b64>aGk=", "NOTE:v"};
     QTest::newRow("bare b parameter")
         << QByteArray("BEGIN:VCARD\r\nVERSION:3.0\r\nKEY;b:aGk=\r\nEND:VCARD\r\n") << v30
         << QStringList{"KEY:<b64>aGk="};
