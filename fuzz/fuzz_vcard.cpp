@@ -76,10 +76,15 @@ void print(const char *title, const SeenContact &contact)
     std::fprintf(stderr, "%s\n", title);
     for (const auto &[ident, type, value] : contact.properties)
         std::fprintf(stderr, "  %04x %d %s\n", ident, type, value.toHex().constData());
-    for (const vcard::KeptProperty &kept : contact.extras.kept)
-        std::fprintf(stderr, "  kept in slot %d: %s;%s:%s (%d claims)\n", int(kept.slot),
-                     qPrintable(kept.property.group), kept.property.name.toUtf8().toHex().constData(),
-                     qPrintable(kept.property.value), int(kept.claims.size()));
+    for (const vcard::KeptProperty &kept : contact.extras.kept) {
+        QString params;
+        for (const vcard::Parameter &param : kept.property.params)
+            params += u';' + param.name + u'=' + param.values.join(u'|');
+        std::fprintf(stderr, "  kept in slot %d: %s.%s%s:%s data %s (%d claims)\n", int(kept.slot),
+                     qPrintable(kept.property.group), qPrintable(kept.property.name), qPrintable(params),
+                     qPrintable(kept.property.value), kept.property.data.toHex().constData(),
+                     int(kept.claims.size()));
+    }
 }
 
 void checkContactsRoundTrip(const std::vector<ContactRecord> &contacts, vcard::Version version)

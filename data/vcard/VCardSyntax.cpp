@@ -1113,6 +1113,9 @@ private:
         if (base64) {
             p.data = decodeBase64(value, &broken);
             p.binary = true;
+            // The value is binary whatever a VALUE said; a 4.0 card says so
+            // with VALUE=uri, which a VALUE kept here would contradict.
+            p.params.removeIf([](const Parameter &param) { return param.name == u"VALUE"; });
             if (broken)
                 problem(QStringLiteral("A base64 value holds characters that are not base64; they were skipped."));
         } else if (qp) {

@@ -175,6 +175,9 @@ void TestVCardSyntax::parsesQuirks_data()
     QTest::newRow("3.0 b then a property whose name is folded")
         << QByteArray("BEGIN:VCARD\r\nVERSION:3.0\r\nPHOTO;ENCODING=b:aGk=\r\nNO\r\n TE:v\r\nEND:VCARD\r\n") << v30
         << QStringList{"PHOTO:<b64>aGk=", "NOTE:v"};
+    QTest::newRow("a binary value's VALUE goes")
+        << QByteArray("BEGIN:VCARD\r\nVERSION:3.0\r\nPHOTO;VALUE=text;ENCODING=b;TYPE=JPEG:aGk=\r\nEND:VCARD\r\n")
+        << v30 << QStringList{"PHOTO;TYPE=JPEG:<b64>aGk="};
     QTest::newRow("bare b parameter")
         << QByteArray("BEGIN:VCARD\r\nVERSION:3.0\r\nKEY;b:aGk=\r\nEND:VCARD\r\n") << v30
         << QStringList{"KEY:<b64>aGk="};
