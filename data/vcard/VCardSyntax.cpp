@@ -887,15 +887,13 @@ bool readDataUri(Property &p)
     return true;
 }
 
-// A property whose data: URI value is binary: PHOTO, LOGO, SOUND and KEY in
-// every version (older cards carry such URIs too, and the same photo must
-// read the same from a 3.0 and a 4.0 card), and in 4.0 any property that
-// carries VALUE=uri (as the writer writes every other binary property).
-bool mayHoldDataUri(const Property &p, Version version)
+// A property whose data: URI value is binary, in every version (a property
+// must read the same from a 3.0 and a 4.0 card): PHOTO, LOGO, SOUND and KEY
+// always, any other property when it carries VALUE=uri (as the 4.0 writer
+// writes every other binary property).
+bool mayHoldDataUri(const Property &p)
 {
-    if (isBinaryMediaProperty(p.name))
-        return true;
-    return version == Version::V40 && p.param(u"VALUE").compare(u"uri", Qt::CaseInsensitive) == 0;
+    return isBinaryMediaProperty(p.name) || p.param(u"VALUE").compare(u"uri", Qt::CaseInsensitive) == 0;
 }
 
 class Reader
@@ -1131,7 +1129,7 @@ private:
         }
         if (!base64 && broken)
             problem(QStringLiteral("A value is not valid in its character set; it was read as Latin-1."));
-        if (!base64 && mayHoldDataUri(p, card.version))
+        if (!base64 && mayHoldDataUri(p))
             readDataUri(p);
         card.properties.append(std::move(p));
         return next;

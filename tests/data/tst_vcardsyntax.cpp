@@ -185,9 +185,10 @@ void TestVCardSyntax::parsesQuirks_data()
         << QByteArray("BEGIN:VCARD\r\nVERSION:4.0\r\nPHOTO:data:image/png;base64\\,aGk=\r\n"
                       "LOGO;TYPE=work;VALUE=uri:data:image/gif;base64,aGk=\r\nEND:VCARD\r\n")
         << v40 << QStringList{"PHOTO;TYPE=PNG:<b64>aGk=", "LOGO;TYPE=work:<b64>aGk="};
-    QTest::newRow("3.0 photo data uri is binary too")
-        << QByteArray("BEGIN:VCARD\r\nVERSION:3.0\r\nPHOTO;VALUE=uri:data:image/png;base64,aGk=\r\nEND:VCARD\r\n")
-        << v30 << QStringList{"PHOTO;TYPE=PNG:<b64>aGk="};
+    QTest::newRow("3.0 data uris are binary too")
+        << QByteArray("BEGIN:VCARD\r\nVERSION:3.0\r\nPHOTO;VALUE=uri:data:image/png;base64,aGk=\r\n"
+                      "TEL;VALUE=uri:data:;base64,aGk=\r\nEND:VCARD\r\n")
+        << v30 << QStringList{"PHOTO;TYPE=PNG:<b64>aGk=", "TEL:<b64>aGk="};
     QTest::newRow("4.0 uri that is not data stays text")
         << QByteArray("BEGIN:VCARD\r\nVERSION:4.0\r\nPHOTO:http://x.example/p.jpg\r\nEND:VCARD\r\n") << v40
         << QStringList{"PHOTO:http://x.example/p.jpg"};
