@@ -593,6 +593,10 @@ private:
             name = names[7];
         else
             return -1;
+        // The writer writes nothing for an empty field, so an empty property
+        // is never plain: it is kept, and holds its place before later ones.
+        if (value.isEmpty())
+            return 0;
         for (const QChar c : original.value)
             if (c == u'\\' || c == u'\n' || c == u'\r')
                 return -1;
