@@ -465,10 +465,25 @@ private:
             return toModernRaw(p.value, Version::V21);
         if (!p.value.contains(u'\n') && !p.value.contains(u'\r'))
             return p.value;
-        QString raw = p.value;
-        raw.replace(QLatin1String("\r\n"), QLatin1String("\\n"));
-        raw.replace(u'\r', QLatin1String("\\n"));
-        raw.replace(u'\n', QLatin1String("\\n"));
+        // Each line break becomes "\n"; a backslash left alone before it (an
+        // odd run) is doubled first, or the two would read as "\\" and "n".
+        QString raw;
+        raw.reserve(p.value.size() + 8);
+        qsizetype backslashes = 0;
+        for (qsizetype i = 0; i < p.value.size(); ++i) {
+            const QChar c = p.value.at(i);
+            if (c == u'\r' || c == u'\n') {
+                if (c == u'\r' && i + 1 < p.value.size() && p.value.at(i + 1) == u'\n')
+                    ++i;
+                if (backslashes % 2 != 0)
+                    raw += u'\\';
+                raw += QLatin1String("\\n");
+                backslashes = 0;
+                continue;
+            }
+            backslashes = c == u'\\' ? backslashes + 1 : 0;
+            raw += c;
+        }
         return raw;
     }
     // A text value with its line breaks as a 3.0 or 4.0 card carries them

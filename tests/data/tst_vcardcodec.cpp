@@ -374,6 +374,8 @@ void TestVCardCodec::cardContactRoundTrip_data()
     QTest::newRow("an empty file-as with a group") << QByteArray("N:Doe;Jo;;;\r\nitem1.X-FILE-AS:\r\n") << true;
     QTest::newRow("an empty title before a title")
         << QByteArray("N:Doe;Jo;;;\r\nTITLE:\r\nTITLE:Boss\r\n") << true;
+    QTest::newRow("a backslash before a line break")
+        << QByteArray("N:Doe;Jo;;;\r\nNOTE;X-A=1;ENCODING=QUOTED-PRINTABLE:a\\=0D=0Ab\r\n") << false;
     // U+FEFF is a character of the text here, not a byte-order mark.
     QTest::newRow("a zero-width no-break space starting a name")
         << QByteArray("N:Lee;\xEF\xBB\xBFx\r\nFN:\xEF\xBB\xBFx Lee\r\n") << true;
