@@ -1155,7 +1155,11 @@ void CardWriterJob::write()
 
     QString formattedName;
     QList<Property> out;
-    for (int s = int(Slot::Name); s <= int(Slot::FileAs); ++s) {
+    for (int k = int(Slot::Name); k <= int(Slot::FileAs); ++k) {
+        // The business fax goes before the home fax: a fax number that says
+        // neither takes the business fax first when read, so two such kept
+        // numbers come back to the fields they came from.
+        const int s = k == int(Slot::HomeFax) ? int(Slot::BusinessFax) : k == int(Slot::BusinessFax) ? int(Slot::HomeFax) : k;
         const Slot slot = Slot(s);
         const SlotFields fields = slotFields(slot);
         std::array<QString, 6> values;

@@ -374,6 +374,8 @@ void TestVCardCodec::cardContactRoundTrip_data()
     QTest::newRow("an empty file-as with a group") << QByteArray("N:Doe;Jo;;;\r\nitem1.X-FILE-AS:\r\n") << true;
     QTest::newRow("an empty title before a title")
         << QByteArray("N:Doe;Jo;;;\r\nTITLE:\r\nTITLE:Boss\r\n") << true;
+    QTest::newRow("two faxes that say neither home nor work")
+        << QByteArray("N:Doe;Jo;;;\r\nTEL;TYPE=FAX;X-A=1:1\r\nTEL;TYPE=FAX;X-A=2:2\r\n") << true;
     QTest::newRow("a backslash before a line break")
         << QByteArray("N:Doe;Jo;;;\r\nNOTE;X-A=1;ENCODING=QUOTED-PRINTABLE:a\\=0D=0Ab\r\n") << false;
     // U+FEFF is a character of the text here, not a byte-order mark.

@@ -1,13 +1,16 @@
 // Mutated real-world cards: the shared corpus's cards with bytes flipped,
 // cut off, line breaks, '=', '\', ';' and ':' put in and lines doubled or
 // dropped, from a fixed seed. Each is read as contacts, the contacts written
-// (3.0 and 4.0) and read again, without a crash or a sanitizer report; the
-// cards the writer makes read back to exactly the same properties.
+// (3.0 and 4.0) and read again, without a crash or a sanitizer report, as the
+// same contacts; the cards the writer makes read back to exactly the same
+// properties.
 //
 // The trial stops after a number of cases or a few seconds, whichever comes
 // first, so that it stays short in every run; TELVANE_LONG_TRIALS=1 runs many
 // more (and TELVANE_MUTATION_SEED picks another seed).
 
+#include "data/ContactRecord.h"
+#include "data/vcard/CardExtras.h"
 #include "data/vcard/VCardCodec.h"
 #include "support/VCardSupport.h"
 #include "data/vcard/VCardSyntax.h"
@@ -98,6 +101,44 @@ private slots:
     void mutatedCorpusCards();
 };
 
+namespace {
+
+// Empty when two contacts are the same to whoever reads them: the same
+// properties (the card extras aside, in any order) and the same kept card
+// properties; else what each has that the other lacks.
+QByteArray contactDifference(const ContactRecord &first, const ContactRecord &again)
+{
+    auto lines = [](const ContactRecord &record) {
+        QList<QByteArray> out;
+        record.forEachProperty([&](const ContactRecord::PropertyView &p) {
+            if (p.ident != PropId::CardExtras)
+                out.append(QByteArray::number(p.ident, 16) + ' ' + p.value.toByteArray().toHex());
+        });
+        std::sort(out.begin(), out.end());
+        for (const KeptProperty &kept : cardExtrasOf(record).kept) {
+            QByteArray line = "kept " + QByteArray::number(int(kept.slot)) + ' ' + render(kept.property).toUtf8();
+            for (const FieldClaim &claim : kept.claims)
+                line += " [" + QByteArray::number(claim.ident, 16) + '=' + claim.value.toUtf8() + ']';
+            out.append(line);
+        }
+        return out;
+    };
+    const QList<QByteArray> a = lines(first), b = lines(again);
+    if (a == b)
+        return {};
+    QByteArray difference = "first read:";
+    for (const QByteArray &line : a)
+        if (!b.contains(line))
+            difference += "\n  " + line;
+    difference += "\nread again:";
+    for (const QByteArray &line : b)
+        if (!a.contains(line))
+            difference += "\n  " + line;
+    return difference;
+}
+
+} // namespace
+
 void TestVCardMutation::mutatedCorpusCards()
 {
     if (corpusDir().isEmpty())
@@ -146,6 +187,10 @@ void TestVCardMutation::mutatedCorpusCards()
                      (label + "contacts written " + QByteArray::number(read.contacts.size()) + ", read back "
                       + QByteArray::number(again.contacts.size()))
                          .constData());
+            for (size_t i = 0; i < read.contacts.size(); ++i) {
+                const QByteArray difference = contactDifference(read.contacts[i], again.contacts[i]);
+                QVERIFY2(difference.isEmpty(), (label + "a contact read back otherwise:\n" + difference).constData());
+            }
         }
     }
     qInfo("%d mutated cases (seed %u), %lld contacts read", cases, seedOk ? seed : 20261216u,
