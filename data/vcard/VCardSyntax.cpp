@@ -1539,10 +1539,10 @@ void CardWriter::endCard()
 
 QString utf8Text(QByteArrayView v)
 {
-    QString text = QString::fromUtf8(v);
-    if (v.startsWith("\xEF\xBB\xBF") && !text.startsWith(QChar(0xFEFF)))
-        text.prepend(QChar(0xFEFF));
-    return text;
+    if (!v.startsWith("\xEF\xBB\xBF"))
+        return QString::fromUtf8(v);
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    return decoder.decode(v);
 }
 
 } // namespace vcard

@@ -380,7 +380,7 @@ void TestVCardCodec::cardContactRoundTrip_data()
         << QByteArray("N:Doe;Jo;;;\r\nNOTE;X-A=1;ENCODING=QUOTED-PRINTABLE:a\\=0D=0Ab\r\n") << false;
     // U+FEFF is a character of the text here, not a byte-order mark.
     QTest::newRow("a zero-width no-break space starting a name")
-        << QByteArray("N:Lee;\xEF\xBB\xBFx\r\nFN:\xEF\xBB\xBFx Lee\r\n") << true;
+        << QByteArray("N:Lee;\xEF\xBB\xBF\xEF\xBB\xBFx\r\nFN:\xEF\xBB\xBFx Lee\r\n") << true;
     // Binary whichever version carries it: 3.0 writes it back as base64.
     QTest::newRow("a photo as a data URI") << QByteArray("N:Doe;Jo;;;\r\nPHOTO;VALUE=uri:data:image/png;base64,aGk=\r\n")
                                            << false;
