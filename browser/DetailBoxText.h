@@ -14,16 +14,13 @@
 // At most this many UTF-16 code units of a note are shown; a longer note shows
 // its start followed by DetailBoxEllipsis.
 inline constexpr qsizetype DetailBoxMaxLength = 65536;
-// A run of more than this many code units without a blank, tab or line break
-// is wrapped anywhere rather than at word boundaries.
-inline constexpr qsizetype DetailBoxMaxUnbrokenRun = MaxUnbrokenRun;
 inline constexpr char16_t DetailBoxEllipsis = u'\u2026';
 
 struct DetailBoxText
 {
     QString text;              // what the box shows
     bool shortened = false;    // text is the note's start and the ellipsis, not the whole note
-    bool wrapAnywhere = false; // text holds an unbroken run longer than DetailBoxMaxUnbrokenRun
+    bool wrapAnywhere = false; // text holds an unbroken run longer than MaxUnbrokenRun
 };
 
 // The shown form of `note`. A note of at most DetailBoxMaxLength code units is

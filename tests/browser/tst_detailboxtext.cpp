@@ -21,7 +21,7 @@ void TestDetailBoxText::shownForm_data()
     QTest::addColumn<bool>("wrapAnywhere");
 
     const QString ellipsis{QChar(DetailBoxEllipsis)};
-    const qsizetype maxRun = DetailBoxMaxUnbrokenRun;
+    const qsizetype maxRun = MaxUnbrokenRun;
     const QString run(maxRun, u'x');
 
     QTest::newRow("empty") << QString() << QString() << false;
