@@ -1,7 +1,7 @@
 # telvane-ui: the windows, dialogs, drawing and device widgets; and the program.
 
 set(TELVANE_UI_SOURCES)
-foreach(folder IN LISTS TELVANE_CORE_FOLDERS ITEMS app widgets)
+foreach(folder IN LISTS TELVANE_CORE_FOLDERS ITEMS sync app widgets)
   if(folder STREQUAL "app" OR folder STREQUAL "widgets")
     file(GLOB found CONFIGURE_DEPENDS ${folder}/*.h ${folder}/*.cpp)
   else()
@@ -12,7 +12,7 @@ endforeach()
 list(REMOVE_ITEM TELVANE_UI_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/app/main.cpp)
 add_library(telvane-ui STATIC ${TELVANE_UI_SOURCES})
 target_include_directories(telvane-ui PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
-target_link_libraries(telvane-ui PUBLIC telvane-core Qt6::Gui Qt6::Widgets)
+target_link_libraries(telvane-ui PUBLIC telvane-core telvane-sync Qt6::Gui Qt6::Widgets)
 
 add_executable(telvane app/main.cpp)
 target_link_libraries(telvane PRIVATE telvane-ui)

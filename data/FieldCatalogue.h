@@ -98,6 +98,10 @@ inline constexpr std::uint16_t Categories = 0x7E01;
 // What a received vCard held that no field of the catalogue takes (blob; see
 // data/vcard/CardExtras.h).
 inline constexpr std::uint16_t CardExtras = 0x7E02;
+// The contact's lasting identity (text): the UID of its cards. Given when the
+// contact is made (a card's own UID is kept), never changed afterwards; two
+// copies of one contact on two devices or on a server share it.
+inline constexpr std::uint16_t Uid = 0x7E03;
 } // namespace PropId
 
 // One property of the catalogue: its ident, its value type, what it means and

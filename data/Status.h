@@ -24,6 +24,9 @@ public:
         AccessDenied,  // the program may not read (or write) the file
         NewerVersion,  // the file was written by a newer version of the program
         ForeignLog,    // the leftover log beside the file belongs to another file
+        Network,       // a server could not be reached, refused us or failed
+        Refused,       // what a server answered was not taken (not a card, too large, outside its place)
+        Cancelled,     // the user stopped the work; what was done so far is kept
     };
 
     Status() = default;

@@ -1,7 +1,9 @@
 # Checks the include arrows of the house: no core file (the root of a subsystem
 # folder) includes a header of app/, widgets/ or a ui/ folder; widgets/
 # includes no window (app/ or ui/); and only browser/ and app/ include
-# browser/: commands get a ContactScope and plain values, never the session.
+# browser/: commands get a ContactScope and plain values, never the session;
+# only app/ and sync/ include sync/ (the sync is a library of its own, above the
+# store and the codec).
 # Run as: cmake -DROOT=<source dir> -P HouseArrows.cmake
 set(wrong "")
 
@@ -21,10 +23,12 @@ function(forbid forbidden)
 endfunction()
 
 forbid("#include \"(app/|widgets/|[a-z]+/ui/)" data data/vcard device settings browser filters editor pim notes res
-       res/templates)
+       res/templates sync)
 forbid("#include \"(app/|[a-z]+/ui/)" widgets)
 forbid("#include \"browser/" data data/vcard device device/ui settings settings/ui filters filters/ui editor editor/ui
        pim pim/ui notes notes/ui widgets res res/templates)
+forbid("#include \"sync/" data data/vcard device device/ui settings settings/ui browser browser/ui filters filters/ui
+       editor editor/ui pim pim/ui notes notes/ui widgets res res/templates)
 if(wrong)
   message(FATAL_ERROR "Includes against the house's arrows:\n${wrong}")
 endif()
