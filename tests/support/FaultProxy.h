@@ -1,0 +1,72 @@
+#pragma once
+
+// A loopback relay of the test's own between a client and a server (HTTP/1.x
+// over plain TCP), which passes every exchange through unchanged unless a
+// rule says otherwise. It runs on a thread of its own, so a client that
+// blocks the test's thread (it waits in a local event loop) still gets its
+// answers.
+//
+// A rule matches a request by its method and a part of its path, and fires
+// for the matching requests after `skip` of them, `times` times:
+//   DropResponse: the request goes to the server, which acts on it; its
+//                 answer is read whole and thrown away, and the client's
+//                 connection is closed without a byte (the answer was lost).
+//   CutBody:      the answer goes back with its head and only half its body,
+//                 then the connection closes.
+//   Answer500, Answer503, Answer412: the request never reaches the server;
+//                 the client gets that status (503 with Retry-After:
+//                 retryAfterSeconds).
+//   ReplaceBody:  the request goes to the server; the client gets the
+//                 server's status and head with `body` as the body (its
+//                 Content-Length set to it): a hostile server's answer.
+
+#include <QByteArray>
+#include <QList>
+#include <QMutex>
+#include <QString>
+#include <QUrl>
+
+#include <memory>
+
+class FaultProxyWorker;
+class QThread;
+
+class FaultProxy final
+{
+public:
+    enum class Fault { DropResponse, CutBody, Answer500, Answer503, Answer412, ReplaceBody };
+    struct Rule
+    {
+        QByteArray method;      // "PUT", "REPORT"...; empty: any
+        QString pathContains;   // a part of the request's path; empty: any
+        Fault fault = Fault::Answer500;
+        int skip = 0;           // matching requests let through first
+        int times = 1;          // how often it fires then
+        int retryAfterSeconds = 1;
+        QByteArray body;        // ReplaceBody
+    };
+
+    // A relay to 127.0.0.1:`targetPort`.
+    explicit FaultProxy(quint16 targetPort);
+    ~FaultProxy();
+    FaultProxy(const FaultProxy &) = delete;
+    FaultProxy &operator=(const FaultProxy &) = delete;
+
+    // Listens on a free loopback port; false when it cannot.
+    bool start();
+    quint16 port() const;
+    // "http://127.0.0.1:PORT/".
+    QUrl baseUrl() const;
+
+    void addRule(const Rule &rule);
+    void clearRules();
+    // How many times rules fired so far.
+    int faultsFired() const;
+    // "METHOD /path" of every request seen, in order.
+    QList<QByteArray> requests() const;
+    void clearRequests();
+
+private:
+    std::unique_ptr<QThread> m_thread;
+    FaultProxyWorker *m_worker = nullptr; // lives on m_thread
+};
