@@ -392,6 +392,18 @@ Status CardDavSession::putCard(const QString &resource, const QByteArray &card, 
         return Status::ok();
     case 412:
         result = WriteResult::PreconditionFailed;
+        if (when == Precondition::IfMatch) {
+            // A server answers 412 as well when there is no card at all to
+            // match (RFC 7232): a HEAD tells the two apart.
+            DavRequest head;
+            head.verb = "HEAD";
+            head.url = request.url;
+            DavReply there;
+            if (Status status = m_client->exchange(head, there); !status)
+                return status;
+            if (there.status == 404 || there.status == 410)
+                result = WriteResult::Gone;
+        }
         return Status::ok();
     case 404: case 410:
         if (when == Precondition::IfMatch) {

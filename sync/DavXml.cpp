@@ -193,6 +193,25 @@ int statusCode(QStringView line)
     return ok && value >= 100 && value <= 599 ? value : 0;
 }
 
+// XML reads every line break as LF; a vCard's lines end in CRLF, as the
+// server holds them (a CR the text itself held as &#13; stays).
+QByteArray withCrLf(const QByteArray &text)
+{
+    const qsizetype breaks = text.count('\n');
+    if (breaks == 0)
+        return text;
+    QByteArray out;
+    out.reserve(text.size() + breaks);
+    char before = 0;
+    for (const char c : text) {
+        if (c == '\n' && before != '\r')
+            out += '\r';
+        out += c;
+        before = c;
+    }
+    return out;
+}
+
 bool succeeded(int status)
 {
     return status >= 200 && status < 300;
@@ -331,7 +350,7 @@ private:
             m_values.found |= DavProp::SupportedReports;
             break;
         case El::AddressData:
-            m_values.addressData = m_text.toUtf8();
+            m_values.addressData = withCrLf(m_text.toUtf8());
             m_values.found |= DavProp::AddressData;
             break;
         case El::Propstat:
@@ -479,7 +498,7 @@ bool resolvedPath(const QUrl &requestUrl, QStringView href, QString &path)
         if (!url.isValid() || !url.userInfo().isEmpty() || !sameOrigin(url, requestUrl))
             return false;
         const qsizetype authority = href.indexOf(u"//");
-        if (authority < 0 || href.left(authority) != url.scheme() + u':')
+        if (authority < 0 || href.left(authority).compare(QString(url.scheme() + u':'), Qt::CaseInsensitive) != 0)
             return false;
         const qsizetype slash = href.indexOf(u'/', authority + 2);
         path = slash < 0 ? QStringLiteral("/") : href.mid(slash).toString();
@@ -497,9 +516,36 @@ bool resolvedPath(const QUrl &requestUrl, QStringView href, QString &path)
     return true;
 }
 
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// The bytes a segment stands for. Only '%' and two hex digits is an
+// escape; any other '%' is itself (QByteArray::fromPercentEncoding would
+// read "%.v" as a byte).
 QByteArray decoded(QStringView segment)
 {
-    return QByteArray::fromPercentEncoding(segment.toUtf8());
+    const QByteArray raw = segment.toUtf8();
+    QByteArray out;
+    out.reserve(raw.size());
+    for (qsizetype i = 0; i < raw.size(); ++i) {
+        const int high = raw[i] == '%' && i + 2 < raw.size() ? hexValue(raw[i + 1]) : -1;
+        const int low = high >= 0 ? hexValue(raw[i + 2]) : -1;
+        if (low >= 0) {
+            out += char(high * 16 + low);
+            i += 2;
+        } else {
+            out += raw[i];
+        }
+    }
+    return out;
 }
 
 bool isDotSegment(const QByteArray &segment)
