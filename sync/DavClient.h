@@ -20,6 +20,9 @@
 // - 401 fails with the login sentence; a body longer than MaxBodyBytes (by
 //   its Content-Length or as it arrives) is cut off and refused; a transfer
 //   with no progress for the timeout (60 s) fails.
+// - Qt's own network layer sends a request once more when its connection
+//   closed before any answer came; nothing else is repeated (every write is
+//   conditional, so that one repetition is safe).
 // - cancel() may be called from any thread: the waiting loop looks at the
 //   flag every 20 ms and aborts what is in flight; that call and every later
 //   one end with Code::Cancelled.

@@ -2,6 +2,8 @@
 
 #include <QXmlStreamReader>
 
+#include <cstring>
+
 #include <utility>
 
 namespace carddav {
@@ -195,20 +197,23 @@ int statusCode(QStringView line)
 
 // XML reads every line break as LF; a vCard's lines end in CRLF, as the
 // server holds them (a CR the text itself held as &#13; stays).
-QByteArray withCrLf(const QByteArray &text)
+QByteArray withCrLf(QByteArray text)
 {
-    const qsizetype breaks = text.count('\n');
-    if (breaks == 0)
+    const char *at = static_cast<const char *>(memchr(text.constData(), '\n', size_t(text.size())));
+    if (!at)
         return text;
     QByteArray out;
-    out.reserve(text.size() + breaks);
-    char before = 0;
-    for (const char c : text) {
-        if (c == '\n' && before != '\r')
-            out += '\r';
-        out += c;
-        before = c;
+    out.reserve(text.size() + text.size() / 16);
+    const char *from = text.constData();
+    const char *const end = from + text.size();
+    while (at) {
+        const bool hasCr = at > text.constData() && at[-1] == '\r';
+        out.append(from, at - from);
+        out.append(hasCr ? "\n" : "\r\n", hasCr ? 1 : 2);
+        from = at + 1;
+        at = static_cast<const char *>(memchr(from, '\n', size_t(end - from)));
     }
+    out.append(from, end - from);
     return out;
 }
 
@@ -247,8 +252,18 @@ public:
                 end(out);
                 break;
             case QXmlStreamReader::Characters:
-                if (!m_stack.isEmpty() && collectsText(m_stack.last()))
+                if (m_stack.isEmpty())
+                    break;
+                if (m_stack.last() == El::AddressData) {
+                    // A card is most of an answer: straight to UTF-8,
+                    // usually in one piece.
+                    if (m_bytes.isEmpty())
+                        m_bytes = m_xml.text().toUtf8();
+                    else
+                        m_bytes += m_xml.text().toUtf8();
+                } else if (collectsText(m_stack.last())) {
                     m_text += m_xml.text();
+                }
                 break;
             default:
                 break;
@@ -300,8 +315,10 @@ private:
         default:
             break;
         }
-        if (collectsText(el))
+        if (collectsText(el)) {
             m_text.clear();
+            m_bytes.clear();
+        }
         m_stack.append(el);
         return Status::ok();
     }
@@ -350,7 +367,7 @@ private:
             m_values.found |= DavProp::SupportedReports;
             break;
         case El::AddressData:
-            m_values.addressData = withCrLf(m_text.toUtf8());
+            m_values.addressData = withCrLf(std::exchange(m_bytes, QByteArray()));
             m_values.found |= DavProp::AddressData;
             break;
         case El::Propstat:
@@ -405,7 +422,8 @@ private:
     QXmlStreamReader m_xml;
     QList<El> m_stack;
     bool m_sawRoot = false;
-    QString m_text;
+    QString m_text;     // the text of the element being read
+    QByteArray m_bytes; // the same for address-data, as UTF-8
     QList<DavResponse> m_responses;
     // The response being read.
     QStringList m_hrefs;

@@ -100,6 +100,8 @@ private slots:
     void discovers();
     void discoversThroughTheWellKnownAddress();
     void followsChanges();
+    void followsAListCutShort_data();
+    void followsAListCutShort();
     void fetchesInBatches();
     void stopsAtTakesFailure();
     void fetchesOneCard();
@@ -278,6 +280,55 @@ void TestCardDavSession::followsChanges()
     CollectionChanges forgotten;
     status = session.changesSince(QStringLiteral("http://radicale.org/ns/sync/0000"), forgotten);
     QCOMPARE(status.code(), Status::Code::NotFound);
+}
+
+void TestCardDavSession::followsAListCutShort_data()
+{
+    QTest::addColumn<int>("cutPages"); // answers the relay gives in the server's place, each cut short
+    QTest::addColumn<bool>("ends");
+    QTest::newRow("one page cut short, then the rest") << 1 << true;
+    QTest::newRow("cut short again from the same token") << 2 << false;
+}
+
+void TestCardDavSession::followsAListCutShort()
+{
+    QFETCH(int, cutPages);
+    QFETCH(bool, ends);
+    const QUrl book = newBook();
+    QVERIFY(!book.isEmpty());
+    DavTestClient third(m_server.userName(), m_server.password());
+    CardDavSession direct(login(), book);
+    QCOMPARE(third.put(direct.resourceUrl(QStringLiteral("a.vcf")), card("a", "A")).status, 201);
+    CollectionChanges before;
+    QVERIFY(direct.changesSince(QString(), before).isOk());
+    QCOMPARE(third.put(direct.resourceUrl(QStringLiteral("b.vcf")), card("b", "B")).status, 201);
+
+    // The first page: the collection says 507 (more to come), one removal,
+    // and the token to go on from.
+    FaultProxy proxy(m_server.port());
+    QVERIFY(proxy.start());
+    FaultProxy::Rule rule;
+    rule.method = "REPORT";
+    rule.fault = FaultProxy::Fault::ReplaceBody;
+    rule.times = cutPages;
+    rule.body = "<multistatus xmlns=\"DAV:\"><response><href>" + book.path().toUtf8()
+                + "</href><status>HTTP/1.1 507 Insufficient Storage</status></response><response><href>"
+                + book.path().toUtf8() + "a.vcf</href><status>HTTP/1.1 404 Not Found</status></response>"
+                + "<sync-token>" + before.syncToken.toUtf8() + "</sync-token></multistatus>";
+    proxy.addRule(rule);
+    CardDavSession session(login(), throughPort(book, proxy.port()));
+    CollectionChanges changes;
+    const Status status = session.changesSince(QString(), changes);
+    if (!ends) {
+        QCOMPARE(status.code(), Status::Code::Refused);
+        QVERIFY(changes.changed.isEmpty() && changes.removed.isEmpty());
+        return;
+    }
+    QVERIFY2(status.isOk(), qPrintable(status.message()));
+    QCOMPARE(resourcesOf(changes.changed), QStringList{QStringLiteral("b.vcf")});
+    QCOMPARE(changes.removed, QStringList{QStringLiteral("a.vcf")});
+    QVERIFY(!changes.syncToken.isEmpty() && changes.syncToken != before.syncToken);
+    QCOMPARE(proxy.requests().size(), 2);
 }
 
 void TestCardDavSession::fetchesInBatches()
