@@ -7,7 +7,6 @@
 #include <QSet>
 
 #include <algorithm>
-#include <deque>
 #include <optional>
 #include <utility>
 
@@ -258,20 +257,19 @@ Status CardDavSession::fetchCards(const QStringList &resources, int batchSize,
         return m_client->start(davRequest("REPORT", m_addressBook, "1", multigetBody(hrefs)));
     };
 
-    // Two requests in flight: while `take` works on one batch, Qt's network
-    // thread receives the next.
-    std::deque<DavClient::PendingRequest> inFlight;
-    qsizetype started = 0;
-    for (; started < std::min<qsizetype>(2, batches); ++started)
-        inFlight.push_back(startBatch(started));
+    // Two batches at a time: while this thread reads one and `take` works on
+    // it, the server answers the next and Qt's network thread receives it.
+    // One request at the server, not two: a server that answers one request
+    // at a time (Radicale does) answers two at once more slowly than one
+    // after the other (10 000 cards in batches of 500: 2.4 s against 1.6 s).
+    DavClient::PendingRequest next = batches > 0 ? startBatch(0) : nullptr;
     for (qsizetype index = 0; index < batches; ++index) {
         DavReply reply;
-        const DavClient::PendingRequest pending = std::move(inFlight.front());
-        inFlight.pop_front();
+        const DavClient::PendingRequest pending = std::move(next);
         if (Status status = m_client->finish(*pending, reply); !status)
             return status;
-        if (started < batches)
-            inFlight.push_back(startBatch(started++));
+        if (index + 1 < batches)
+            next = startBatch(index + 1);
 
         Multistatus answer;
         if (Status status = multistatusOf(reply, answer); !status)

@@ -155,10 +155,12 @@ public:
     // without sync-collection).
     Status listCards(QList<CardVersion> &out, QStringList &refused);
     // REPORT addressbook-multiget for `resources`, `batchSize` a request,
-    // with up to two requests in flight: `take` gets each batch's cards (in
-    // the order of `resources` within the batch; a card the server no longer
-    // has is left out) on the calling thread while the next batch downloads.
-    // Stops at take's first failure and gives it.
+    // two batches at a time: `take` gets each batch's cards (in the order of
+    // `resources` within the batch; a card the server no longer has is left
+    // out; a card without its text or ETag, or outside the book, is refused
+    // and reported) on the calling thread while the next batch downloads
+    // (one request at the server at a time). Stops at take's first failure
+    // and gives it.
     Status fetchCards(const QStringList &resources, int batchSize,
                       const std::function<Status(QList<FetchedCard> &cards, QStringList &refused)> &take);
     // GET of one card; Code::NotFound when the server has none.

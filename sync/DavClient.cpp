@@ -2,6 +2,7 @@
 
 #include "sync/DavXml.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QHostAddress>
@@ -231,6 +232,7 @@ DavClient::PendingRequest DavClient::start(const DavRequest &request)
             return pending;
         }
     send(*pending);
+    waitUntilSent(*pending);
     return pending;
 }
 
@@ -306,6 +308,37 @@ bool DavClient::waitUntilDone(Pending &p)
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     }
     return !isCancelled();
+}
+
+void DavClient::waitUntilSent(Pending &p)
+{
+    // Qt's network thread takes a request, and then its body piece by piece,
+    // from this thread's event loop: the loop runs until the whole request
+    // is out, so that the answer travels while the caller works.
+    if (!p.reply || p.done)
+        return;
+    QEventLoop loop;
+    QTimer tick;
+    tick.setInterval(Tick);
+    bool sent = false;
+    QObject::connect(p.reply, &QNetworkReply::uploadProgress, &loop, [&](qint64 done, qint64 total) {
+        if (total >= 0 && done >= total) {
+            sent = true;
+            loop.quit();
+        }
+    });
+    QObject::connect(p.reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+        if (p.done || isCancelled() || p.sinceProgress.elapsed() > m_timeout.count())
+            loop.quit();
+    });
+    if (p.request.body.isEmpty() && p.request.verb != "PUT") {
+        QCoreApplication::sendPostedEvents(p.reply, QEvent::MetaCall);
+        return;
+    }
+    tick.start();
+    if (!sent && !p.done)
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
 bool DavClient::pause(std::chrono::milliseconds wait)

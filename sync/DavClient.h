@@ -131,6 +131,7 @@ public:
 
 private:
     void send(Pending &pending);
+    void waitUntilSent(Pending &pending);
     bool waitUntilDone(Pending &pending);
     bool pause(std::chrono::milliseconds wait);
 

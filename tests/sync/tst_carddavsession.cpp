@@ -359,8 +359,13 @@ void TestCardDavSession::fetchesInBatches()
     qsizetype reportsAtFirstTake = 0;
     proxy.clearRequests();
     const Status status = session.fetchCards(wanted, Batch, [&](QList<FetchedCard> &batch, QStringList &refused) {
-        if (takes++ == 0)
+        if (takes++ == 0) {
+            // This thread runs no event loop here: the next batch's request
+            // reaches the server all the same.
+            for (int i = 0; i < 500 && proxy.requests().size() < 2; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
             reportsAtFirstTake = proxy.requests().size();
+        }
         for (const FetchedCard &c : std::as_const(batch)) {
             if (c.data != bytes.value(c.resource) || c.etag.isEmpty())
                 return Status::error(Status::Code::Corrupt, QStringLiteral("%1 came back other").arg(c.resource));
@@ -378,7 +383,7 @@ void TestCardDavSession::fetchesInBatches()
     QCOMPARE(got, expected);
     QCOMPARE(proxy.requests().size(), 11);
     // The next batch was on its way while the first one was taken.
-    QVERIFY2(reportsAtFirstTake >= 2, qPrintable(QString::number(reportsAtFirstTake)));
+    QCOMPARE(reportsAtFirstTake, 2);
 }
 
 void TestCardDavSession::stopsAtTakesFailure()
