@@ -370,9 +370,10 @@ Status DavClient::finish(Pending &p, DavReply &out)
         const QString host = p.request.url.host();
         if (p.timedOut) {
             p.drop();
-            return network(QStringLiteral("The server %1 sent nothing for %2 seconds.")
-                               .arg(host)
-                               .arg(std::chrono::duration_cast<std::chrono::seconds>(m_timeout).count()));
+            const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(m_timeout).count();
+            return network(QStringLiteral("The server %1 sent nothing for %2.")
+                               .arg(host, seconds == 1 ? QStringLiteral("a second")
+                                                       : QStringLiteral("%1 seconds").arg(seconds)));
         }
         if (p.tooLarge) {
             p.drop();

@@ -9,6 +9,7 @@
 #include "support/FaultProxy.h"
 #include "support/RadicaleServer.h"
 #include "sync/CardDav.h"
+#include "sync/DavClient.h"
 
 #include <QHostAddress>
 #include <QRandomGenerator>
@@ -116,6 +117,7 @@ private slots:
     void refusesHostileAnswers();
     void refusesOversizedAnswers();
     void cancelsFromAnotherThread();
+    void givesUpOnASilentServer();
 
 private:
     // A new address book of its own for one test.
@@ -751,6 +753,23 @@ void TestCardDavSession::cancelsFromAnotherThread()
     FetchedCard fetched;
     QCOMPARE(session.fetchCard(QStringLiteral("c0.vcf"), fetched).code(), Status::Code::Cancelled);
     QCOMPARE(proxy.requests().size(), 1);
+}
+
+void TestCardDavSession::givesUpOnASilentServer()
+{
+    // It takes the connection and the request, and says nothing.
+    QTcpServer silent;
+    QVERIFY(silent.listen(QHostAddress::LocalHost, 0));
+    DavClient client(login());
+    client.setTransferTimeout(std::chrono::seconds(1));
+    DavRequest request;
+    request.verb = "PROPFIND";
+    request.url = QUrl(QStringLiteral("http://127.0.0.1:%1/tester/").arg(silent.serverPort()));
+    DavReply reply;
+    const Status status = client.exchange(request, reply);
+    QCOMPARE(status.code(), Status::Code::Network);
+    QCOMPARE(status.message(), QStringLiteral("The server 127.0.0.1 sent nothing for a second."));
+    QCOMPARE(reply.status, 0);
 }
 
 QTEST_GUILESS_MAIN(TestCardDavSession)
