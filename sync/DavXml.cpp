@@ -2,6 +2,7 @@
 
 #include <QXmlStreamReader>
 
+#include <cctype>
 #include <cstring>
 
 #include <utility>
@@ -534,36 +535,17 @@ bool resolvedPath(const QUrl &requestUrl, QStringView href, QString &path)
     return true;
 }
 
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-// The bytes a segment stands for. Only '%' and two hex digits is an
-// escape; any other '%' is itself (QByteArray::fromPercentEncoding would
-// read "%.v" as a byte).
+// The bytes a segment stands for. Only '%' and two hex digits is an escape;
+// any other '%' is itself (QByteArray::fromPercentEncoding alone would read
+// "%.v" as a byte).
 QByteArray decoded(QStringView segment)
 {
-    const QByteArray raw = segment.toUtf8();
-    QByteArray out;
-    out.reserve(raw.size());
-    for (qsizetype i = 0; i < raw.size(); ++i) {
-        const int high = raw[i] == '%' && i + 2 < raw.size() ? hexValue(raw[i + 1]) : -1;
-        const int low = high >= 0 ? hexValue(raw[i + 2]) : -1;
-        if (low >= 0) {
-            out += char(high * 16 + low);
-            i += 2;
-        } else {
-            out += raw[i];
-        }
-    }
-    return out;
+    QByteArray raw = segment.toUtf8();
+    auto hex = [&](qsizetype i) { return i < raw.size() && std::isxdigit(uchar(raw[i])); };
+    for (qsizetype i = raw.indexOf('%'); i >= 0; i = raw.indexOf('%', i + 1))
+        if (!hex(i + 1) || !hex(i + 2))
+            raw.insert(i + 1, "25");
+    return QByteArray::fromPercentEncoding(raw);
 }
 
 bool isDotSegment(const QByteArray &segment)
