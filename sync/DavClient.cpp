@@ -282,7 +282,9 @@ void DavClient::send(Pending &p)
     QObject::connect(reply, &QNetworkReply::sslErrors, reply,
                      [pending](const QList<QSslError> &errors) { pending->sslErrors += errors; });
     QObject::connect(reply, &QNetworkReply::finished, reply, [pending, reply] {
-        if (!pending->tooLarge && pending->body.size() + reply->bytesAvailable() <= MaxBodyBytes)
+        if (pending->body.size() + reply->bytesAvailable() > MaxBodyBytes)
+            pending->tooLarge = true;
+        if (!pending->tooLarge)
             pending->body += reply->readAll();
         pending->done = true;
     });
@@ -290,7 +292,7 @@ void DavClient::send(Pending &p)
 
 bool DavClient::waitUntilDone(Pending &p)
 {
-    if (!p.done) {
+    if (!p.done && !p.timedOut) {
         QEventLoop loop;
         QTimer tick;
         tick.setInterval(Tick);
@@ -329,7 +331,8 @@ void DavClient::waitUntilSent(Pending &p)
     });
     QObject::connect(p.reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
-        if (p.done || isCancelled() || p.sinceProgress.elapsed() > m_timeout.count())
+        p.timedOut = p.sinceProgress.elapsed() > m_timeout.count();
+        if (p.done || isCancelled() || p.timedOut)
             loop.quit();
     });
     if (p.request.body.isEmpty() && p.request.verb != "PUT") {
