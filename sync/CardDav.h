@@ -186,10 +186,13 @@ private:
 };
 
 // Finds the address books of `login`: from its URL, /.well-known/carddav
-// (RFC 6764) and the URL itself, then current-user-principal, then
-// addressbook-home-set, then the collections in the home whose resourcetype
-// is addressbook (a URL that is itself an address book gives just that
-// one). Fails with a sentence for the user when none is found.
+// (RFC 6764) and the URL itself (a bare server, path empty or "/", is asked
+// at the well-known address first; a URL with a path is asked there first),
+// then current-user-principal, then addressbook-home-set, then the
+// collections in the home whose resourcetype is addressbook (a URL that is
+// itself an address book gives just that one). Only hrefs on the origin of
+// the URL are followed. Fails with a sentence for the user when none is
+// found; the transport's rules (above) hold from the first request on.
 Status discoverAddressBooks(const ServerLogin &login, QList<AddressBookInfo> &out);
 
 } // namespace carddav

@@ -54,8 +54,9 @@ inline constexpr std::chrono::seconds MaxRetryWait{30};
 
 // Whether a login may go to `url`: an http or https URL with a host and no
 // password in it, over https, or over http to a loopback host (127.0.0.0/8,
-// ::1, "localhost") or with `allowPlainHttp`. The failure (Code::Refused)
-// says how to allow what is refused.
+// ::1, "localhost") or with `allowPlainHttp`. The failure
+// (Code::InvalidArgument) says how to allow what is refused. No lookup, no
+// connection: it reads the URL alone.
 Status checkServerUrl(const QUrl &url, bool allowPlainHttp);
 bool isLoopbackHost(const QString &host);
 
