@@ -11,6 +11,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTest>
 #include <QThread>
@@ -27,6 +28,7 @@ namespace {
 
 constexpr int RequestBound = 10000;
 
+// A card in the form the server writes, so that what it serves is these bytes.
 QByteArray card(const QByteArray &uid, const QByteArray &name)
 {
     return "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:" + uid + "\r\nFN:" + name + "\r\nN:" + name
@@ -355,7 +357,9 @@ private slots:
         {
             RadicaleServer scoped;
             QString why;
-            QVERIFY2(scoped.start(why), qPrintable(why));
+            QVERIFY2(scoped.start(why, {.memoryStorage = true}), qPrintable(why));
+            if (QFileInfo(QStringLiteral("/dev/shm")).isWritable())
+                QVERIFY(scoped.addressBookFolder(QStringLiteral("a")).startsWith(QStringLiteral("/dev/shm/")));
             QCOMPARE(radicaleProcesses(self).size(), before.size() + 1);
             scoped.stop();
             QVERIFY(!scoped.isRunning());
