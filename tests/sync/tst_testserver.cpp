@@ -335,8 +335,7 @@ private slots:
         QCOMPARE(dav.cards(relayedBook), direct);
         QCOMPARE(dav.remove(relayedBook.resolved(QUrl(QStringLiteral("c7.vcf")))).status, 200);
         const QByteArray path = book.path().toUtf8();
-        QCOMPARE(proxy.requests(), (QList<QByteArray>{"PROPFIND " + path, "REPORT " + path,
-                                                      "DELETE " + path + "c7.vcf"}));
+        QCOMPARE(proxy.requests(), (QList<QByteArray>{"REPORT " + path, "DELETE " + path + "c7.vcf"}));
         proxy.clearRequests();
         QCOMPARE(proxy.requests(), QList<QByteArray>());
 
