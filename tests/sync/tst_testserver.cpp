@@ -119,7 +119,7 @@ private slots:
     void initTestCase()
     {
         QString why;
-        if (!m_server.start(why))
+        if (!m_server.start(why, {.memoryStorage = true}))
             QSKIP(qPrintable(why));
     }
 
