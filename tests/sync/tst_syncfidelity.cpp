@@ -125,7 +125,9 @@ private slots:
                                .arg(it.key(), lost.join(QStringLiteral("\n        ")),
                                     added.join(QStringLiteral("\n         "))));
         }
-        QVERIFY2(changed.isEmpty(), qPrintable(changed.join(u'\n')));
+        for (const QString &card : std::as_const(changed))
+            qWarning("%s", qPrintable(card));
+        QVERIFY2(changed.isEmpty(), qPrintable(QStringLiteral("%1 cards came back changed").arg(changed.size())));
     }
 };
 
