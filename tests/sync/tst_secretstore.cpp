@@ -115,6 +115,10 @@ int runScenario(const char *name)
                         onItsOwnThread([&] { return SecretStore::forget(Key); }));
         transcript.load(QStringLiteral("load"), SecretStore::load(Key, loaded), loaded, second);
         transcript.line(QStringLiteral("forget again"), SecretStore::forget(Key));
+    } else if (std::strcmp(name, "locked") == 0) {
+        transcript.line(QStringLiteral("save"), SecretStore::save(Key, first));
+        transcript.load(QStringLiteral("load"), SecretStore::load(Key, loaded), loaded, first);
+        transcript.line(QStringLiteral("forget"), SecretStore::forget(Key));
     } else if (std::strcmp(name, "nothing") == 0) {
         transcript.line(QStringLiteral("save"), SecretStore::save(Key, first));
         transcript.load(QStringLiteral("load"), SecretStore::load(Key, loaded), loaded, first);
@@ -244,6 +248,36 @@ private slots:
             QCOMPARE(filesHolding(service.folder(), core), QStringList());
             QVERIFY2(!holds(printed, core), "a password was printed");
         }
+    }
+
+    // A keyring nobody can unlock here (no display for its prompt) refuses
+    // at once; the password is then asked for, as with no store.
+    void failsAtOnceWithALockedKeyring()
+    {
+        PrivateSecretService service;
+        QString why;
+        if (!service.start(why, PrivateSecretService::Setup::LockedKeyring))
+            QSKIP(qPrintable(why));
+        QByteArray core;
+        const QString password = makePassword(core);
+
+        QStringList transcript;
+        QByteArray printed;
+        QVERIFY(runChild(service, "locked", password, password, transcript, printed));
+        service.stop();
+
+        // What is in a locked keyring cannot be seen, so a load finds none
+        // and a forget has nothing to forget.
+        QCOMPARE(transcript,
+                 QStringList({
+                     QStringLiteral("available: yes"),
+                     QStringLiteral("save: AccessDenied The secret store's keyring stayed locked, so the password "
+                                    "was not kept."),
+                     QStringLiteral("load: NotFound No password of this account is kept in the secret store."),
+                     QStringLiteral("forget: Ok"),
+                 }));
+        QCOMPARE(filesHolding(service.folder(), core), QStringList());
+        QVERIFY2(!holds(printed + service.output(), core), "the password was printed");
     }
 
     void failsAtOnceWithoutASecretService_data()
