@@ -221,7 +221,9 @@ CardExtras mergeExtras(const CardExtras *base, const CardExtras &local, const Ca
     for (int slot = 0; slot < vcard::SlotCount; ++slot) {
         if (!isFieldSlot(Slot(slot)))
             continue;
-        const auto forms = [slot](const SplitExtras &e) { return e.bySlot[slot].isEmpty() ? nullptr : &e.bySlot[slot]; };
+        const auto forms = [slot](const SplitExtras &e) {
+            return e.bySlot[slot].isEmpty() ? nullptr : &e.bySlot[slot];
+        };
         const Pick p = pick(haveBase, forms(b), forms(l), forms(s), sameValue<QList<KeptProperty>>);
         conflict = conflict || p.conflict;
         merged.kept.append(p.side == Side::Server ? s.bySlot[slot] : l.bySlot[slot]);

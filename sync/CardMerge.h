@@ -21,6 +21,12 @@
 //     field's value (its claims do not hold) and the writer writes the
 //     field's plain form instead, so a written card reads back as the merged
 //     contact.
+// A field that writes nothing into a card (an empty text but the file-as
+// name, "no date", an empty note; an empty UID or categories text) is the
+// same as no property: the editor gives an edited contact every field it
+// shows, empty ones too, and those are no change against a card that lacks
+// them. (The view preference and other programs' properties travel whole in
+// X-TELVANE-RECORD, an empty value too, and compare as they are.)
 // For each property:
 //   - the same on both sides: kept;
 //   - changed on one side only (added, changed or removed against the base):
@@ -74,12 +80,12 @@ struct MergeOutcome
 // is as the vCard codec reads one (data/vcard/VCardCodec.h); of an ident a
 // record holds twice only the first counts, as for every reader. `sendBack`
 // is false exactly when sameContact(merged, server). Never fails. Costs one
-// pass over each record and a decoding of each one's extras (about 14 us for
+// pass over each record and a decoding of each one's extras (about 15 us for
 // a contact with a photo of 4 KiB, see bench/bench_sync.cpp).
 MergeOutcome mergeContacts(const ContactRecord *base, const ContactRecord &local, const ContactRecord &server);
 
 // True when `a` and `b` hold the same properties: each the same ident, type
-// and value bytes (texts compare as stored, so the categories "a, b" and
+// and value bytes, an empty text too (texts compare as stored, so the categories "a, b" and
 // "a,b" differ; the extras compare as their stored bytes, their order
 // counting). The object id and the order of the properties do not count.
 // Allocates nothing for records of up to 64 properties; records in the same

@@ -182,11 +182,11 @@ void TestCardMerge::merge_data()
     // A 4.0 card.
     const QByteArray a4 = "UID:urn:uuid:4f1c2a9e-merge\nFN:Ann Lee\nN:Lee;Ann;;;\nANNIVERSARY:20050612\n"
                           "PHOTO:data:image/png;base64,aGk=\nTEL;TYPE=cell:+44 1\n";
-    const QByteArray a4Photo = edited(a4, "PHOTO:data:image/png;base64,aGk=", "PHOTO:data:image/png;base64,aG8=");
+    const char *photo4 = "PHOTO:data:image/png;base64,aGk=";
+    const char *otherPhoto4 = "PHOTO:data:image/png;base64,aG8=";
     const QByteArray a4Date = edited(a4, "ANNIVERSARY:20050612", "ANNIVERSARY:20060612");
-    QTest::newRow("4.0: photo there, date here")
-        << a4 << a4Date << a4Photo << edited(a4Date, "PHOTO:data:image/png;base64,aGk=", "PHOTO:data:image/png;base64,aG8=")
-        << false << true << v4;
+    QTest::newRow("4.0: photo there, date here") << a4 << a4Date << edited(a4, photo4, otherPhoto4)
+                                                 << edited(a4Date, photo4, otherPhoto4) << false << true << v4;
 
     // No base.
     QTest::newRow("first meeting, the same card") << QByteArray() << a << a << a << false << false << v3;
