@@ -139,31 +139,29 @@ void openAndScan(benchmark::State &state, const std::shared_ptr<PreparedRoot> &p
 class VersionOneFile
 {
 public:
-    explicit VersionOneFile(int count) : m_count(count) {}
+    explicit VersionOneFile(int count) : m_store(count) {}
 
     // The file's path, or nothing when it could not be made (status() says why).
     std::optional<QString> path()
     {
-        if (!m_dir) {
-            m_dir = std::make_unique<QTemporaryDir>();
-            m_status = make();
+        if (!m_made) {
+            m_made = true;
+            const std::optional<QString> root = m_store.path();
+            m_status = root ? downgrade(DataRoot(*root).databaseFile()) : m_store.status();
+            if (root)
+                m_path = DataRoot(*root).databaseFile();
         }
         if (!m_status)
             return std::nullopt;
-        return DataRoot(m_dir->path()).databaseFile();
+        return m_path;
     }
     const Status &status() const { return m_status; }
 
 private:
-    Status make()
+    static Status downgrade(const QString &path)
     {
-        {
-            device::Device device{DataRoot(m_dir->path())};
-            if (Status status = fillStore(device, m_count, BenchSeed); !status)
-                return status;
-        }
         sqlite3 *db = nullptr;
-        Status status = sqlite3_open(QFile::encodeName(DataRoot(m_dir->path()).databaseFile()).constData(), &db) == SQLITE_OK
+        Status status = sqlite3_open(QFile::encodeName(path).constData(), &db) == SQLITE_OK
                             ? device::execSql(db, "BEGIN;"
                                                   "DROP TRIGGER contacts_inserted; DROP TRIGGER contacts_updated;"
                                                   "DROP TRIGGER contacts_deleted; DROP TRIGGER sync_account_deleted;"
@@ -196,8 +194,9 @@ private:
         return status;
     }
 
-    int m_count;
-    std::unique_ptr<QTemporaryDir> m_dir;
+    PreparedRoot m_store;
+    bool m_made = false;
+    QString m_path;
     Status m_status;
 };
 

@@ -28,6 +28,30 @@ QByteArray contact(const QString &lastName)
     return record.encoded();
 }
 
+// A store of its own holding contacts of these last names (object ids 1,
+// 2, ...), and its sync ledger.
+class LedgerStore
+{
+public:
+    explicit LedgerStore(std::initializer_list<const char *> lastNames) : m_device(m_root.root())
+    {
+        std::vector<QByteArray> contacts;
+        for (const char *name : lastNames)
+            contacts.push_back(contact(QLatin1String(name)));
+        if (m_device.open() && m_device.database()->addMany(contacts))
+            m_ledger.emplace(*m_device.database());
+    }
+    bool isOpen() const { return m_ledger.has_value(); }
+    device::ContactsDatabase &database() { return *m_device.database(); }
+    SyncLedger &ledger() { return *m_ledger; }
+    QString path() const { return m_root.root().databaseFile(); }
+
+private:
+    TempDataRoot m_root;
+    device::Device m_device;
+    std::optional<SyncLedger> m_ledger;
+};
+
 // Pending contacts as "oid" or "oid:resource" for a linked one, in order.
 QStringList pendingOf(const SyncLedger &ledger, const SyncAccount &account)
 {
@@ -67,6 +91,17 @@ SyncAccount newAccount(SyncLedger &ledger, const QString &user)
     if (Status status = ledger.addAccount(account); !status)
         QTest::qFail(qPrintable(status.message()), __FILE__, __LINE__);
     return account;
+}
+
+// Gives the contact `oid` a first name, as the file holds it.
+Status setFirstName(device::ContactsDatabase &db, ObjectId oid, const QString &name)
+{
+    return db.rewriteWith(oid, [&](QByteArray &bytes) {
+        ContactRecord record(0, bytes);
+        record.setText(PropId::FirstName, name);
+        bytes = record.encoded();
+        return Status::ok();
+    });
 }
 
 // Links `oid` at its present stamp, as the sync leaves a contact it agreed.
@@ -139,12 +174,9 @@ void SyncLedgerTest::anotherWritersChange_isStampedAndTold()
     QFETCH(QStringList, tombstones2);
     QFETCH(int, ticks);
 
-    TempDataRoot root;
-    device::Device device(root.root());
-    QVERIFY(device.open());
-    device::ContactsDatabase &db = *device.database();
-    QVERIFY(db.addMany({contact("One"), contact("Two"), contact("Three")}));
-    SyncLedger ledger(db);
+    LedgerStore store({"One", "Two", "Three"});
+    QVERIFY(store.isOpen());
+    SyncLedger &ledger = store.ledger();
     SyncAccount first = newAccount(ledger, QStringLiteral("first"));
     const SyncAccount second = newAccount(ledger, QStringLiteral("second"));
     QVERIFY(linkNow(ledger, first.id, 1, QStringLiteral("a.vcf")));
@@ -156,7 +188,7 @@ void SyncLedgerTest::anotherWritersChange_isStampedAndTold()
     first.localSeen = clock;
     QCOMPARE(pendingOf(ledger, first), QStringList());
 
-    const sqltest::Connection other(root.root().databaseFile());
+    const sqltest::Connection other(store.path());
     QCOMPARE(other.exec(sql.constData()), QString());
 
     QCOMPARE(pendingOf(ledger, first), pending);
@@ -182,25 +214,17 @@ void SyncLedgerTest::anotherWritersChange_isStampedAndTold()
 // leaves neither its contacts nor its links.
 void SyncLedgerTest::syncsOwnWrites_areNotPending()
 {
-    TempDataRoot root;
-    device::Device device(root.root());
-    QVERIFY(device.open());
-    device::ContactsDatabase &db = *device.database();
-    QVERIFY(db.addMany({contact("Local"), contact("Linked")}));
-    SyncLedger ledger(db);
+    LedgerStore store({"Local", "Linked"});
+    QVERIFY(store.isOpen());
+    device::ContactsDatabase &db = store.database();
+    SyncLedger &ledger = store.ledger();
     const SyncAccount account = newAccount(ledger, QStringLiteral("me"));
     QVERIFY(linkNow(ledger, account.id, 2, QStringLiteral("linked.vcf")));
     QCOMPARE(pendingOf(ledger, account), QStringList{"1"});
 
     // A batch from the server: a card changed, a new card.
     QVERIFY(db.transaction([&] {
-        if (Status status = db.rewriteWith(2, [](QByteArray &bytes) {
-                ContactRecord record(0, bytes);
-                record.setText(PropId::FirstName, QStringLiteral("Changed on the server"));
-                bytes = record.encoded();
-                return Status::ok();
-            });
-            !status)
+        if (Status status = setFirstName(db, 2, QStringLiteral("Changed on the server")); !status)
             return status;
         if (Status status = linkNow(ledger, account.id, 2, QStringLiteral("linked.vcf")); !status)
             return status;
@@ -230,24 +254,16 @@ void SyncLedgerTest::syncsOwnWrites_areNotPending()
     QVERIFY(!lost);
 
     // A later edit here is a change again, told with its link.
-    QVERIFY(db.rewriteWith(2, [](QByteArray &bytes) {
-        ContactRecord record(0, bytes);
-        record.setText(PropId::FirstName, QStringLiteral("Changed here"));
-        bytes = record.encoded();
-        return Status::ok();
-    }));
+    QVERIFY(setFirstName(db, 2, QStringLiteral("Changed here")));
     QCOMPARE(pendingOf(ledger, account), (QStringList{"1", "2:linked.vcf"}));
 }
 
 // Only stamps above localSeen count, in stamp order, whatever the ids.
 void SyncLedgerTest::pending_followsTheStampsAboveLocalSeen()
 {
-    TempDataRoot root;
-    device::Device device(root.root());
-    QVERIFY(device.open());
-    device::ContactsDatabase &db = *device.database();
-    QVERIFY(db.addMany({contact("A"), contact("B"), contact("C"), contact("D")}));
-    SyncLedger ledger(db);
+    LedgerStore store({"A", "B", "C", "D"});
+    QVERIFY(store.isOpen());
+    SyncLedger &ledger = store.ledger();
     SyncAccount account = newAccount(ledger, QStringLiteral("me"));
     for (ObjectId oid = 1; oid <= 4; ++oid)
         QVERIFY(linkNow(ledger, account.id, oid, QStringLiteral("%1.vcf").arg(oid)));
@@ -257,7 +273,7 @@ void SyncLedgerTest::pending_followsTheStampsAboveLocalSeen()
     account = accounts.front();
     QCOMPARE(pendingOf(ledger, account), QStringList());
 
-    const sqltest::Connection other(root.root().databaseFile());
+    const sqltest::Connection other(store.path());
     QCOMPARE(other.exec("UPDATE contacts SET props = x'01' WHERE oid = 3;"
                         "UPDATE contacts SET props = x'01' WHERE oid = 1;"
                         "INSERT INTO contacts(oid, props) VALUES (-2, x'01');"),
@@ -271,12 +287,10 @@ void SyncLedgerTest::pending_followsTheStampsAboveLocalSeen()
 
 void SyncLedgerTest::removingAnAccount_leavesEveryContact()
 {
-    TempDataRoot root;
-    device::Device device(root.root());
-    QVERIFY(device.open());
-    device::ContactsDatabase &db = *device.database();
-    QVERIFY(db.addMany({contact("A"), contact("B"), contact("C")}));
-    SyncLedger ledger(db);
+    LedgerStore store({"A", "B", "C"});
+    QVERIFY(store.isOpen());
+    device::ContactsDatabase &db = store.database();
+    SyncLedger &ledger = store.ledger();
     const SyncAccount first = newAccount(ledger, QStringLiteral("first"));
     const SyncAccount second = newAccount(ledger, QStringLiteral("second"));
     for (const SyncAccount &account : {first, second})
@@ -296,7 +310,7 @@ void SyncLedgerTest::removingAnAccount_leavesEveryContact()
     QCOMPARE(db.count(), 2);
 
     // The same when another program removes the account.
-    const sqltest::Connection other(root.root().databaseFile());
+    const sqltest::Connection other(store.path());
     QCOMPARE(other.exec("DELETE FROM sync_accounts"), QString());
     QCOMPARE(other.number("SELECT (SELECT count(*) FROM sync_links) + (SELECT count(*) FROM sync_tombstones)"), 0LL);
     std::vector<SyncAccount> accounts;
@@ -309,12 +323,10 @@ void SyncLedgerTest::removingAnAccount_leavesEveryContact()
 // contact's earlier link and any other link of its resource.
 void SyncLedgerTest::accountsAndLinks_keepWhatTheyAreGiven()
 {
-    TempDataRoot root;
-    device::Device device(root.root());
-    QVERIFY(device.open());
-    device::ContactsDatabase &db = *device.database();
-    QVERIFY(db.addMany({contact("A"), contact("B")}));
-    SyncLedger ledger(db);
+    LedgerStore store({"A", "B"});
+    QVERIFY(store.isOpen());
+    device::ContactsDatabase &db = store.database();
+    SyncLedger &ledger = store.ledger();
 
     SyncAccount account;
     account.baseUrl = QStringLiteral("http://127.0.0.1:5232/");

@@ -60,35 +60,23 @@ QByteArray card(const QString &last, const QString &first)
 // A card holding nothing a contact keeps.
 const QByteArray EmptyCard = "BEGIN:VCARD\r\nVERSION:3.0\r\nEND:VCARD\r\n";
 
-// The UIDs stored under `root`, in store order.
-QStringList storedUids(const DataRoot &root)
+// The text `ident` of every contact stored under `root`, in store order.
+QStringList storedTexts(const DataRoot &root, std::uint16_t ident)
 {
     device::Device device(root);
     ContactStore store;
     if (!store.open(device))
         return {QStringLiteral("<store did not open>")};
-    QStringList uids;
+    QStringList texts;
     for (int i = 0; i < store.recordCount(); ++i) {
         if (store.seekToPosition(i) && store.readCurrent())
-            uids.append(store.currentRecord().text(PropId::Uid));
+            texts.append(store.currentRecord().text(ident));
     }
-    return uids;
+    return texts;
 }
 
-// The last names stored under `root`, in store order.
-QStringList storedLastNames(const DataRoot &root)
-{
-    device::Device device(root);
-    ContactStore store;
-    if (!store.open(device))
-        return {QStringLiteral("<store did not open>")};
-    QStringList names;
-    for (int i = 0; i < store.recordCount(); ++i) {
-        if (store.seekToPosition(i) && store.readCurrent())
-            names.append(store.currentRecord().text(PropId::LastName));
-    }
-    return names;
-}
+QStringList storedLastNames(const DataRoot &root) { return storedTexts(root, PropId::LastName); }
+QStringList storedUids(const DataRoot &root) { return storedTexts(root, PropId::Uid); }
 
 void writeFile(const QString &path, const QByteArray &bytes)
 {
