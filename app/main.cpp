@@ -1,5 +1,6 @@
 #include "app/CTelvaneApp.h"
 #include "filters/CommandLine.h"
+#include "sync/SyncCommand.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -9,11 +10,19 @@
 
 int main(int argc, char **argv)
 {
-    // The command line (--import, --export, --query, --help, --version) runs
-    // without a window, so it needs no display: no QApplication is made.
+    // The command line (--import, --export, --query, the sync commands,
+    // --help, --version) runs without a window, so it needs no display: no
+    // QApplication is made.
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
+    if (carddav::isSyncCommand(arguments)) {
+        QCoreApplication core(argc, argv);
+        QTextStream out(stdout);
+        QTextStream err(stderr);
+        QTextStream in(stdin);
+        return carddav::runSyncCommand(QCoreApplication::arguments(), out, err, in);
+    }
     if (commandline::isCommandLine(arguments)) {
         QCoreApplication core(argc, argv);
         QTextStream out(stdout);

@@ -18,7 +18,7 @@
 // Tables (schema version 2, made or upgraded by ContactsDatabase):
 //   sync_accounts(id INTEGER PRIMARY KEY AUTOINCREMENT, base_url, user_name,
 //                 addressbook_url, display_name, sync_token, allow_http,
-//                 interval_minutes, sync_at_start, local_seen)
+//                 interval_minutes, sync_at_start, sync_collection, local_seen)
 //   sync_links(account, oid, resource, etag, base BLOB, agreed,
 //              PRIMARY KEY(account, oid), UNIQUE(account, resource))
 //   sync_tombstones(account, resource, etag, base BLOB,
@@ -64,6 +64,7 @@ struct SyncAccount
     bool allowHttp = false;     // plain http: to a host that is not loopback was allowed
     int intervalMinutes = 0;    // sync every N minutes while the window is open; 0: never
     bool syncAtStart = false;   // sync when the window opens
+    bool syncCollection = false; // the server offers sync-collection on the address book
     // Every contact stamped at or below this was handled by a sync (sent, or
     // found unchanged); only stamps above it are looked at again.
     std::int64_t localSeen = 0;
@@ -133,6 +134,10 @@ public:
     Status putLink(std::int64_t account, const SyncLink &link);
     Status dropLink(std::int64_t account, ObjectId oid);
     Status dropTombstone(std::int64_t account, const QString &resource);
+    // Records that the card `tombstone.resource` is to be deleted on the server
+    // (a contact deleted while its card was being sent), replacing any
+    // tombstone of that resource.
+    Status putTombstone(std::int64_t account, const SyncTombstone &tombstone);
     Status setSyncToken(std::int64_t account, const QString &token);
     Status setLocalSeen(std::int64_t account, std::int64_t seen);
 

@@ -794,13 +794,26 @@ void TestVCardCodec::corpusRoundTrip()
             if (!notANameCard.contains(name))
                 noContact.append(name);
         }
+        // The cards of a corpus file are all of one version.
+        const ParsedCards parsed = parseCards(readFile(path));
+        const Version own = !parsed.cards.isEmpty() && parsed.cards.first().version == Version::V40 ? Version::V40
+                                                                                                     : Version::V30;
         for (const Version version : {Version::V30, Version::V40}) {
             const QByteArray written = writeContacts(first.contacts, version);
             const ReadContacts second = readContacts(written);
             QCOMPARE(second.contacts.size(), first.contacts.size());
+            const ReadContacts third = readContacts(writeContacts(second.contacts, version));
+            QCOMPARE(third.contacts.size(), first.contacts.size());
             for (size_t i = 0; i < first.contacts.size(); ++i) {
-                const QStringList a = describe(first.contacts[i]);
-                const QStringList b = describe(second.contacts[i]);
+                // In the card's own version every property comes back as it
+                // was, so the contact reads back exactly; in the other one a
+                // field's own form may now be the plain form and is no longer
+                // kept, and what is read back then reads back exactly.
+                const bool exact = version == own;
+                const QStringList a = describe(exact ? first.contacts[i] : second.contacts[i]);
+                const QStringList b = describe(exact ? second.contacts[i] : third.contacts[i]);
+                if (!exact && describe(first.contacts[i], false) != describe(second.contacts[i], false))
+                    mismatches.append(QStringLiteral("%1 card %2 fields in %3").arg(name).arg(i + 1).arg(int(version)));
                 if (a != b) {
                     QStringList onlyA, onlyB;
                     for (const QString &line : a)

@@ -337,6 +337,7 @@ void SyncLedgerTest::accountsAndLinks_keepWhatTheyAreGiven()
     account.allowHttp = true;
     account.intervalMinutes = 15;
     account.syncAtStart = true;
+    account.syncCollection = true;
     account.localSeen = 7;
     QVERIFY(ledger.addAccount(account));
     QVERIFY(account.id > 0);
@@ -348,7 +349,8 @@ void SyncLedgerTest::accountsAndLinks_keepWhatTheyAreGiven()
         return a.id == b.id && a.baseUrl == b.baseUrl && a.userName == b.userName
                && a.addressBookUrl == b.addressBookUrl && a.displayName == b.displayName
                && a.syncToken == b.syncToken && a.allowHttp == b.allowHttp && a.intervalMinutes == b.intervalMinutes
-               && a.syncAtStart == b.syncAtStart && a.localSeen == b.localSeen;
+               && a.syncAtStart == b.syncAtStart && a.syncCollection == b.syncCollection
+               && a.localSeen == b.localSeen;
     };
     QVERIFY(same(stored(), account));
     account.syncAtStart = false;

@@ -75,8 +75,9 @@ inline QString render(const vcard::Property &p)
 }
 
 // A record as lines for comparing: every property but the extras by ident
-// and value, sorted, then every kept property with its slot and claims.
-inline QStringList describe(const ContactRecord &record)
+// and value, sorted, then every kept property with its slot and claims; with
+// `fieldForms` false, only the kept properties no field came from.
+inline QStringList describe(const ContactRecord &record, bool fieldForms = true)
 {
     QStringList lines;
     record.forEachProperty([&](const ContactRecord::PropertyView &p) {
@@ -92,6 +93,8 @@ inline QStringList describe(const ContactRecord &record)
     });
     lines.sort();
     for (const vcard::KeptProperty &kept : vcard::cardExtrasOf(record).kept) {
+        if (!fieldForms && kept.slot != vcard::Slot::None)
+            continue;
         QString line = QStringLiteral("kept %1 ").arg(int(kept.slot)) + render(kept.property);
         for (const vcard::FieldClaim &claim : kept.claims)
             line += QStringLiteral(" [%1=%2]").arg(claim.ident, 4, 16, QLatin1Char('0')).arg(claim.value);

@@ -1,0 +1,38 @@
+#pragma once
+
+// The command line's sync commands, without a window or a display:
+//   telvane --sync-add URL --user NAME [--addressbook NAME] [--password-stdin] [--allow-http]
+//       finds the address books of the server (URL: the server, the user's
+//       principal or the address book itself), lists them, takes the one
+//       named or the first, keeps the password in the desktop's secret store
+//       (when one runs) and syncs it for the first time;
+//   telvane --sync [--password-stdin]
+//       syncs every account; one summary line on the standard output;
+//   telvane --sync-remove [NAME]
+//       removes the account of the address book NAME (display name or URL),
+//       or every account; the contacts stay;
+//   telvane --sync-accounts
+//       lists the accounts.
+// A password the secret store does not hold is read from the standard input
+// with --password-stdin (one line per account that needs one, in the order
+// --sync-accounts lists them), else asked for on the terminal without echo;
+// it is never taken from the command line.
+
+#include <QString>
+#include <QStringList>
+
+class QTextStream;
+
+namespace carddav {
+
+// Exit statuses: 0 success, 1 failure (the reason on the error output), and:
+inline constexpr int ConflictsFiled = 3; // a sync filed conflict copies (category "Conflict")
+
+// Whether the first argument after the program's name is a sync command.
+bool isSyncCommand(const QStringList &arguments);
+
+// Runs the sync command of `arguments` (the program's name first) on the data
+// root of the environment. `input` is where passwords are read from.
+int runSyncCommand(const QStringList &arguments, QTextStream &out, QTextStream &err, QTextStream &input);
+
+} // namespace carddav
