@@ -11,9 +11,11 @@
 #include "device/ContactsDatabase.h"
 #include "device/Device.h"
 #include "support/ContactBuilder.h"
+#include "support/SqlSupport.h"
 #include "support/TempDataRoot.h"
 
 #include <QFile>
+#include <QSet>
 #include <QTest>
 #include <QtEndian>
 
@@ -51,9 +53,11 @@ void setEveryProperty(ContactRecord &record, int variant)
     }
 }
 
+// Every catalogue property of `variant`, and the UID the store gave.
 void checkEveryProperty(const ContactRecord &record, int variant)
 {
-    QCOMPARE(record.propertyCount(), static_cast<int>(contactProperties().size()));
+    QCOMPARE(record.propertyCount(), static_cast<int>(contactProperties().size()) + 1);
+    QVERIFY(!record.text(PropId::Uid).isEmpty());
     for (const PropertyInfo &info : contactProperties()) {
         const auto found = record.find(info.ident);
         QVERIFY2(found, qPrintable(QString::number(info.ident, 16)));
@@ -105,12 +109,14 @@ private slots:
     void compactForm_readsAsStoredAndGivesTheBytesBack();
     void damagedStoredRecord_isReadWithoutCrash();
     void bulkAdd_storesEveryRecordInOrder();
+    void nestedTransactions_commitOnlyWithTheOutermost();
 };
 
 void ContactStoreTest::everyCatalogueProperty_survivesAddRewriteReopenAndDelete()
 {
     TempDataRoot root;
     ObjectId oid = 0;
+    QString uid;
     {
         device::Device device(root.root());
         ContactStore store;
@@ -122,13 +128,17 @@ void ContactStoreTest::everyCatalogueProperty_survivesAddRewriteReopenAndDelete(
         checkEveryProperty(readBack(store, oid), 0);
         if (QTest::currentTestFailed())
             return;
+        uid = readBack(store, oid).text(PropId::Uid);
 
-        ContactRecord changed = readBack(store, oid);
+        // A record that replaces the stored one whole, without a UID of its
+        // own, keeps the stored UID.
+        ContactRecord changed(oid, QByteArray());
         setEveryProperty(changed, 1);
         QVERIFY(store.rewrite(changed));
         checkEveryProperty(readBack(store, oid), 1);
         if (QTest::currentTestFailed())
             return;
+        QCOMPARE(readBack(store, oid).text(PropId::Uid), uid);
     }
     {
         device::Device device(root.root());
@@ -138,6 +148,7 @@ void ContactStoreTest::everyCatalogueProperty_survivesAddRewriteReopenAndDelete(
         checkEveryProperty(readBack(store, oid), 1);
         if (QTest::currentTestFailed())
             return;
+        QCOMPARE(readBack(store, oid).text(PropId::Uid), uid);
         QVERIFY(store.remove(oid));
         QCOMPARE(store.recordCount(), 0);
         QCOMPARE(store.positionOf(oid), -1);
@@ -453,14 +464,75 @@ void ContactStoreTest::bulkAdd_storesEveryRecordInOrder()
     QVERIFY(store.open(device));
     QCOMPARE(store.recordCount(), Count + 1);
     ObjectId previous = 0;
+    QSet<QString> uids;
     for (int position = 0; position < store.recordCount(); ++position) {
         QVERIFY(store.seekToPosition(position));
         QVERIFY(store.readCurrent());
         QVERIFY(store.currentRecord().oid() > previous);
         previous = store.currentRecord().oid();
+        // Each record as it was given, with a UID of its own in front.
+        ContactRecord stored = store.currentRecord();
+        uids.insert(stored.text(PropId::Uid));
+        stored.remove(PropId::Uid);
         if (position > 0)
-            QCOMPARE(store.currentRecord().encoded(), expected[static_cast<size_t>(position - 1)].encoded());
+            QCOMPARE(stored.encoded(), expected[static_cast<size_t>(position - 1)].encoded());
     }
+    uids.remove(QString());
+    QCOMPARE(uids.size(), Count + 1);
+}
+
+// A transaction begun inside another's work runs in it: only the outermost
+// commits. An inner one that fails leaves nothing of its own and the outer
+// work goes on; an outer one that fails takes every inner write with it, from
+// the file and from the contacts in memory.
+void ContactStoreTest::nestedTransactions_commitOnlyWithTheOutermost()
+{
+    TempDataRoot root;
+    device::Device device(root.root());
+    QVERIFY(device.open());
+    device::ContactsDatabase &db = *device.database();
+    const auto named = [](const char *name) { return ContactBuilder().last(QLatin1String(name)).record().encoded(); };
+    const auto names = [&] {
+        QStringList out;
+        for (int i = 0; i < db.count(); ++i)
+            out.append(db.recordAt(i).text(PropId::LastName));
+        return out;
+    };
+    ObjectId kept = 0;
+    QVERIFY(db.add(named("Kept"), kept));
+    const sqltest::Connection other(root.root().databaseFile());
+
+    QStringList seenInside;
+    QVERIFY(db.transaction([&] {
+        ObjectId oid = 0;
+        if (Status status = db.add(named("Inner"), oid); !status)
+            return status;
+        seenInside.append(QString::number(other.number("SELECT count(*) FROM contacts")));
+        const Status refused = db.addMany({named("Batch 1"), named("Batch 2")}, [] {
+            return Status::error(Status::Code::InvalidArgument, QStringLiteral("Refused alongside."));
+        });
+        seenInside.append(refused.message());
+        seenInside.append(names().join(u','));
+        seenInside.append(db.rewriteWith(kept + 1000, [](QByteArray &) { return Status::ok(); }).message());
+        return db.rewrite(kept, named("Kept, changed"));
+    }));
+    QCOMPARE(seenInside, (QStringList{"1", "Refused alongside.", "Kept,Inner", "The contact was deleted meanwhile."}));
+    QCOMPARE(names(), (QStringList{"Kept, changed", "Inner"}));
+    QCOMPARE(other.number("SELECT count(*) FROM contacts"), 2LL);
+
+    const Status failed = db.transaction([&] {
+        ObjectId oid = 0;
+        Status status = db.add(named("Gone"), oid);
+        if (status)
+            status = db.remove(kept);
+        if (status)
+            status = db.transaction([&] { return db.rewrite(oid, named("Gone, changed")); });
+        return status ? Status::error(Status::Code::Cancelled, QStringLiteral("Stopped.")) : status;
+    });
+    QCOMPARE(failed.code(), Status::Code::Cancelled);
+    QCOMPARE(names(), (QStringList{"Kept, changed", "Inner"}));
+    QCOMPARE(other.rows("SELECT oid FROM contacts ORDER BY oid"),
+             (QStringList{QString::number(kept), QString::number(kept + 1)}));
 }
 
 QTEST_GUILESS_MAIN(ContactStoreTest)
