@@ -1,0 +1,104 @@
+#include "sync/SyncRun.h"
+
+#include "device/ContactsDatabase.h"
+#include "device/Device.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace carddav {
+
+SyncRun::SyncRun(DataRoot root, std::vector<Job> jobs, QObject *parent)
+    : QThread(parent), m_root(std::move(root)), m_jobs(std::move(jobs))
+{
+    m_control.progress = [this](const device::SyncAccount &account, const SyncProgress &progress) {
+        report(accountLabel(account), progress);
+    };
+}
+
+SyncRun::~SyncRun()
+{
+    cancel();
+    wait();
+}
+
+SyncRun::Where SyncRun::where()
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    m_told = false;
+    return m_where;
+}
+
+SyncOutcome SyncRun::outcome() const
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    return m_outcome;
+}
+
+std::vector<std::int64_t> SyncRun::tried() const
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    return m_tried;
+}
+
+void SyncRun::report(const QString &account, const SyncProgress &progress)
+{
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_where = Where{account, progress};
+        if (std::exchange(m_told, true))
+            return;
+    }
+    emit progressed();
+}
+
+void SyncRun::run()
+{
+    device::Device device(m_root);
+    std::vector<device::SyncAccount> accounts;
+    Status ready = device.open();
+    if (ready)
+        ready = device::SyncLedger(*device.database()).accounts(accounts);
+    if (!ready) {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_outcome.failures << ready.message();
+        return;
+    }
+    for (Job &job : m_jobs) {
+        if (m_control.isCancelled())
+            break;
+        const auto account = std::find_if(accounts.begin(), accounts.end(),
+                                          [&job](const device::SyncAccount &a) { return a.id == job.account; });
+        if (account != accounts.end())
+            syncOne(*device.database(), *account, job);
+    }
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    m_outcome.cancelled = m_control.isCancelled();
+}
+
+void SyncRun::syncOne(device::ContactsDatabase &database, const device::SyncAccount &account, Job &job)
+{
+    QString password;
+    Status status;
+    if (job.password)
+        password = *std::exchange(job.password, std::nullopt);
+    else
+        status = passwordOf(account, PasswordPrompt(), password);
+    // No password kept: a sync of its own skips the account unasked.
+    if (!status && status.code() == Status::Code::NotFound)
+        return;
+    SyncSummary summary;
+    if (status) {
+        report(accountLabel(account), SyncProgress{});
+        status = syncAccount(database, account, password, m_control, summary);
+    }
+    password.clear();
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    m_outcome.summary.add(summary);
+    ++m_outcome.accounts;
+    m_tried.push_back(account.id);
+    if (!status && status.code() != Status::Code::Cancelled)
+        m_outcome.failures << accountFailure(account, status);
+}
+
+} // namespace carddav
