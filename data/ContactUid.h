@@ -13,5 +13,7 @@
 QString newContactUid();
 
 // Gives `record` a new UID when it has none (or an empty one); true when it
-// did.
+// did. A new property goes in front of the others, whose bytes stay exactly
+// as they were; bytes that are not a record (another format version) are
+// left alone (false).
 bool ensureContactUid(ContactRecord &record);

@@ -1,5 +1,7 @@
 #include "device/ContactsDatabase.h"
 
+#include "data/ContactUid.h"
+#include "data/vcard/VCardCodec.h"
 #include "device/StoreFile.h"
 
 #include <QFile>
@@ -39,6 +41,84 @@ const char *const kSchema =
     " date_completed REAL NOT NULL,"
     " importance INTEGER NOT NULL DEFAULT 1,"
     " body TEXT NOT NULL DEFAULT '');";
+
+// The sync state (schema version 2; see device/SyncLedger.h). The triggers
+// live in the file, so every writer of the contacts table stamps its changes
+// in the transaction of the change. None of their statements names a
+// conflict clause or meets a conflict: a clause of the statement that fired
+// them would take its place.
+const char *const kSyncTables =
+    "CREATE TABLE sync_accounts ("
+    " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+    " base_url TEXT NOT NULL,"
+    " user_name TEXT NOT NULL,"
+    " addressbook_url TEXT NOT NULL,"
+    " display_name TEXT NOT NULL DEFAULT '',"
+    " sync_token TEXT NOT NULL DEFAULT '',"
+    " allow_http INTEGER NOT NULL DEFAULT 0,"
+    " interval_minutes INTEGER NOT NULL DEFAULT 0,"
+    " sync_at_start INTEGER NOT NULL DEFAULT 0,"
+    " local_seen INTEGER NOT NULL DEFAULT 0);"
+    "CREATE TABLE sync_links ("
+    " account INTEGER NOT NULL,"
+    " oid INTEGER NOT NULL,"
+    " resource TEXT NOT NULL,"
+    " etag TEXT NOT NULL,"
+    " base BLOB NOT NULL,"
+    " agreed INTEGER NOT NULL,"
+    " PRIMARY KEY(account, oid),"
+    " UNIQUE(account, resource));"
+    "CREATE INDEX sync_links_oid ON sync_links(oid);"
+    "CREATE TABLE sync_tombstones ("
+    " account INTEGER NOT NULL,"
+    " resource TEXT NOT NULL,"
+    " etag TEXT NOT NULL,"
+    " base BLOB NOT NULL,"
+    " PRIMARY KEY(account, resource));"
+    "CREATE TABLE sync_clock (value INTEGER NOT NULL);"
+    "INSERT INTO sync_clock(value) VALUES (0);"
+    "CREATE TABLE contact_changes ("
+    " oid INTEGER PRIMARY KEY,"
+    " stamp INTEGER NOT NULL);"
+    "CREATE INDEX contact_changes_stamp ON contact_changes(stamp);";
+
+const char *const kSyncTriggers =
+    // A new contact: the clock moves on and stamps it.
+    "CREATE TRIGGER contacts_inserted AFTER INSERT ON contacts BEGIN"
+    " UPDATE sync_clock SET value = value + 1;"
+    " UPDATE contact_changes SET stamp = (SELECT value FROM sync_clock) WHERE oid = new.oid;"
+    " INSERT INTO contact_changes(oid, stamp) SELECT new.oid, value FROM sync_clock"
+    "  WHERE NOT EXISTS (SELECT 1 FROM contact_changes WHERE oid = new.oid);"
+    " END;"
+    // A changed contact is stamped anew. One whose object id was changed (by
+    // hand) is the old contact deleted and a new one made: the old id's links
+    // become tombstones and its stamp goes.
+    "CREATE TRIGGER contacts_updated AFTER UPDATE ON contacts BEGIN"
+    " UPDATE sync_clock SET value = value + 1;"
+    " DELETE FROM sync_tombstones WHERE old.oid IS NOT new.oid AND (account, resource) IN"
+    "  (SELECT account, resource FROM sync_links WHERE oid = old.oid);"
+    " INSERT INTO sync_tombstones(account, resource, etag, base)"
+    "  SELECT account, resource, etag, base FROM sync_links WHERE oid = old.oid AND old.oid IS NOT new.oid;"
+    " DELETE FROM sync_links WHERE oid = old.oid AND old.oid IS NOT new.oid;"
+    " DELETE FROM contact_changes WHERE oid = old.oid AND old.oid IS NOT new.oid;"
+    " UPDATE contact_changes SET stamp = (SELECT value FROM sync_clock) WHERE oid = new.oid;"
+    " INSERT INTO contact_changes(oid, stamp) SELECT new.oid, value FROM sync_clock"
+    "  WHERE NOT EXISTS (SELECT 1 FROM contact_changes WHERE oid = new.oid);"
+    " END;"
+    // A deleted contact leaves a tombstone for each account it was linked in.
+    "CREATE TRIGGER contacts_deleted AFTER DELETE ON contacts BEGIN"
+    " UPDATE sync_clock SET value = value + 1;"
+    " DELETE FROM contact_changes WHERE oid = old.oid;"
+    " DELETE FROM sync_tombstones WHERE (account, resource) IN"
+    "  (SELECT account, resource FROM sync_links WHERE oid = old.oid);"
+    " INSERT INTO sync_tombstones(account, resource, etag, base)"
+    "  SELECT account, resource, etag, base FROM sync_links WHERE oid = old.oid;"
+    " DELETE FROM sync_links WHERE oid = old.oid;"
+    " END;"
+    "CREATE TRIGGER sync_account_deleted AFTER DELETE ON sync_accounts BEGIN"
+    " DELETE FROM sync_links WHERE account = old.id;"
+    " DELETE FROM sync_tombstones WHERE account = old.id;"
+    " END;";
 
 const char *const kIdentitySchema =
     "CREATE TABLE telvane_store ("
@@ -124,10 +204,11 @@ Status ContactsDatabase::open(const QString &path, std::unique_ptr<ContactsDatab
             status = checkLogInCopy(path, copy, isNew);
         } else if (when == IntegrityCheck::AfterOpen && facts.logMode && facts.writable) {
             // Only a store the open will not write to may wait for its check:
-            // an older one gets its identity at open, so it is checked first.
-            bool hasIdentity = false;
-            status = checkFileAlone(path, isNew, CheckDepth::SchemaOnly, &hasIdentity);
-            deferred = status && !isNew && hasIdentity;
+            // an older one gets its identity or sync state at open, so it is
+            // checked first.
+            bool upToDate = false;
+            status = checkFileAlone(path, isNew, CheckDepth::SchemaOnly, &upToDate);
+            deferred = status && !isNew && upToDate;
             if (status && !deferred)
                 status = checkFileAlone(path, isNew);
         } else {
@@ -217,6 +298,7 @@ Status ContactsDatabase::openReadOnly(const QString &path, const QString &reason
         return Status::error(Status::Code::ReadOnly,
                              QStringLiteral("The contacts file \"%1\" holds no contacts yet and can only be read "
                                             "(%2), so it was not opened.").arg(path, reason));
+    database->m_schemaVersion = device::schemaVersion(db);
     if (Status status = database->loadContacts(); !status)
         return status;
     out = std::move(database);
@@ -313,34 +395,98 @@ Status ContactsDatabase::prepareSchema(bool isNew)
     if (Status status = execSql(m_db, "PRAGMA synchronous=FULL"); !status)
         return sqliteFailure(m_db, 0, m_path, QStringLiteral("it was not opened"));
     m_hasIdentity = hasIdentityTable(m_db);
-    if (!isNew && m_hasIdentity)
+    m_schemaVersion = isNew ? 0 : device::schemaVersion(m_db);
+    if (!isNew && m_hasIdentity && m_schemaVersion == CurrentSchemaVersion)
         return Status::ok();
     // Not through transaction(): that first reloads the contacts, and the
-    // contacts table may not exist yet.
+    // contacts table may not exist yet. A store is made, given its identity
+    // and upgraded in one transaction: a cut leaves it as it was.
     if (Status status = execSql(m_db, "BEGIN IMMEDIATE"); !status)
         return sqliteFailure(m_db, 0, m_path, QStringLiteral("it was not opened"));
     Status status = isNew ? execSql(m_db, kSchema) : Status::ok();
-    if (status)
+    if (status && !m_hasIdentity) {
         status = execSql(m_db, kIdentitySchema);
-    if (status) {
         Statement identity(m_db, "INSERT INTO telvane_store(store_id, generation, previous, writes)"
                                  " VALUES (?, ?, 0, 0)");
         identity.bindText(1, QUuid::createUuid().toString(QUuid::WithoutBraces));
         identity.bindInt(2, static_cast<long long>(QRandomGenerator::system()->generate64() >> 1));
-        if (identity.step() != SQLITE_DONE)
+        if (status && identity.step() != SQLITE_DONE)
             status = Status::ioError(QString());
+    } else if (status) {
+        // A log written from here on carries the change.
+        status = execSql(m_db, "UPDATE telvane_store SET writes = writes + 1");
     }
     if (status && isNew)
-        status = execSql(m_db, "PRAGMA user_version=1");
+        status = execSql(m_db, kSyncTables);
+    else if (status && m_schemaVersion < 2)
+        status = upgradeToVersion2();
+    if (status && (isNew || m_schemaVersion < 2))
+        status = execSql(m_db, kSyncTriggers);
+    if (status)
+        status = execSql(m_db, "PRAGMA user_version=2");
     if (status)
         status = execSql(m_db, "COMMIT");
     if (!status) {
-        status = sqliteFailure(m_db, 0, m_path, QStringLiteral("it was not opened"));
+        const Status failure = status.code() == Status::Code::IoError
+                                   ? sqliteFailure(m_db, 0, m_path, QStringLiteral("it was not opened"))
+                                   : status;
         static_cast<void>(execSql(m_db, "ROLLBACK")); // the failure that led here is what counts
-        return status;
+        return failure;
     }
     m_hasIdentity = true;
+    m_schemaVersion = CurrentSchemaVersion;
     return Status::ok();
+}
+
+Status ContactsDatabase::upgradeToVersion2()
+{
+    if (Status status = execSql(m_db, kSyncTables); !status)
+        return status;
+    // Every contact gets its UID: the one its card had, where an earlier
+    // import kept it with the card's extras, else a new one. The contacts are
+    // read in runs, each rewritten once its run is read (a table is not
+    // written while a query walks it).
+    constexpr int Run = 1024;
+    Statement select(m_db, "SELECT oid, props FROM contacts WHERE oid >= ? ORDER BY oid LIMIT ?");
+    Statement update(m_db, "UPDATE contacts SET props = ? WHERE oid = ?");
+    if (!select.isValid() || !update.isValid())
+        return Status::ioError(QString());
+    std::vector<ContactRecord> changed;
+    ObjectId from = std::numeric_limits<ObjectId>::min();
+    for (;;) {
+        select.bindInt(1, from);
+        select.bindInt(2, Run);
+        int rows = 0;
+        int rc;
+        ObjectId last = from;
+        changed.clear();
+        while ((rc = select.step()) == SQLITE_ROW) {
+            ++rows;
+            last = sqlite3_column_int64(select.get(), 0);
+            const auto *blob = static_cast<const char *>(sqlite3_column_blob(select.get(), 1));
+            ContactRecord record(last, QByteArray(blob, sqlite3_column_bytes(select.get(), 1)));
+            if (vcard::adoptKeptUid(record) || ensureContactUid(record))
+                changed.push_back(std::move(record));
+        }
+        sqlite3_reset(select.get());
+        if (rc != SQLITE_DONE)
+            return Status::ioError(QString());
+        for (const ContactRecord &record : changed) {
+            update.bindBlob(1, record.encoded());
+            update.bindInt(2, record.oid());
+            if (update.step() != SQLITE_DONE)
+                return Status::ioError(QString());
+            sqlite3_reset(update.get());
+        }
+        if (rows < Run || last == std::numeric_limits<ObjectId>::max())
+            break;
+        from = last + 1;
+    }
+    // Every contact is stamped, in the order of its object id: the clock
+    // stands at their count.
+    return execSql(m_db, "INSERT INTO contact_changes(oid, stamp)"
+                         " SELECT oid, row_number() OVER (ORDER BY oid) FROM contacts;"
+                         "UPDATE sync_clock SET value = (SELECT count(*) FROM contacts);");
 }
 
 Status ContactsDatabase::loadContacts()
@@ -447,6 +593,8 @@ Status ContactsDatabase::refresh()
 
 Status ContactsDatabase::transaction(const std::function<Status()> &work)
 {
+    if (m_depth > 0)
+        return nestedTransaction(work);
     // Writes wait for the integrity check; a damaged store is never written.
     if (Status status = awaitIntegrity(); !status)
         return status;
@@ -461,8 +609,11 @@ Status ContactsDatabase::transaction(const std::function<Status()> &work)
         return lastError(QStringLiteral("The change was not saved"));
     }
     Status status = refresh();
-    if (status)
+    if (status) {
+        ++m_depth;
         status = work();
+        --m_depth;
+    }
     // Every commit carries the store's identity, so a log always names the
     // store and generation it continues.
     if (status && m_hasIdentity && !execSql(m_db, "UPDATE telvane_store SET writes = writes + 1"))
@@ -482,6 +633,32 @@ Status ContactsDatabase::transaction(const std::function<Status()> &work)
     if (m_logFrames >= CheckpointFrames)
         checkpoint(SQLITE_CHECKPOINT_PASSIVE);
     return Status::ok();
+}
+
+Status ContactsDatabase::nestedTransaction(const std::function<Status()> &work)
+{
+    // SQLite ends the whole transaction on some failures (a full disk, for
+    // one): then nothing more may run, or it would be committed on its own.
+    if (sqlite3_get_autocommit(m_db))
+        return Status::ioError(QStringLiteral("The change was not saved: an earlier part of it failed."));
+    // A savepoint, so that a failed inner work leaves nothing of its own
+    // behind while the outer work goes on (or fails in its turn).
+    if (!execSql(m_db, "SAVEPOINT nested"))
+        return lastError(QStringLiteral("The change was not saved"));
+    const std::uint64_t revision = m_revision;
+    ++m_depth;
+    Status status = work();
+    --m_depth;
+    if (status && !execSql(m_db, "RELEASE nested"))
+        status = lastError(QStringLiteral("The change was not saved"));
+    if (!status) {
+        static_cast<void>(execSql(m_db, "ROLLBACK TO nested")); // the failure that led here is what counts
+        static_cast<void>(execSql(m_db, "RELEASE nested"));
+        // The contacts as the outer transaction holds them.
+        if (m_revision != revision)
+            static_cast<void>(loadContacts());
+    }
+    return status;
 }
 
 Status ContactsDatabase::ensureIdsLeft(size_t wanted) const
@@ -504,18 +681,31 @@ int ContactsDatabase::positionOf(ObjectId oid) const
     return it != m_oids.end() && *it == oid ? static_cast<int>(it - m_oids.begin()) : -1;
 }
 
+namespace {
+
+// `encoded` as it is stored: with a UID of its own when it has none.
+QByteArray withUid(const QByteArray &encoded)
+{
+    ContactRecord record(0, encoded);
+    ensureContactUid(record);
+    return record.encoded();
+}
+
+} // namespace
+
 Status ContactsDatabase::add(const QByteArray &encoded, ObjectId &oid)
 {
+    const QByteArray stored = withUid(encoded);
     return transaction([&] {
         if (Status status = ensureIdsLeft(1); !status)
             return status;
         Statement insert(m_db, "INSERT INTO contacts(props) VALUES (?)");
-        insert.bindBlob(1, encoded);
+        insert.bindBlob(1, stored);
         if (insert.step() != SQLITE_DONE)
             return lastError(QStringLiteral("Adding the contact failed"));
         oid = static_cast<ObjectId>(sqlite3_last_insert_rowid(m_db));
         m_oids.push_back(oid);
-        m_records.append(encoded);
+        m_records.append(stored);
         ++m_revision;
         return Status::ok();
     });
@@ -532,12 +722,13 @@ Status ContactsDatabase::addMany(const std::vector<QByteArray> &encoded, const s
             return lastError(QStringLiteral("Adding the contacts failed"));
         m_oids.reserve(before + encoded.size());
         for (const QByteArray &record : encoded) {
-            insert.bindBlob(1, record);
+            const QByteArray stored = withUid(record);
+            insert.bindBlob(1, stored);
             if (insert.step() != SQLITE_DONE)
                 return lastError(QStringLiteral("Adding the contacts failed"));
             sqlite3_reset(insert.get());
             m_oids.push_back(static_cast<ObjectId>(sqlite3_last_insert_rowid(m_db)));
-            m_records.append(record);
+            m_records.append(stored);
         }
         if (alongside) {
             if (Status status = alongside(); !status)
@@ -549,18 +740,40 @@ Status ContactsDatabase::addMany(const std::vector<QByteArray> &encoded, const s
     return status;
 }
 
+namespace {
+
+// `encoded`, which replaces the stored record `stored`, as it is stored: a
+// record without a UID keeps the stored one, or gets a new one.
+QByteArray keepingUid(const QByteArray &encoded, const RecordView &stored)
+{
+    ContactRecord record(0, encoded);
+    if (!record.text(PropId::Uid).isEmpty())
+        return encoded;
+    const QString uid = stored.text(PropId::Uid);
+    if (uid.isEmpty())
+        ensureContactUid(record);
+    else
+        record.setText(PropId::Uid, uid);
+    return record.encoded();
+}
+
+} // namespace
+
 Status ContactsDatabase::rewrite(ObjectId oid, const QByteArray &encoded)
 {
     return transaction([&] {
         const int position = positionOf(oid);
         if (position < 0)
             return Status::notFound(QStringLiteral("The contact was deleted meanwhile."));
+        // The contacts held were read again inside this transaction, so the
+        // stored record is the file's.
+        const QByteArray stored = keepingUid(encoded, recordAt(position));
         Statement update(m_db, "UPDATE contacts SET props = ? WHERE oid = ?");
-        update.bindBlob(1, encoded);
+        update.bindBlob(1, stored);
         update.bindInt(2, oid);
         if (update.step() != SQLITE_DONE)
             return lastError(QStringLiteral("Saving the contact failed"));
-        m_records.replace(static_cast<size_t>(position), encoded);
+        m_records.replace(static_cast<size_t>(position), stored);
         ++m_revision;
         return Status::ok();
     });
@@ -577,9 +790,11 @@ Status ContactsDatabase::rewriteWith(ObjectId oid, const std::function<Status(QB
         if (rc != SQLITE_ROW)
             return lastError(QStringLiteral("Reading the contact failed"));
         const auto *blob = static_cast<const char *>(sqlite3_column_blob(select.get(), 0));
-        QByteArray encoded(blob, sqlite3_column_bytes(select.get(), 0));
+        const QByteArray before(blob, sqlite3_column_bytes(select.get(), 0));
+        QByteArray encoded = before;
         if (Status status = change(encoded); !status)
             return status;
+        encoded = keepingUid(encoded, RecordView(before));
         // The contacts held were read again inside this transaction, so the
         // record is there.
         const int position = positionOf(oid);

@@ -22,7 +22,14 @@
 //   infrared_receipts(batch TEXT PRIMARY KEY): the receives whose contacts
 //     were committed while their files still wait to move (see
 //     device/InfraredFolder.h); made by the first receive.
-// PRAGMA user_version holds the schema version (1).
+//   sync_accounts, sync_links, sync_tombstones, sync_clock, contact_changes:
+//     the sync state and the triggers on contacts and sync_accounts that keep
+//     it (see device/SyncLedger.h).
+// PRAGMA user_version holds the schema version (2). A version-1 store (no
+// sync state) is upgraded at its first writable open, in one transaction:
+// the tables and triggers are made, every contact gets its UID (the one an
+// earlier import kept with its card's extras, else a new one) and a stamp.
+// Opened read-only it is read as it is.
 //
 // The store checkpoints its log itself (never SQLite on its own): when the log
 // has grown and when the store closes; after a checkpoint that emptied the log
@@ -89,6 +96,9 @@ public:
     // The same, waiting for a check that still runs.
     Status awaitIntegrity();
     bool isReadOnly() const { return m_readOnly; }
+    // The file's schema version: 2, or 1 for an older store opened read-only
+    // (it holds no sync state).
+    int schemaVersion() const { return m_schemaVersion; }
     // For a read-only store, the sentence that tells the user so; else empty.
     QString readOnlyNotice() const;
 
@@ -113,6 +123,11 @@ public:
     // changed the file (by refresh(), or by a write that found such changes).
     std::uint64_t outsideReads() const { return m_outsideReads; }
 
+    // Every write below gives a record without a UID (PropId::Uid) one
+    // before it is stored: a new record a new UID (see ensureContactUid), a
+    // record that replaces another the UID stored before, so the file and the
+    // in-memory copy hold the same bytes, and may differ from those given.
+    //
     // Stores a new record; its object id is returned in `oid`.
     Status add(const QByteArray &encoded, ObjectId &oid);
     // Stores every record of `encoded` as new records, in order, in one
@@ -121,7 +136,8 @@ public:
     // a write that must be committed exactly when they are; its failure rolls
     // everything back.
     Status addMany(const std::vector<QByteArray> &encoded, const std::function<Status()> &alongside = {});
-    // Replaces the properties of an existing record.
+    // Replaces the properties of an existing record; a record without a UID
+    // keeps the stored one.
     Status rewrite(ObjectId oid, const QByteArray &encoded);
     // Changes the record of `oid` as the file holds it inside one write
     // transaction: its stored bytes are read there, `change` turns them into
@@ -135,6 +151,14 @@ public:
     // rolling back otherwise. A read-only store runs nothing and says why. When another program changed the file since this
     // one last looked, the in-memory contacts are reloaded first. A store held
     // by another program past the busy timeout gives a Busy status.
+    //
+    // Called again from inside `work` (directly or through any write here,
+    // the personal-information service's or the sync ledger's), it runs its
+    // work inside the outer transaction, which alone commits: an inner work
+    // that fails leaves nothing of its own (a savepoint; the in-memory
+    // contacts are read again when it had changed them) and its status goes
+    // to the outer work, which may go on or fail. Whatever the inner calls
+    // did is committed with the outermost, or rolled back with it.
     Status transaction(const std::function<Status()> &work);
     // Re-reads the contacts when another program changed the file.
     Status refresh();
@@ -155,7 +179,14 @@ private:
     // checked in a copy); `isNew` is what the earlier check found.
     static Status openReadOnly(const QString &path, const QString &reason, bool checked, bool isNew, bool hotLog,
                                std::unique_ptr<QTemporaryDir> copy, std::unique_ptr<ContactsDatabase> &out);
+    // Makes a new store, or gives an older one what this version keeps (the
+    // identity, the sync state), in one transaction.
     Status prepareSchema(bool isNew);
+    // transaction() called from inside another's work.
+    Status nestedTransaction(const std::function<Status()> &work);
+    // The sync state's tables, every contact's UID and stamp; inside
+    // prepareSchema's transaction, before the triggers are made.
+    Status upgradeToVersion2();
     Status loadContacts();
     long long dataVersion() const;
     // Refuses a new record when the ids the file can still give run out.
@@ -173,6 +204,8 @@ private:
     QString m_readOnlyReason;
     std::unique_ptr<QTemporaryDir> m_checkedCopy; // the log-checked copy a read-only store reads
     bool m_hasIdentity = false;
+    int m_schemaVersion = 0;
+    int m_depth = 0; // transactions running, the outermost and those inside it
     bool m_wroteSinceCheckpoint = false;
     int m_logFrames = 0;
     long long m_seenVersion = -1;

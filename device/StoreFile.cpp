@@ -92,28 +92,32 @@ std::vector<Column> tableColumns(sqlite3 *db, const char *table)
     return columns;
 }
 
-// True when `table` has exactly these columns in this order and, when `key` is
-// set, its first column is the INTEGER PRIMARY KEY (the row id itself).
-bool tableIs(sqlite3 *db, const char *table, std::initializer_list<const char *> names, bool key)
+// A table's primary key: none, its first column as the INTEGER PRIMARY KEY
+// (the row id itself), or its first two columns together.
+enum class Key { None, RowId, FirstTwo };
+
+// True when `table` has exactly these columns in this order and the primary
+// key `key`.
+bool tableIs(sqlite3 *db, const char *table, std::initializer_list<const char *> names, Key key)
 {
     const std::vector<Column> columns = tableColumns(db, table);
     if (columns.size() != names.size())
         return false;
+    const size_t keyColumns = key == Key::None ? 0 : key == Key::RowId ? 1 : 2;
     size_t i = 0;
     for (const char *name : names) {
         if (columns[i].name != QLatin1String(name))
             return false;
-        const bool isKey = key && i == 0;
-        if (isKey != (columns[i].primaryKey == 1))
+        if (columns[i].primaryKey != (i < keyColumns ? static_cast<int>(i) + 1 : 0))
             return false;
-        if (isKey && columns[i].type.compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) != 0)
+        if (key == Key::RowId && i == 0 && columns[i].type.compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) != 0)
             return false;
         ++i;
     }
     return true;
 }
 
-bool contactsTableIsOurs(sqlite3 *db) { return tableIs(db, "contacts", {"oid", "props"}, true); }
+bool contactsTableIsOurs(sqlite3 *db) { return tableIs(db, "contacts", {"oid", "props"}, Key::RowId); }
 
 // "the file is read-only" and the like, for a path that access() refused.
 QString whyNotWritable(int error, bool folder)
@@ -313,29 +317,51 @@ StoreIdentity readIdentity(sqlite3 *db)
 
 bool hasIdentityTable(sqlite3 *db) { return !tableColumns(db, "telvane_store").empty(); }
 
-SchemaKind examineSchema(sqlite3 *db)
+int schemaVersion(sqlite3 *db)
 {
     int rc = SQLITE_OK;
     const QString version = singleText(db, "PRAGMA user_version", rc);
-    if (rc != SQLITE_OK)
-        return SchemaKind::Foreign;
+    return rc == SQLITE_OK ? version.toInt() : -1;
+}
+
+namespace {
+
+// The sync state's tables, which version 2 adds.
+bool syncTablesAreOurs(sqlite3 *db)
+{
+    return tableIs(db, "sync_accounts",
+                   {"id", "base_url", "user_name", "addressbook_url", "display_name", "sync_token", "allow_http",
+                    "interval_minutes", "sync_at_start", "local_seen"},
+                   Key::RowId)
+           && tableIs(db, "sync_links", {"account", "oid", "resource", "etag", "base", "agreed"}, Key::FirstTwo)
+           && tableIs(db, "sync_tombstones", {"account", "resource", "etag", "base"}, Key::FirstTwo)
+           && tableIs(db, "sync_clock", {"value"}, Key::None)
+           && tableIs(db, "contact_changes", {"oid", "stamp"}, Key::RowId);
+}
+
+} // namespace
+
+SchemaKind examineSchema(sqlite3 *db)
+{
+    int rc = SQLITE_OK;
     const QString objects = singleText(db, "SELECT count(*) FROM sqlite_master", rc);
     if (rc != SQLITE_OK)
         return SchemaKind::Foreign;
-    const long long userVersion = version.toLongLong();
+    const int userVersion = schemaVersion(db);
     if (userVersion == 0 && objects.toLongLong() == 0)
         return SchemaKind::Empty;
-    if (userVersion > 1)
+    if (userVersion > CurrentSchemaVersion)
         return contactsTableIsOurs(db) ? SchemaKind::Newer : SchemaKind::Foreign;
-    if (userVersion != 1 || !contactsTableIsOurs(db))
+    if (userVersion < 1 || !contactsTableIsOurs(db))
         return SchemaKind::Foreign;
-    const bool ours = tableIs(db, "appointments", {"id", "subject", "location", "start", "finish", "body"}, true)
+    const bool ours = tableIs(db, "appointments", {"id", "subject", "location", "start", "finish", "body"}, Key::RowId)
                       && tableIs(db, "tasks",
                                  {"id", "subject", "start_date", "due_date", "complete", "date_completed",
                                   "importance", "body"},
-                                 true)
+                                 Key::RowId)
                       && (!hasIdentityTable(db)
-                          || tableIs(db, "telvane_store", {"store_id", "generation", "previous", "writes"}, false));
+                          || tableIs(db, "telvane_store", {"store_id", "generation", "previous", "writes"}, Key::None))
+                      && (userVersion < 2 || syncTablesAreOurs(db));
     return ours ? SchemaKind::Ours : SchemaKind::Foreign;
 }
 
@@ -387,14 +413,14 @@ Status examineFile(const QString &path, FileFacts &facts)
     return Status::ok();
 }
 
-Status checkFileAlone(const QString &path, bool &isNew, CheckDepth depth, bool *hasIdentity)
+Status checkFileAlone(const QString &path, bool &isNew, CheckDepth depth, bool *upToDate)
 {
     Connection file(immutableUri(path), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
     if (!file.isOpen())
         return sqliteFailure(file.get(), file.openResult(), path, QStringLiteral("it was not opened"));
     Status status = checkContents(file.get(), path, isNew, depth);
-    if (status && hasIdentity)
-        *hasIdentity = hasIdentityTable(file.get());
+    if (status && upToDate)
+        *upToDate = hasIdentityTable(file.get()) && schemaVersion(file.get()) == CurrentSchemaVersion;
     return status;
 }
 

@@ -50,14 +50,22 @@ bool logContinuesFile(const StoreIdentity &file, const StoreIdentity &replayed);
 // or cannot be read.
 StoreIdentity readIdentity(sqlite3 *db);
 
+// The schema version (PRAGMA user_version) this program makes. Version 1
+// holds the contacts, appointments and tasks; version 2 adds the sync state
+// (see device/SyncLedger.h), which a version-1 store gets at its first
+// writable open.
+inline constexpr int CurrentSchemaVersion = 2;
+
 // What the schema of an open connection says about the file.
 enum class SchemaKind {
     Empty,   // no tables and version 0: a new store
-    Ours,    // version 1 with our tables and columns (the identity table optional)
+    Ours,    // version 1 or 2 with our tables and columns (the identity table optional)
     Newer,   // our contacts table, but a version above ours
     Foreign, // anything else: someone else's database
 };
 SchemaKind examineSchema(sqlite3 *db);
+// The file's PRAGMA user_version; -1 when it cannot be read.
+int schemaVersion(sqlite3 *db);
 // True when the identity table is there (an older store lacks it).
 bool hasIdentityTable(sqlite3 *db);
 
@@ -95,9 +103,10 @@ enum class CheckDepth { Whole, SchemaOnly };
 
 // Checks the file alone (no log is read): integrity (unless `depth` is
 // SchemaOnly) and schema. `isNew` is set when the file holds no tables yet,
-// `hasIdentity` when it holds the store's identity table.
+// `upToDate` when a writable open changes nothing in it: it holds the store's
+// identity table and is of the current schema version.
 Status checkFileAlone(const QString &path, bool &isNew, CheckDepth depth = CheckDepth::Whole,
-                      bool *hasIdentity = nullptr);
+                      bool *upToDate = nullptr);
 // Checks what the open connection `db` reads of the file at `path`: integrity
 // (unless `depth` is SchemaOnly) and schema, refusing in words that name
 // `path`. `isNew` is set when it holds no tables yet. Reads only.

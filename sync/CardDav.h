@@ -50,6 +50,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace carddav {
 
@@ -164,6 +165,7 @@ public:
 private:
     std::unique_ptr<DavClient> m_client;
     QUrl m_addressBook;
+    std::optional<bool> m_syncCollection; // what supportsSyncCollection learnt
 };
 
 // Finds the address books of `login`: from its URL, /.well-known/carddav

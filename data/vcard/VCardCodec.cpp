@@ -429,14 +429,22 @@ bool binaryValue(const Property &p, QByteArray &out)
 
 // Whether a property of a record travels in X-TELVANE-RECORD: those no card
 // property carries (the catalogue's fields but the view preference, the
-// categories and the card's extras travel as card properties), and only in a
-// form the record reads (a file time of eight bytes).
+// categories, the UID and the card's extras travel as card properties), and
+// only in a form the record reads (a file time of eight bytes).
 bool takenFromRecordProperty(const ContactRecord::PropertyView &prop)
 {
     if ((propertyInfo(prop.ident) && prop.ident != PropId::ViewPreference) || prop.ident == PropId::Categories
-        || prop.ident == PropId::CardExtras)
+        || prop.ident == PropId::CardExtras || prop.ident == PropId::Uid)
         return false;
     return prop.type != PropType::FileTime || prop.value.size() == 8;
+}
+
+// A UID property in 3.0/4.0 raw form is plain when the writer's own line for
+// its text is the same: no group, no parameters, the value as escapeText
+// writes it. Anything else is kept to be written back as it came.
+bool isPlainUid(const Property &modern, const QString &uid)
+{
+    return modern.group.isEmpty() && modern.params.isEmpty() && !modern.binary && escapeText(uid) == modern.value;
 }
 
 struct Entry
@@ -675,6 +683,7 @@ private:
     ContactRecord m_otherProperties;
     bool m_haveOther = false;
     bool m_fileAsGiven = false; // the card has an X-FILE-AS, even an empty one
+    QString m_uid;              // the first UID with a text, else empty
 };
 
 void CardReader::fill(Slot slot, const Property &p, int order, const QString *values, bool forceKeep)
@@ -909,6 +918,19 @@ bool CardReader::read(ContactRecord &out)
             } else {
                 keepExtra(p, i);
             }
+        } else if (name == u"UID" && m_uid.isEmpty()) {
+            // The first UID with a text names the contact; an empty one, and
+            // every later one, is kept as it is.
+            QString v = text(p);
+            if (v.isEmpty()) {
+                keepExtra(p, i);
+                continue;
+            }
+            m_uid = std::move(v);
+            Property modern = p;
+            modern.value = modernRaw(p);
+            if (!isPlainUid(modern, m_uid))
+                keep(p, Slot::Extension, {FieldClaim{PropId::Uid, m_uid}}, i);
         } else if (name.startsWith(u"X-")) {
             later.push_back(i);
         } else {
@@ -1054,6 +1076,8 @@ bool CardReader::read(ContactRecord &out)
     }
     if (!m_categories.isEmpty())
         putText(PropId::Categories, m_categories);
+    if (!m_uid.isEmpty())
+        putText(PropId::Uid, m_uid);
     ContactRecord record(0, std::move(encoded));
     if (m_haveOther) {
         // Only properties no card property carries come back from it.
@@ -1101,6 +1125,7 @@ private:
         case PropId::Anniversary: return dateClaim(m_record.fileTime(PropId::Anniversary));
         case PropId::Note: return m_noteText;
         case PropId::Categories: return m_categories;
+        case PropId::Uid: return m_uid;
         default: {
             const int i = textIndex(ident);
             return i >= 0 ? m_text[i] : QString();
@@ -1122,12 +1147,14 @@ private:
     QString *m_text = m_loaded.data();
     QString m_categories;
     QString m_noteText;
+    QString m_uid;
 };
 
 void CardWriterJob::write()
 {
     m_record.texts(WriterIdents, m_loaded.data());
     m_categories = m_loaded[TextCount];
+    m_uid = m_record.text(PropId::Uid);
     QByteArray ink;
     if (const auto note = m_record.blob(PropId::Note)) {
         m_noteText = noteTypedText(*note);
@@ -1152,6 +1179,10 @@ void CardWriterJob::write()
 
     m_writer.beginCard();
     m_writer.add(textProperty(QStringLiteral("PRODID"), QStringLiteral("-//Telvane//Telvane//EN")));
+    // The UID in its plain form, unless the card's own form of it goes out
+    // with the kept properties.
+    if (!m_uid.isEmpty() && !covered.contains(PropId::Uid))
+        m_writer.add(textProperty(QStringLiteral("UID"), escapeText(m_uid)));
 
     QString formattedName;
     QList<Property> out;
@@ -1273,6 +1304,32 @@ ReadContacts readContacts(QByteArrayView bytes)
             result.problems.append(QStringLiteral("Card %1: %2").arg(i + 1).arg(problem));
     }
     return result;
+}
+
+bool adoptKeptUid(ContactRecord &record)
+{
+    if (!record.text(PropId::Uid).isEmpty())
+        return false;
+    CardExtras extras = cardExtrasOf(record);
+    for (qsizetype k = 0; k < extras.kept.size(); ++k) {
+        KeptProperty &kept = extras.kept[k];
+        if (kept.slot != Slot::None || kept.property.name != u"UID" || kept.property.binary)
+            continue;
+        // Kept properties hold their 3.0/4.0 raw form, whatever the card's version.
+        const QString uid = unescapeText(kept.property.value, Version::V30);
+        if (uid.isEmpty())
+            continue;
+        if (isPlainUid(kept.property, uid)) {
+            extras.kept.removeAt(k);
+        } else {
+            kept.slot = Slot::Extension;
+            kept.claims = {FieldClaim{PropId::Uid, uid}};
+        }
+        setCardExtras(record, extras);
+        record.setText(PropId::Uid, uid);
+        return true;
+    }
+    return false;
 }
 
 void writeContact(const ContactRecord &record, CardWriter &writer)

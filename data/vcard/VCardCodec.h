@@ -8,6 +8,11 @@
 // handwriting in X-TELVANE-INK; properties of the record that no card
 // property carries (the view preference, properties of other programs) travel
 // in X-TELVANE-RECORD.
+//
+// The contact's UID (PropId::Uid) is the card's first UID with a text, and
+// goes out as UID right after PRODID. A UID in another form (a group,
+// VALUE=uri or other parameters) is also kept, and written back as it came
+// while the UID is unchanged. Further UIDs are kept as they are.
 
 #include "data/ContactRecord.h"
 #include "data/vcard/VCardSyntax.h"
@@ -51,5 +56,13 @@ void writeContact(const ContactRecord &record, CardWriter &writer);
 
 // Every record of `records` as one file of cards.
 QByteArray writeContacts(std::span<const ContactRecord> records, Version version = Version::V30);
+
+// For a contact read from a card before contacts had a UID field: gives it
+// the UID the card had, as readContacts reads that card now. The card's
+// first UID kept among the pure extras with a text becomes PropId::Uid; a
+// plain one leaves the extras, one in another form stays with them as the
+// UID's own form. Nothing when the record has a UID already or kept none;
+// true when it changed. Costs one pass over the record and its extras.
+bool adoptKeptUid(ContactRecord &record);
 
 } // namespace vcard

@@ -14,6 +14,7 @@
 #include "support/TempDataRoot.h"
 
 #include <QFile>
+#include <QSet>
 #include <QTest>
 #include <QtEndian>
 
@@ -51,9 +52,11 @@ void setEveryProperty(ContactRecord &record, int variant)
     }
 }
 
+// Every catalogue property of `variant`, and the UID the store gave.
 void checkEveryProperty(const ContactRecord &record, int variant)
 {
-    QCOMPARE(record.propertyCount(), static_cast<int>(contactProperties().size()));
+    QCOMPARE(record.propertyCount(), static_cast<int>(contactProperties().size()) + 1);
+    QVERIFY(!record.text(PropId::Uid).isEmpty());
     for (const PropertyInfo &info : contactProperties()) {
         const auto found = record.find(info.ident);
         QVERIFY2(found, qPrintable(QString::number(info.ident, 16)));
@@ -111,6 +114,7 @@ void ContactStoreTest::everyCatalogueProperty_survivesAddRewriteReopenAndDelete(
 {
     TempDataRoot root;
     ObjectId oid = 0;
+    QString uid;
     {
         device::Device device(root.root());
         ContactStore store;
@@ -122,13 +126,17 @@ void ContactStoreTest::everyCatalogueProperty_survivesAddRewriteReopenAndDelete(
         checkEveryProperty(readBack(store, oid), 0);
         if (QTest::currentTestFailed())
             return;
+        uid = readBack(store, oid).text(PropId::Uid);
 
-        ContactRecord changed = readBack(store, oid);
+        // A record that replaces the stored one whole, without a UID of its
+        // own, keeps the stored UID.
+        ContactRecord changed(oid, QByteArray());
         setEveryProperty(changed, 1);
         QVERIFY(store.rewrite(changed));
         checkEveryProperty(readBack(store, oid), 1);
         if (QTest::currentTestFailed())
             return;
+        QCOMPARE(readBack(store, oid).text(PropId::Uid), uid);
     }
     {
         device::Device device(root.root());
@@ -138,6 +146,7 @@ void ContactStoreTest::everyCatalogueProperty_survivesAddRewriteReopenAndDelete(
         checkEveryProperty(readBack(store, oid), 1);
         if (QTest::currentTestFailed())
             return;
+        QCOMPARE(readBack(store, oid).text(PropId::Uid), uid);
         QVERIFY(store.remove(oid));
         QCOMPARE(store.recordCount(), 0);
         QCOMPARE(store.positionOf(oid), -1);
@@ -453,14 +462,21 @@ void ContactStoreTest::bulkAdd_storesEveryRecordInOrder()
     QVERIFY(store.open(device));
     QCOMPARE(store.recordCount(), Count + 1);
     ObjectId previous = 0;
+    QSet<QString> uids;
     for (int position = 0; position < store.recordCount(); ++position) {
         QVERIFY(store.seekToPosition(position));
         QVERIFY(store.readCurrent());
         QVERIFY(store.currentRecord().oid() > previous);
         previous = store.currentRecord().oid();
+        // Each record as it was given, with a UID of its own in front.
+        ContactRecord stored = store.currentRecord();
+        uids.insert(stored.text(PropId::Uid));
+        stored.remove(PropId::Uid);
         if (position > 0)
-            QCOMPARE(store.currentRecord().encoded(), expected[static_cast<size_t>(position - 1)].encoded());
+            QCOMPARE(stored.encoded(), expected[static_cast<size_t>(position - 1)].encoded());
     }
+    uids.remove(QString());
+    QCOMPARE(uids.size(), Count + 1);
 }
 
 QTEST_GUILESS_MAIN(ContactStoreTest)

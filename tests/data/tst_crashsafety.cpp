@@ -16,6 +16,7 @@
 #include "data/FieldCatalogue.h"
 #include "device/ContactsDatabase.h"
 #include "device/Device.h"
+#include "support/SqlSupport.h"
 #include "support/TempDataRoot.h"
 
 #include <QCoreApplication>
@@ -261,6 +262,14 @@ void CrashSafetyTest::killedWriter_losesNoAcknowledgedWrite()
         }
         for (const ObjectId oid : all.removed)
             QVERIFY2(store.positionOf(oid) < 0, qPrintable(QStringLiteral("%1: removed contact %2 is back").arg(context).arg(oid)));
+        // The stamps were committed with their changes: every contact has
+        // one, no removed contact keeps one, and the clock is past them all.
+        QCOMPARE(sqltest::number(device.database()->handle(),
+                              "SELECT (SELECT count(*) FROM contacts) - (SELECT count(*) FROM contact_changes"
+                              " WHERE oid IN (SELECT oid FROM contacts))"
+                              " + (SELECT count(*) FROM contact_changes WHERE oid NOT IN (SELECT oid FROM contacts))"
+                              " + ((SELECT max(stamp) FROM contact_changes) > (SELECT value FROM sync_clock))"),
+                 0LL);
 
         QVERIFY(store.seekToPosition(0));
         QVERIFY(store.readCurrent());
@@ -278,7 +287,8 @@ void CrashSafetyTest::killedWriter_losesNoAcknowledgedWrite()
         for (int position = 1; store.seekToPosition(position); ++position) {
             QVERIFY(store.readCurrent());
             const ContactRecord &record = store.currentRecord();
-            QCOMPARE(record.propertyCount(), 2);
+            QCOMPARE(record.propertyCount(), 3);
+            QVERIFY(!record.text(PropId::Uid).isEmpty());
             QCOMPARE(record.text(PropId::Company), QString(200, QChar(u'x')));
             const QRegularExpressionMatch match = batchName.match(record.text(PropId::LastName));
             if (match.hasMatch()) {

@@ -217,8 +217,15 @@ void ForeignFileTest::refusedFileSet_isReportedAndLeftAsItWas_data()
     QTest::newRow("negative version, no tables")
         << alone(databaseBytes("PRAGMA user_version=-1;")) << Status::Code::NotADatabase << notOurs;
     QTest::newRow("our contacts table, a future version")
-        << alone(databaseBytes("PRAGMA user_version=2; CREATE TABLE contacts(oid INTEGER PRIMARY KEY, props BLOB);"))
+        << alone(databaseBytes("PRAGMA user_version=3; CREATE TABLE contacts(oid INTEGER PRIMARY KEY, props BLOB);"))
         << Status::Code::NewerVersion << QStringLiteral("newer version of Telvane");
+    QTest::newRow("version 2 without the sync state")
+        << alone(databaseBytes("PRAGMA user_version=2; CREATE TABLE contacts(oid INTEGER PRIMARY KEY, props BLOB);"
+                               "CREATE TABLE appointments(id INTEGER PRIMARY KEY, subject, location, start, finish, body);"
+                               "CREATE TABLE tasks(id INTEGER PRIMARY KEY, subject, start_date, due_date, complete,"
+                               " date_completed, importance, body);"
+                               "PRAGMA journal_mode=DELETE;"))
+        << Status::Code::NotADatabase << notOurs;
 
     // Someone else's write-ahead-log database with the log of its last run.
     {

@@ -253,7 +253,7 @@ void TestInfraredCommands::aFailedSendIsTold()
 
 void TestInfraredCommands::aContactBeamedToAnotherDataRootArrivesWhole()
 {
-    // Every field the editor knows, both dates, categories, a note with
+    // Every field the editor knows, the UID, both dates, categories, a note with
     // handwriting, the view choice, and a photo that came in with a card.
     ContactBuilder full;
     int n = 0;
@@ -298,9 +298,17 @@ void TestInfraredCommands::aContactBeamedToAnotherDataRootArrivesWhole()
     QVERIFY(other.start());
     QVERIFY(other.app().mainFrame()->commandMap().dispatch(Ids::ID_REC_IR));
 
+    // It arrives as the sender holds it, with the UID the sender's store gave it.
+    const QList<ContactRecord> held = storedRecords(m_program->dataRoot().root());
+    QCOMPARE(held.size(), 1);
+    QVERIFY(!held.first().text(PropId::Uid).isEmpty());
     const QList<ContactRecord> received = storedRecords(other.dataRoot().root());
     QCOMPARE(received.size(), 1);
-    QCOMPARE(propertiesOf(received.first()), propertiesOf(sentRecord));
+    QCOMPARE(received.first().text(PropId::Uid), held.first().text(PropId::Uid));
+    QCOMPARE(propertiesOf(received.first()), propertiesOf(held.first()));
+    ContactRecord withoutUid = received.first();
+    withoutUid.remove(PropId::Uid);
+    QCOMPARE(propertiesOf(withoutUid), propertiesOf(sentRecord));
     QCOMPARE(other.app().view()->rows().size(), size_t(1));
 }
 

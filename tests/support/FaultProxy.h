@@ -18,7 +18,8 @@
 //                 retryAfterSeconds).
 //   ReplaceBody:  the request goes to the server; the client gets the
 //                 server's status and head with `body` as the body (its
-//                 Content-Length set to it): a hostile server's answer.
+//                 Content-Length set to it, no content or transfer coding):
+//                 a hostile server's answer.
 
 #include <QByteArray>
 #include <QList>
@@ -37,13 +38,13 @@ public:
     enum class Fault { DropResponse, CutBody, Answer500, Answer503, Answer412, ReplaceBody };
     struct Rule
     {
-        QByteArray method;      // "PUT", "REPORT"...; empty: any
-        QString pathContains;   // a part of the request's path; empty: any
+        QByteArray method = {};    // "PUT", "REPORT"...; empty: any
+        QString pathContains = {}; // a part of the request's path; empty: any
         Fault fault = Fault::Answer500;
         int skip = 0;           // matching requests let through first
         int times = 1;          // how often it fires then
         int retryAfterSeconds = 1;
-        QByteArray body;        // ReplaceBody
+        QByteArray body = {};   // ReplaceBody
     };
 
     // A relay to 127.0.0.1:`targetPort`.

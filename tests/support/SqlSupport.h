@@ -1,0 +1,66 @@
+#pragma once
+
+// Plain SQL on a contacts file, for tests: a connection of the test's own, as
+// the sqlite3 tool opens one, and one-value queries.
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
+#include <sqlite3.h>
+
+namespace sqltest {
+
+// The first column of the first row of `sql` as a number; -1 when the query
+// fails or gives no row.
+inline long long number(sqlite3 *db, const char *sql)
+{
+    sqlite3_stmt *stmt = nullptr;
+    long long value = -1;
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+        value = sqlite3_column_int64(stmt, 0);
+    sqlite3_finalize(stmt);
+    return value;
+}
+
+// A read-write connection to the file at `path`, closed when it goes. It
+// takes no part in the store's checks: what it writes is another program's
+// change.
+class Connection
+{
+public:
+    explicit Connection(const QString &path)
+    {
+        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+            sqlite3_close(m_db);
+            m_db = nullptr;
+        }
+        if (m_db)
+            sqlite3_busy_timeout(m_db, 5000);
+    }
+    ~Connection() { sqlite3_close(m_db); }
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    bool isOpen() const { return m_db != nullptr; }
+    sqlite3 *get() const { return m_db; }
+    // Runs `sql` (any number of statements); the error message, empty when
+    // it went through.
+    QString exec(const char *sql) const
+    {
+        char *error = nullptr;
+        if (!m_db)
+            return QStringLiteral("not open");
+        if (sqlite3_exec(m_db, sql, nullptr, nullptr, &error) == SQLITE_OK)
+            return QString();
+        const QString message = QString::fromUtf8(error ? error : "failed");
+        sqlite3_free(error);
+        return message;
+    }
+    long long number(const char *sql) const { return sqltest::number(m_db, sql); }
+
+private:
+    sqlite3 *m_db = nullptr;
+};
+
+} // namespace sqltest
