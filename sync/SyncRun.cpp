@@ -78,20 +78,10 @@ void SyncRun::run()
 
 void SyncRun::syncOne(device::ContactsDatabase &database, const device::SyncAccount &account, Job &job)
 {
-    QString password;
-    Status status;
-    if (job.password)
-        password = *std::exchange(job.password, std::nullopt);
-    else
-        status = passwordOf(account, PasswordPrompt(), password);
-    // No password kept: a sync of its own skips the account unasked.
-    if (!status && status.code() == Status::Code::NotFound)
-        return;
+    QString password = std::exchange(job.password, QString());
+    report(accountLabel(account), SyncProgress{});
     SyncSummary summary;
-    if (status) {
-        report(accountLabel(account), SyncProgress{});
-        status = syncAccount(database, account, password, m_control, summary);
-    }
+    const Status status = syncAccount(database, account, password, m_control, summary);
     password.clear();
     const std::lock_guard<std::mutex> lock(m_mutex);
     m_outcome.summary.add(summary);

@@ -21,7 +21,6 @@
 
 #include <cstdint>
 #include <mutex>
-#include <optional>
 #include <vector>
 
 namespace carddav {
@@ -31,14 +30,13 @@ class SyncRun final : public QThread
     Q_OBJECT
 
 public:
-    // One account to sync, by its id, and its password. Without a password
-    // the secret store's is taken, and an account for which it holds none is
-    // skipped without a word (the syncs the window starts by itself never
-    // ask for one).
+    // One account to sync, by its id, and its password. The password is
+    // found before (the secret store is asked on the application's thread,
+    // see sync/Credentials.h), so a stop never waits on the store.
     struct Job
     {
         std::int64_t account = 0;
-        std::optional<QString> password;
+        QString password;
     };
 
     // Where the sync is: the account (accountLabel) and its progress.

@@ -72,6 +72,7 @@ std::optional<QString> syncShown(SyncRunner &runner, std::vector<carddav::SyncRu
 bool addAccount(SyncRunner &runner, QWidget *parent)
 {
     Prompter &prompter = runner.prompter();
+    const SyncRunner::Hold hold(runner);
     CSyncAddDlg dialog(parent);
     if (prompter.exec(dialog) != QDialog::Accepted)
         return false;
@@ -133,6 +134,7 @@ QString OnSyncCommand(SyncRunner &runner, QWidget *parent)
             OnSyncAccountsCommand(runner, parent);
         return QString();
     }
+    const SyncRunner::Hold hold(runner);
     std::vector<carddav::SyncRun::Job> jobs;
     QStringList failed;
     const carddav::PasswordPrompt ask = askInDialog(prompter, parent);

@@ -6,6 +6,8 @@
 
 #include <QDeadlineTimer>
 
+#include <algorithm>
+
 SyncRunner::SyncRunner(device::Device &device, Prompter &prompter, std::function<void()> refresh)
     : m_device(device), m_prompter(prompter), m_refresh(std::move(refresh))
 {
@@ -40,7 +42,7 @@ std::optional<carddav::SyncOutcome> SyncRunner::runShown(std::vector<carddav::Sy
         return std::nullopt;
     std::vector<carddav::SyncRun::Job> noted;
     for (const carddav::SyncRun::Job &job : jobs)
-        noted.push_back({job.account, std::nullopt});
+        noted.push_back({job.account, QString()});
     auto run = std::make_unique<carddav::SyncRun>(m_device.root(), std::move(jobs));
     m_run = run.get();
     show(*run);
@@ -58,7 +60,7 @@ std::optional<carddav::SyncOutcome> SyncRunner::runShown(std::vector<carddav::Sy
 void SyncRunner::tick()
 {
     device::ContactsDatabase *database = m_device.database();
-    if (m_run || !database)
+    if (m_run || m_looking || m_held > 0 || !database)
         return;
     std::vector<device::SyncAccount> accounts;
     if (!device::SyncLedger(*database).accounts(accounts))
@@ -66,10 +68,30 @@ void SyncRunner::tick()
     const std::vector<std::int64_t> due = m_schedule.due(accounts, now());
     if (due.empty())
         return;
+    // The secret store answers in a local loop that takes no user input; the
+    // next look meanwhile finds this one under way.
+    m_looking = true;
     m_backgroundJobs.clear();
-    for (const std::int64_t account : due)
-        m_backgroundJobs.push_back({account, std::nullopt});
-    m_background = std::make_unique<carddav::SyncRun>(m_device.root(), m_backgroundJobs);
+    m_failedBefore.clear();
+    std::vector<carddav::SyncRun::Job> jobs;
+    for (const device::SyncAccount &account : accounts) {
+        if (std::find(due.begin(), due.end(), account.id) == due.end())
+            continue;
+        m_backgroundJobs.push_back({account.id, QString()});
+        QString password;
+        const Status kept = carddav::passwordOf(account, carddav::PasswordPrompt(), password);
+        if (kept)
+            jobs.push_back({account.id, std::move(password)});
+        else if (kept.code() != Status::Code::NotFound)
+            m_failedBefore << carddav::accountFailure(account, kept);
+    }
+    m_looking = false;
+    if (jobs.empty()) {
+        noteSynced(m_backgroundJobs);
+        tellBackground(carddav::SyncOutcome{});
+        return;
+    }
+    m_background = std::make_unique<carddav::SyncRun>(m_device.root(), std::move(jobs));
     m_run = m_background.get();
     connect(m_run, &QThread::finished, this, &SyncRunner::backgroundEnded);
     m_run->start();
@@ -80,16 +102,22 @@ void SyncRunner::backgroundEnded()
     const std::unique_ptr<carddav::SyncRun> run = std::move(m_background);
     m_run = nullptr;
     run->wait();
-    const carddav::SyncOutcome outcome = run->outcome();
     noteSynced(m_backgroundJobs);
     m_refresh();
-    if (outcome.failures.isEmpty()) {
+    tellBackground(run->outcome());
+}
+
+void SyncRunner::tellBackground(const carddav::SyncOutcome &outcome)
+{
+    carddav::SyncOutcome told = outcome;
+    told.failures = m_failedBefore + told.failures;
+    if (told.failures.isEmpty()) {
         m_lastTold.clear();
         return;
     }
-    const QString failures = outcome.failures.join(u'\n');
+    const QString failures = told.failures.join(u'\n');
     if (failures == m_lastTold)
         return;
     m_lastTold = failures;
-    m_prompter.information(carddav::outcomeMessage(outcome));
+    m_prompter.information(carddav::outcomeMessage(told));
 }
