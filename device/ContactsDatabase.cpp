@@ -58,6 +58,7 @@ const char *const kSyncTables =
     " allow_http INTEGER NOT NULL DEFAULT 0,"
     " interval_minutes INTEGER NOT NULL DEFAULT 0,"
     " sync_at_start INTEGER NOT NULL DEFAULT 0,"
+    " sync_collection INTEGER NOT NULL DEFAULT 0,"
     " local_seen INTEGER NOT NULL DEFAULT 0);"
     "CREATE TABLE sync_links ("
     " account INTEGER NOT NULL,"

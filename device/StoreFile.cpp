@@ -331,7 +331,7 @@ bool syncTablesAreOurs(sqlite3 *db)
 {
     return tableIs(db, "sync_accounts",
                    {"id", "base_url", "user_name", "addressbook_url", "display_name", "sync_token", "allow_http",
-                    "interval_minutes", "sync_at_start", "local_seen"},
+                    "interval_minutes", "sync_at_start", "sync_collection", "local_seen"},
                    Key::RowId)
            && tableIs(db, "sync_links", {"account", "oid", "resource", "etag", "base", "agreed"}, Key::FirstTwo)
            && tableIs(db, "sync_tombstones", {"account", "resource", "etag", "base"}, Key::FirstTwo)

@@ -72,7 +72,7 @@ Status SyncLedger::accounts(std::vector<SyncAccount> &out) const
         return Status::ok();
     Statement query(m_database.handle(),
                     "SELECT id, base_url, user_name, addressbook_url, display_name, sync_token, allow_http,"
-                    " interval_minutes, sync_at_start, local_seen FROM sync_accounts ORDER BY id");
+                    " interval_minutes, sync_at_start, sync_collection, local_seen FROM sync_accounts ORDER BY id");
     if (!query.isValid())
         return failure(m_database, "Reading the sync accounts failed");
     int rc;
@@ -87,7 +87,8 @@ Status SyncLedger::accounts(std::vector<SyncAccount> &out) const
         account.allowHttp = query.columnInt(6) != 0;
         account.intervalMinutes = static_cast<int>(query.columnInt(7));
         account.syncAtStart = query.columnInt(8) != 0;
-        account.localSeen = query.columnInt(9);
+        account.syncCollection = query.columnInt(9) != 0;
+        account.localSeen = query.columnInt(10);
         out.push_back(std::move(account));
     }
     if (rc != SQLITE_DONE) {
@@ -99,7 +100,7 @@ Status SyncLedger::accounts(std::vector<SyncAccount> &out) const
 
 namespace {
 
-// Binds every column of `account` but its id to 1..9, in the table's order.
+// Binds every column of `account` but its id to 1..10, in the table's order.
 void bindAccount(Statement &statement, const SyncAccount &account)
 {
     statement.bindText(1, account.baseUrl);
@@ -110,7 +111,8 @@ void bindAccount(Statement &statement, const SyncAccount &account)
     statement.bindInt(6, account.allowHttp ? 1 : 0);
     statement.bindInt(7, account.intervalMinutes);
     statement.bindInt(8, account.syncAtStart ? 1 : 0);
-    statement.bindInt(9, account.localSeen);
+    statement.bindInt(9, account.syncCollection ? 1 : 0);
+    statement.bindInt(10, account.localSeen);
 }
 
 } // namespace
@@ -121,7 +123,8 @@ Status SyncLedger::addAccount(SyncAccount &account)
     const Status status = m_database.transaction([&] {
         Statement insert(m_database.handle(),
                          "INSERT INTO sync_accounts(base_url, user_name, addressbook_url, display_name, sync_token,"
-                         " allow_http, interval_minutes, sync_at_start, local_seen) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+                         " allow_http, interval_minutes, sync_at_start, sync_collection, local_seen)"
+                         " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
         bindAccount(insert, account);
         if (Status status = run(m_database, insert, "Adding the sync account failed"); !status)
             return status;
@@ -138,10 +141,10 @@ Status SyncLedger::updateAccount(const SyncAccount &account)
     return m_database.transaction([&] {
         Statement update(m_database.handle(),
                          "UPDATE sync_accounts SET base_url = ?, user_name = ?, addressbook_url = ?, display_name = ?,"
-                         " sync_token = ?, allow_http = ?, interval_minutes = ?, sync_at_start = ?, local_seen = ?"
-                         " WHERE id = ?");
+                         " sync_token = ?, allow_http = ?, interval_minutes = ?, sync_at_start = ?,"
+                         " sync_collection = ?, local_seen = ? WHERE id = ?");
         bindAccount(update, account);
-        update.bindInt(10, account.id);
+        update.bindInt(11, account.id);
         if (Status status = run(m_database, update, "Saving the sync account failed"); !status)
             return status;
         return sqlite3_changes(m_database.handle()) == 0
@@ -321,6 +324,19 @@ Status SyncLedger::dropTombstone(std::int64_t account, const QString &resource)
         drop.bindInt(1, account);
         drop.bindText(2, resource);
         return run(m_database, drop, "Dropping the deleted contact's card failed");
+    });
+}
+
+Status SyncLedger::putTombstone(std::int64_t account, const SyncTombstone &tombstone)
+{
+    return m_database.transaction([&] {
+        Statement put(m_database.handle(), "INSERT OR REPLACE INTO sync_tombstones(account, resource, etag, base)"
+                                           " VALUES (?, ?, ?, ?)");
+        put.bindInt(1, account);
+        put.bindText(2, tombstone.resource);
+        bindBytesAsText(put, 3, tombstone.etag);
+        put.bindBlob(4, tombstone.base);
+        return run(m_database, put, "Keeping the deleted contact's card failed");
     });
 }
 

@@ -679,35 +679,52 @@ Status SyncEngine::Run::storeSent(std::vector<Sent> &sent)
 
 Status SyncEngine::Run::removeOnServer(const device::SyncTombstone &tombstone, bool &handled)
 {
-    WriteResult result = WriteResult::Done;
-    if (Status status = m_dav.removeCard(tombstone.resource, tombstone.etag, result); !status) {
-        if (status.code() != Status::Code::Refused)
+    QByteArray etag = tombstone.etag;
+    for (int attempt = 0; attempt < SendAttempts; ++attempt) {
+        WriteResult result = WriteResult::Done;
+        if (Status status = m_dav.removeCard(tombstone.resource, etag, result); !status) {
+            if (status.code() != Status::Code::Refused)
+                return status;
+            m_summary.problems.append(status.message());
+            handled = false;
+            return Status::ok();
+        }
+        if (result != WriteResult::PreconditionFailed) {
+            Status status = m_db.transaction([&] { return m_ledger.dropTombstone(m_accountId, tombstone.resource); });
+            if (status && result == WriteResult::Done)
+                ++m_summary.deleted;
             return status;
-        m_summary.problems.append(status.message());
-        handled = false;
-        return Status::ok();
-    }
-    if (result != WriteResult::PreconditionFailed) {
-        Status status = m_db.transaction([&] { return m_ledger.dropTombstone(m_accountId, tombstone.resource); });
-        if (status && result == WriteResult::Done)
-            ++m_summary.deleted;
+        }
+        // 412: the server's card is not the version deleted here.
+        FetchedCard current;
+        Status fetched = m_dav.fetchCard(tombstone.resource, current);
+        if (fetched.code() == Status::Code::NotFound)
+            return m_db.transaction([&] { return m_ledger.dropTombstone(m_accountId, tombstone.resource); });
+        if (!fetched)
+            return fetched;
+        ContactRecord server, base;
+        const bool unchanged = current.etag == tombstone.etag
+                               || (readCard(current.data, server) && readCard(tombstone.base, base)
+                                   && sameContact(server, base));
+        if (unchanged) {
+            etag = current.etag; // the same contact under another ETag: delete that
+            continue;
+        }
+        // Changed on the server while deleted here: the card comes back (an
+        // edit beats a delete).
+        SyncSummary batch;
+        Status status = m_db.transaction([&] {
+            batch = SyncSummary();
+            return takeCard(current, batch);
+        });
+        if (status)
+            m_summary.add(batch);
         return status;
     }
-    // Changed on the server while deleted here: the card comes back.
-    FetchedCard current;
-    Status fetched = m_dav.fetchCard(tombstone.resource, current);
-    if (fetched.code() == Status::Code::NotFound)
-        return m_db.transaction([&] { return m_ledger.dropTombstone(m_accountId, tombstone.resource); });
-    if (!fetched)
-        return fetched;
-    SyncSummary batch;
-    Status status = m_db.transaction([&] {
-        batch = SyncSummary();
-        return takeCard(current, batch);
-    });
-    if (status)
-        m_summary.add(batch);
-    return status;
+    m_summary.problems.append(QStringLiteral("The card \"%1\" could not be deleted on the server: it changed again and "
+                                             "again meanwhile.").arg(tombstone.resource));
+    handled = false;
+    return Status::ok();
 }
 
 // --- the store ----------------------------------------------------------------

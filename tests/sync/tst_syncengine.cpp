@@ -250,7 +250,8 @@ private slots:
         const QString uidThree = server.firstKey();
         const QString resource = carddav::resourceNameForUid(uidThree);
         const DavTestClient::Reply current = client().get(book.resolved(QUrl(resource)));
-        QCOMPARE(client().remove(book.resolved(QUrl(resource)), {{"If-Match", current.etag}}).status, 204);
+        const int removed = client().remove(book.resolved(QUrl(resource)), {{"If-Match", current.etag}}).status;
+        QVERIFY2(removed == 200 || removed == 204, qPrintable(QString::number(removed)));
         QVERIFY(a.sync());
         QVERIFY(b.sync());
         QCOMPARE(a.count(), 0);
@@ -273,10 +274,10 @@ private slots:
                  201);
         QVERIFY(a.sync());
         const DavTestClient::Reply before = client().get(url);
-        QCOMPARE(client().put(url, card(QStringLiteral("direct-1"), QStringLiteral("Lee"), QStringLiteral("Kim"),
-                                        QStringLiteral("555-0123")),
-                              {{"If-Match", before.etag}}).status,
-                 204);
+        const int replaced = client().put(url, card(QStringLiteral("direct-1"), QStringLiteral("Lee"), QStringLiteral("Kim"),
+                                                    QStringLiteral("555-0123")),
+                                          {{"If-Match", before.etag}}).status;
+        QVERIFY2(replaced == 201 || replaced == 204, qPrintable(QString::number(replaced)));
         carddav::SyncSummary summary;
         QVERIFY(a.sync(summary));
         QCOMPARE(summary.down, 1);
@@ -391,16 +392,36 @@ private slots:
         QCOMPARE(a.count(), 3);
     }
 
+    // A server's answer that holds something else than a card where a card
+    // should be: that card is refused and told, the others are taken.
     void cardsThatAreNoCardsAreRefused()
     {
         const QUrl book = newBook();
-        QVERIFY(m_server.seedCards(book.path().section(u'/', -2, -2),
-                                   {{QStringLiteral("good.vcf"), card(QStringLiteral("good-1"), QStringLiteral("Good"), QString())},
-                                    {QStringLiteral("bad.vcf"), QByteArray("BEGIN:VCARD\r\nVERSION:3.0\r\nX-ONLY:x\r\nEND:VCARD\r\n")}}));
+        const QByteArray good = card(QStringLiteral("good-1"), QStringLiteral("Good"), QString());
+        QCOMPARE(client().put(book.resolved(QUrl(QStringLiteral("good.vcf"))), good).status, 201);
+        QCOMPARE(client().put(book.resolved(QUrl(QStringLiteral("bad.vcf"))),
+                              card(QStringLiteral("bad-1"), QStringLiteral("Bad"), QString()))
+                     .status,
+                 201);
+        FaultProxy proxy(m_server.port());
+        QVERIFY(proxy.start());
+        const QByteArray path = book.path().toUtf8();
+        const QByteArray answer =
+            "<?xml version=\"1.0\"?><multistatus xmlns=\"DAV:\" xmlns:C=\"urn:ietf:params:xml:ns:carddav\">"
+            "<response><href>" + path + "good.vcf</href><propstat><prop><getetag>\"g\"</getetag><C:address-data>"
+            + good + "</C:address-data></prop><status>HTTP/1.1 200 OK</status></propstat></response>"
+            "<response><href>" + path + "bad.vcf</href><propstat><prop><getetag>\"b\"</getetag><C:address-data>"
+            "This is no card at all.</C:address-data></prop><status>HTTP/1.1 200 OK</status></propstat></response>"
+            "</multistatus>";
+        // The first REPORT lists the cards, the second fetches them.
+        proxy.addRule({"REPORT", QString(), FaultProxy::Fault::ReplaceBody, 1, 1, 1, answer});
+        QUrl viaProxy = book;
+        viaProxy.setPort(proxy.port());
         SyncSide a;
-        join(a, book);
+        join(a, viaProxy);
         carddav::SyncSummary summary;
-        QVERIFY(a.sync(summary));
+        const Status synced = a.sync(summary);
+        QVERIFY2(synced, qPrintable(synced.message()));
         QCOMPARE(a.count(), 1);
         QCOMPARE(summary.problems.size(), 1);
         QVERIFY2(summary.problems.first().contains(QStringLiteral("bad.vcf")), qPrintable(summary.problems.first()));

@@ -64,10 +64,16 @@ private slots:
             const vcard::ParsedCards parsed = vcard::parseCards(vcardtest::readFile(file));
             for (vcard::Card card : parsed.cards) {
                 const QString resource = QStringLiteral("corpus-%1.vcf").arg(++number);
+                const auto plain = [](const QString &name, const QString &value) {
+                    vcard::Property p;
+                    p.name = name;
+                    p.value = value;
+                    return p;
+                };
                 if (!hasProperty(card, u"UID"))
-                    card.properties.append({QString(), QStringLiteral("UID"), {}, QStringLiteral("corpus-%1").arg(number)});
+                    card.properties.append(plain(QStringLiteral("UID"), QStringLiteral("corpus-%1").arg(number)));
                 if (!hasProperty(card, u"FN"))
-                    card.properties.append({QString(), QStringLiteral("FN"), {}, QStringLiteral("Card %1").arg(number)});
+                    card.properties.append(plain(QStringLiteral("FN"), QStringLiteral("Card %1").arg(number)));
                 const vcard::Version version = card.version == vcard::Version::V40 ? vcard::Version::V40
                                                                                      : vcard::Version::V30;
                 const QUrl url = book.resolved(QUrl(resource));
