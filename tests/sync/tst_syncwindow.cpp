@@ -359,7 +359,8 @@ private slots:
             cards.append({uid + QStringLiteral(".vcf"), card(uid, QStringLiteral("Name%1").arg(i), QStringLiteral("Jo"))});
         }
         const QUrl book = newBook(QStringLiteral("Large"), cards);
-        CTelvaneView *view = start({QStringLiteral("Baker")}, book);
+        // An empty list to begin with: the sync's contacts are all it shows.
+        CTelvaneView *view = start({}, book);
         QVERIFY(view);
         answerPassword(m_server.password());
         prompter().dialogAnswers << [](QDialog &dialog) {
@@ -388,7 +389,7 @@ private slots:
         int contacts = 0;
         const int partly = int(storedUids(m_program->dataRoot().root(), contacts).size());
         QCOMPARE(partly, contacts);
-        QVERIFY2(contacts > 1 && contacts < Cards + 1, qPrintable(QString::number(contacts)));
+        QVERIFY2(contacts > 0 && contacts < Cards, qPrintable(QString::number(contacts)));
         QCOMPARE(int(view->rows().size()), contacts);
 
         prompter().asked.clear();
@@ -398,13 +399,13 @@ private slots:
 
         messages = told(prompter());
         QCOMPARE(messages.size(), 1);
-        QVERIFY2(messages[0].startsWith(QStringLiteral("Sync: %1 contacts down").arg(Cards + 1 - contacts)),
+        QVERIFY2(messages[0].startsWith(QStringLiteral("Sync: %1 contacts down, 0 up,").arg(Cards - contacts)),
                  qPrintable(messages[0]));
         const QSet<QString> uids = storedUids(m_program->dataRoot().root(), contacts);
-        QCOMPARE(contacts, Cards + 1);
+        QCOMPARE(contacts, Cards);
         QCOMPARE(int(uids.size()), contacts); // no contact twice
         QCOMPARE(int(view->rows().size()), contacts);
-        QCOMPARE(client().cards(book).size(), Cards + 1);
+        QCOMPARE(client().cards(book).size(), Cards);
     }
 
     // Every dialog: a name for it and for each of its controls, inside the
