@@ -3,7 +3,6 @@
 #include "device/ContactsDatabase.h"
 #include "device/Device.h"
 
-#include <algorithm>
 #include <utility>
 
 namespace carddav {
@@ -55,22 +54,23 @@ void SyncRun::report(const QString &account, const SyncProgress &progress)
 void SyncRun::run()
 {
     device::Device device(m_root);
-    std::vector<device::SyncAccount> accounts;
-    Status ready = device.open();
-    if (ready)
-        ready = device::SyncLedger(*device.database()).accounts(accounts);
-    if (!ready) {
+    if (const Status opened = device.open(); !opened) {
         const std::lock_guard<std::mutex> lock(m_mutex);
-        m_outcome.failures << ready.message();
+        m_outcome.failures << opened.message();
         return;
     }
+    const device::SyncLedger ledger(*device.database());
     for (Job &job : m_jobs) {
         if (m_control.isCancelled())
             break;
-        const auto account = std::find_if(accounts.begin(), accounts.end(),
-                                          [&job](const device::SyncAccount &a) { return a.id == job.account; });
-        if (account != accounts.end())
-            syncOne(*device.database(), *account, job);
+        device::SyncAccount account;
+        const Status read = ledger.account(job.account, account);
+        if (read)
+            syncOne(*device.database(), account, job);
+        else if (read.code() != Status::Code::NotFound) { // one removed meanwhile is left out
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_outcome.failures << read.message();
+        }
     }
     const std::lock_guard<std::mutex> lock(m_mutex);
     m_outcome.cancelled = m_control.isCancelled();

@@ -31,17 +31,13 @@ Status storeSchedule(device::ContactsDatabase &database, std::int64_t account, i
                      bool syncAtStart)
 {
     device::SyncLedger ledger(database);
-    return database.transaction([&]() -> Status {
-        std::vector<device::SyncAccount> accounts;
-        if (Status status = ledger.accounts(accounts); !status)
+    return database.transaction([&] {
+        device::SyncAccount stored;
+        if (Status status = ledger.account(account, stored); !status)
             return status;
-        const auto it = std::find_if(accounts.begin(), accounts.end(),
-                                     [account](const device::SyncAccount &a) { return a.id == account; });
-        if (it == accounts.end())
-            return Status::notFound(QStringLiteral("The sync account is gone; another program removed it."));
-        it->intervalMinutes = std::max(intervalMinutes, 0);
-        it->syncAtStart = syncAtStart;
-        return ledger.updateAccount(*it);
+        stored.intervalMinutes = std::max(intervalMinutes, 0);
+        stored.syncAtStart = syncAtStart;
+        return ledger.updateAccount(stored);
     });
 }
 

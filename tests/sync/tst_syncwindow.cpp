@@ -19,7 +19,6 @@
 #include "device/Device.h"
 #include "device/SyncLedger.h"
 #include "res/ids.h"
-#include "settings/AppSettings.h"
 #include "support/ContactBuilder.h"
 #include "sync/SyncAccounts.h"
 #include "sync/SyncRun.h"
@@ -48,11 +47,10 @@ constexpr int SyncBound = 120000; // ms a sync of the tests may take
 
 QByteArray card(const QString &uid, const QString &last, const QString &first, const QString &tel = QString())
 {
-    QByteArray out = "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:" + uid.toUtf8() + "\r\nN:" + last.toUtf8() + ";"
-                     + first.toUtf8() + ";;;\r\nFN:" + first.toUtf8() + " " + last.toUtf8() + "\r\n";
+    QStringList lines{QStringLiteral("N:%1;%2;;;").arg(last, first), QStringLiteral("FN:%1 %2").arg(first, last)};
     if (!tel.isEmpty())
-        out += "TEL;TYPE=HOME:" + tel.toUtf8() + "\r\n";
-    return out + "END:VCARD\r\n";
+        lines << QStringLiteral("TEL;TYPE=HOME:") + tel;
+    return thirdClientCard(uid, lines);
 }
 
 // Every contact's UID in the contacts file of `root`; a UID held twice
@@ -127,11 +125,7 @@ private:
                     return nullptr;
             }
         }
-        AppSettings settings;
-        settings.sortMode = SortMode::Name;
-        if (!settings.save(m_program->dataRoot().root().settingsFile(), ViewMode::Select) || !m_program->start())
-            return nullptr;
-        return m_program->app().view();
+        return startSortedByName(*m_program);
     }
     bool dispatch(int id) { return m_program->app().mainFrame()->commandMap().dispatch(id); }
     ScriptedPrompter &prompter() { return m_program->prompter(); }

@@ -22,7 +22,6 @@
 #include "device/ContactsDatabase.h"
 #include "device/Device.h"
 #include "res/ids.h"
-#include "settings/AppSettings.h"
 #include "support/ContactBuilder.h"
 #include "sync/Credentials.h"
 #include "sync/SyncAccounts.h"
@@ -36,9 +35,8 @@ namespace {
 
 QByteArray card(int i)
 {
-    return QStringLiteral("BEGIN:VCARD\r\nVERSION:3.0\r\nUID:uid-%1\r\nN:Name%1;Jo;;;\r\nFN:Jo Name%1\r\nEND:VCARD\r\n")
-        .arg(i, 4, 10, QLatin1Char('0'))
-        .toUtf8();
+    const QString name = QStringLiteral("Name%1").arg(i, 4, 10, QLatin1Char('0'));
+    return thirdClientCard(QStringLiteral("uid-%1").arg(i), {QStringLiteral("N:%1;Jo;;;").arg(name), "FN:Jo " + name});
 }
 
 } // namespace
@@ -76,11 +74,7 @@ private:
             if (keep && !carddav::keepPassword(account, m_server.password()))
                 return nullptr;
         }
-        AppSettings settings;
-        settings.sortMode = SortMode::Name;
-        if (!settings.save(m_program->dataRoot().root().settingsFile(), ViewMode::Select) || !m_program->start())
-            return nullptr;
-        return m_program->app().view();
+        return startSortedByName(*m_program);
     }
     bool dispatch(int id) { return m_program->app().mainFrame()->commandMap().dispatch(id); }
 
