@@ -2,7 +2,8 @@
 // without a crash. The cards read, written as 3.0 and 4.0 and read again,
 // reach a fixed point after one writing (what the writer makes reads back to
 // exactly the same properties); the contacts read, written as 3.0 and 4.0 and
-// read again, are the same contacts: every field and every kept property.
+// read again, are the same contacts: every field and every kept property no
+// field came from; read back and written again, exactly the same.
 
 #include "FuzzCheck.h"
 
@@ -87,19 +88,38 @@ void print(const char *title, const SeenContact &contact)
     }
 }
 
+// What a contact must keep through a card of another version: its
+// properties and the kept properties no field came from (a field's own form
+// is kept only while it is not what the writer writes for the card's
+// version, so in the other version it may become the plain form).
+SeenContact withoutFieldForms(SeenContact contact)
+{
+    contact.extras.kept.removeIf([](const vcard::KeptProperty &kept) { return kept.slot != vcard::Slot::None; });
+    return contact;
+}
+
+void checkSame(const SeenContact &before, const SeenContact &after, size_t i, const QByteArray &written)
+{
+    if (!(before == after)) {
+        std::fprintf(stderr, "Contact %zu, written:\n%s\n", i, written.constData());
+        print("read first:", before);
+        print("read again:", after);
+    }
+    FUZZ_CHECK(after == before);
+}
+
 void checkContactsRoundTrip(const std::vector<ContactRecord> &contacts, vcard::Version version)
 {
     const QByteArray written = vcard::writeContacts(contacts, version);
     const vcard::ReadContacts again = vcard::readContacts(written);
     FUZZ_CHECK(again.contacts.size() == contacts.size());
+    // Written again, what was read back reads back exactly so.
+    const QByteArray rewritten = vcard::writeContacts(again.contacts, version);
+    const vcard::ReadContacts thrice = vcard::readContacts(rewritten);
+    FUZZ_CHECK(thrice.contacts.size() == contacts.size());
     for (size_t i = 0; i < contacts.size(); ++i) {
-        const SeenContact before = seen(contacts[i]), after = seen(again.contacts[i]);
-        if (!(before == after)) {
-            std::fprintf(stderr, "Contact %zu, written:\n%s\n", i, written.constData());
-            print("read first:", before);
-            print("read again:", after);
-        }
-        FUZZ_CHECK(after == before);
+        checkSame(withoutFieldForms(seen(contacts[i])), withoutFieldForms(seen(again.contacts[i])), i, written);
+        checkSame(seen(again.contacts[i]), seen(thrice.contacts[i]), i, rewritten);
     }
 }
 

@@ -566,32 +566,31 @@ private:
         for (const Property *original : originals)
             if (!original->group.isEmpty())
                 return false;
+        // Plain means what the writer writes for the card's own version (a
+        // 2.1 card's as 3.0): a card written back in its version then gives
+        // every property as it came, byte for byte (a 3.0 card's lower-case
+        // TYPE or basic-format date, 4.0's RELATED in a 3.0 card, are kept).
+        const Version version = m_version == Version::V40 ? Version::V40 : Version::V30;
         if (originals.size() == 1) {
-            const int quick = quickPlain(slot, values[0], *originals.first());
+            const int quick = quickPlain(slot, values[0], *originals.first(), version);
             if (quick >= 0)
                 return quick == 1;
         }
-        const Version first = m_version == Version::V40 ? Version::V40 : Version::V30;
-        for (const Version version : {first, first == Version::V40 ? Version::V30 : Version::V40}) {
-            QList<Property> plain;
-            buildSlot(slot, values, version, nullptr, plain);
-            bool same = plain.size() == originals.size();
-            for (qsizetype k = 0; same && k < plain.size(); ++k) {
-                const Property &original = *originals.at(k);
-                const Property &built = plain.at(k);
-                same = built.group == original.group && built.name == original.name
-                       && built.params == original.params && original.binary == built.binary
-                       && built.value == modernRaw(original);
-            }
-            if (same)
-                return true;
+        QList<Property> plain;
+        buildSlot(slot, values, version, nullptr, plain);
+        bool same = plain.size() == originals.size();
+        for (qsizetype k = 0; same && k < plain.size(); ++k) {
+            const Property &original = *originals.at(k);
+            const Property &built = plain.at(k);
+            same = built.group == original.group && built.name == original.name && built.params == original.params
+                   && original.binary == built.binary && built.value == modernRaw(original);
         }
-        return false;
+        return same;
     }
     // The plain-form check without building the plain form, for the
     // single-text properties most cards consist of: 1 plain, 0 not plain,
     // -1 when only building the form can tell (escapes, other slots).
-    static int quickPlain(Slot slot, const QString &value, const Property &original)
+    static int quickPlain(Slot slot, const QString &value, const Property &original, Version version)
     {
         static const QLatin1String names[] = {
             QLatin1String("TEL"),   QLatin1String("TITLE"),       QLatin1String("EMAIL"),
@@ -636,13 +635,11 @@ private:
         const QStringList &types = original.params.first().values;
         if (types.size() != expected.size())
             return 0;
-        bool upper = true, lower = true;
-        for (qsizetype k = 0; k < types.size(); ++k) {
-            upper = upper && types.at(k) == expected.at(k);
-            lower = lower && types.at(k).compare(expected.at(k), Qt::CaseInsensitive) == 0
-                    && types.at(k) == types.at(k).toLower();
-        }
-        return upper || lower ? 1 : 0;
+        // 3.0 writes type values in upper case, 4.0 in lower case.
+        for (qsizetype k = 0; k < types.size(); ++k)
+            if (types.at(k) != (version == Version::V40 ? expected.at(k).toLower() : expected.at(k)))
+                return 0;
+        return 1;
     }
     void keepExtra(const Property &p, int order) { keep(p, Slot::None, {}, order); }
     void keep(const Property &p, Slot slot, QList<FieldClaim> claims, int order)

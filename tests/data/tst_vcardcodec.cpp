@@ -23,7 +23,9 @@ namespace {
 
 // A record as lines for comparing: every property but the extras by ident
 // and value, then every kept property with its slot and claims.
-QStringList describe(const ContactRecord &record)
+// The contact's properties and its kept card properties; with `fieldForms`
+// false, only the kept properties no field came from.
+QStringList describe(const ContactRecord &record, bool fieldForms = true)
 {
     QStringList lines;
     record.forEachProperty([&](const ContactRecord::PropertyView &p) {
@@ -39,6 +41,8 @@ QStringList describe(const ContactRecord &record)
     });
     lines.sort();
     for (const KeptProperty &kept : cardExtrasOf(record).kept) {
+        if (!fieldForms && kept.slot != Slot::None)
+            continue;
         QString line = QStringLiteral("kept %1 ").arg(int(kept.slot)) + render(kept.property);
         for (const FieldClaim &claim : kept.claims)
             line += QStringLiteral(" [%1=%2]").arg(claim.ident, 4, 16, QLatin1Char('0')).arg(claim.value);
@@ -704,13 +708,26 @@ void TestVCardCodec::corpusRoundTrip()
             if (!notANameCard.contains(name))
                 noContact.append(name);
         }
+        // The cards of a corpus file are all of one version.
+        const ParsedCards parsed = parseCards(readFile(path));
+        const Version own = !parsed.cards.isEmpty() && parsed.cards.first().version == Version::V40 ? Version::V40
+                                                                                                     : Version::V30;
         for (const Version version : {Version::V30, Version::V40}) {
             const QByteArray written = writeContacts(first.contacts, version);
             const ReadContacts second = readContacts(written);
             QCOMPARE(second.contacts.size(), first.contacts.size());
+            const ReadContacts third = readContacts(writeContacts(second.contacts, version));
+            QCOMPARE(third.contacts.size(), first.contacts.size());
             for (size_t i = 0; i < first.contacts.size(); ++i) {
-                const QStringList a = describe(first.contacts[i]);
-                const QStringList b = describe(second.contacts[i]);
+                // In the card's own version every property comes back as it
+                // was, so the contact reads back exactly; in the other one a
+                // field's own form may now be the plain form and is no longer
+                // kept, and what is read back then reads back exactly.
+                const bool exact = version == own;
+                const QStringList a = describe(exact ? first.contacts[i] : second.contacts[i]);
+                const QStringList b = describe(exact ? second.contacts[i] : third.contacts[i]);
+                if (!exact && describe(first.contacts[i], false) != describe(second.contacts[i], false))
+                    mismatches.append(QStringLiteral("%1 card %2 fields in %3").arg(name).arg(i + 1).arg(int(version)));
                 if (a != b) {
                     QStringList onlyA, onlyB;
                     for (const QString &line : a)

@@ -103,12 +103,21 @@ private slots:
 
 namespace {
 
+// Which kept properties two contacts must share to be the same.
+enum class Kept {
+    All,
+    // Only those no field came from: a field's own form is kept only while
+    // it is not what the writer writes for the card's version, so a card
+    // written in the other version may leave it plain (and unkept).
+    PureExtras,
+};
+
 // Empty when two contacts are the same to whoever reads them: the same
 // properties (the card extras aside, in any order) and the same kept card
-// properties; else what each has that the other lacks.
-QByteArray contactDifference(const ContactRecord &first, const ContactRecord &again)
+// properties (those `which` names); else what each has that the other lacks.
+QByteArray contactDifference(const ContactRecord &first, const ContactRecord &again, Kept which = Kept::All)
 {
-    auto lines = [](const ContactRecord &record) {
+    auto lines = [which](const ContactRecord &record) {
         QList<QByteArray> out;
         record.forEachProperty([&](const ContactRecord::PropertyView &p) {
             if (p.ident != PropId::CardExtras)
@@ -116,6 +125,8 @@ QByteArray contactDifference(const ContactRecord &first, const ContactRecord &ag
         });
         std::sort(out.begin(), out.end());
         for (const KeptProperty &kept : cardExtrasOf(record).kept) {
+            if (which == Kept::PureExtras && kept.slot != Slot::None)
+                continue;
             QByteArray line = "kept " + QByteArray::number(int(kept.slot)) + ' ' + render(kept.property).toUtf8();
             for (const FieldClaim &claim : kept.claims)
                 line += " [" + QByteArray::number(claim.ident, 16) + '=' + claim.value.toUtf8() + ']';
@@ -187,8 +198,13 @@ void TestVCardMutation::mutatedCorpusCards()
                      (label + "contacts written " + QByteArray::number(read.contacts.size()) + ", read back "
                       + QByteArray::number(again.contacts.size()))
                          .constData());
+            // Written again, what was read back reads back exactly so.
+            const ReadContacts thrice = readContacts(writeContacts(again.contacts, version));
+            QVERIFY(thrice.contacts.size() == again.contacts.size());
             for (size_t i = 0; i < read.contacts.size(); ++i) {
-                const QByteArray difference = contactDifference(read.contacts[i], again.contacts[i]);
+                QByteArray difference = contactDifference(read.contacts[i], again.contacts[i], Kept::PureExtras);
+                if (difference.isEmpty())
+                    difference = contactDifference(again.contacts[i], thrice.contacts[i]);
                 QVERIFY2(difference.isEmpty(), (label + "a contact read back otherwise:\n" + difference).constData());
             }
         }

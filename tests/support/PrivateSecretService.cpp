@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QStandardPaths>
+#include <QStringList>
 #include <QThread>
 
 #include <csignal>
@@ -67,7 +68,19 @@ bool PrivateSecretService::start(QString &why, Setup setup)
         return true;
     if (!startBus(why))
         return false;
-    return setup == Setup::BusOnly || startKeyring(why);
+    if (setup == Setup::BusOnly)
+        return true;
+    if (!startKeyring(why, true))
+        return false;
+    if (setup == Setup::UnlockedKeyring)
+        return true;
+    // Its name leaves the bus once the bus has seen it go.
+    stopProcess(m_keyring);
+    m_output += printedBy(m_keyring);
+    const QDeadlineTimer deadline(10000);
+    while (keyringAnswers() && !deadline.hasExpired())
+        QThread::msleep(20);
+    return startKeyring(why, false);
 }
 
 bool PrivateSecretService::startBus(QString &why)
@@ -98,7 +111,7 @@ bool PrivateSecretService::startBus(QString &why)
     return true;
 }
 
-bool PrivateSecretService::startKeyring(QString &why)
+bool PrivateSecretService::startKeyring(QString &why, bool unlocked)
 {
     const QString program = QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon"));
     if (program.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("dbus-send")).isEmpty()) {
@@ -107,8 +120,10 @@ bool PrivateSecretService::startKeyring(QString &why)
         return false;
     }
     m_keyring.setProgram(program);
-    m_keyring.setArguments(
-        {QStringLiteral("--foreground"), QStringLiteral("--unlock"), QStringLiteral("--components=secrets")});
+    QStringList arguments = {QStringLiteral("--foreground"), QStringLiteral("--components=secrets")};
+    if (unlocked)
+        arguments << QStringLiteral("--unlock");
+    m_keyring.setArguments(arguments);
     m_keyring.setProcessEnvironment(environment());
     m_keyring.setChildProcessModifier(stopWithParent);
     m_keyring.start();
@@ -118,8 +133,10 @@ bool PrivateSecretService::startKeyring(QString &why)
     }
     // --unlock reads the login keyring's password up to the end of its input;
     // a keyring not there yet is made with it.
-    m_keyring.write(QByteArray::number(QRandomGenerator::system()->generate64(), 16));
-    m_keyring.waitForBytesWritten(5000);
+    if (unlocked) {
+        m_keyring.write(QByteArray::number(QRandomGenerator::system()->generate64(), 16));
+        m_keyring.waitForBytesWritten(5000);
+    }
     m_keyring.closeWriteChannel();
     const QDeadlineTimer deadline(10000);
     while (!keyringAnswers()) {

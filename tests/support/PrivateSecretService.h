@@ -3,7 +3,8 @@
 // A secret service of one test's own: a private D-Bus session bus
 // (dbus-daemon) listening in a temporary folder and, when asked, Debian's
 // gnome-keyring-daemon on it, with a login keyring made and unlocked by a
-// random password written to its standard input. The folder is the home of
+// random password written to its standard input (or made so, and then
+// locked: the daemon started again without it). The folder is the home of
 // the programs the test starts in it (environment()), so the user's own
 // keyring and session are never touched. Both daemons stop when the object
 // goes, and with the test process should it die. Tests skip, with the reason
@@ -23,7 +24,8 @@ public:
     enum class Setup {
         NoBus,          // no bus at all: the address leads to nothing
         BusOnly,        // a session bus where no secret service runs
-        UnlockedKeyring // a session bus with gnome-keyring, its login keyring unlocked
+        UnlockedKeyring, // a session bus with gnome-keyring, its login keyring unlocked
+        LockedKeyring    // the same with the login keyring locked; nothing can ask for its password
     };
 
     PrivateSecretService();
@@ -54,7 +56,7 @@ public:
 private:
     QString path(const char *name) const;
     bool startBus(QString &why);
-    bool startKeyring(QString &why);
+    bool startKeyring(QString &why, bool unlocked);
     bool keyringAnswers();
 
     std::unique_ptr<QTemporaryDir> m_folder;

@@ -1,11 +1,11 @@
 // The account password in a real secret service: a private session bus with
-// Debian's gnome-keyring in it (PrivateSecretService), and no bus or no
-// service at all. The calls are made by a child process of the test's own
-// (this program with --scenario), so that each setup meets D-Bus connections,
-// QtKeychain's and libsecret's, made afresh. The child reads the passwords
-// from its standard input and prints one line per call, which never holds a
-// password; the test compares those lines and looks for the passwords in
-// everything the child and the daemons printed and in every file they left.
+// Debian's gnome-keyring in it (PrivateSecretService), and no bus, no service
+// or a locked keyring. The calls are made by a child process of the test's
+// own (this program with --scenario), so that each setup meets D-Bus
+// connections, QtKeychain's and libsecret's, made afresh. The child reads the
+// passwords from its standard input and prints one line per call, which never
+// holds a password; the test compares those lines and looks for the passwords
+// in everything the child and the daemons printed and in every file they left.
 
 #include "sync/Credentials.h"
 
@@ -115,7 +115,7 @@ int runScenario(const char *name)
                         onItsOwnThread([&] { return SecretStore::forget(Key); }));
         transcript.load(QStringLiteral("load"), SecretStore::load(Key, loaded), loaded, second);
         transcript.line(QStringLiteral("forget again"), SecretStore::forget(Key));
-    } else if (std::strcmp(name, "nothing") == 0) {
+    } else if (std::strcmp(name, "refused") == 0) {
         transcript.line(QStringLiteral("save"), SecretStore::save(Key, first));
         transcript.load(QStringLiteral("load"), SecretStore::load(Key, loaded), loaded, first);
         transcript.load(QStringLiteral("load on a thread"),
@@ -246,18 +246,44 @@ private slots:
         }
     }
 
-    void failsAtOnceWithoutASecretService_data()
+    void failsAtOnceWhereNothingCanBeKept_data()
     {
         QTest::addColumn<PrivateSecretService::Setup>("setup");
-        QTest::newRow("no session bus") << PrivateSecretService::Setup::NoBus;
+        QTest::addColumn<QStringList>("transcript");
+
+        const QString noStore = QStringLiteral("NotFound No secret store is running, so the password cannot be kept.");
+        const QStringList refused = {
+            QStringLiteral("available: no"),
+            QStringLiteral("save: ") + noStore,
+            QStringLiteral("load: ") + noStore,
+            QStringLiteral("load on a thread: ") + noStore,
+            QStringLiteral("forget: ") + noStore,
+        };
+        QTest::newRow("no session bus") << PrivateSecretService::Setup::NoBus << refused;
         // The bus could start gnome-keyring on demand, which would then have
         // no keyring to keep anything in: the store is not taken as running.
-        QTest::newRow("a bus without a secret service") << PrivateSecretService::Setup::BusOnly;
+        QTest::newRow("a bus without a secret service") << PrivateSecretService::Setup::BusOnly << refused;
+        // Nothing can ask for the keyring's password here (no display for
+        // its prompt). What a locked keyring holds cannot be seen, so a load
+        // finds none (the password is then asked for) and a forget has
+        // nothing to forget.
+        const QString noneKept = QStringLiteral("NotFound No password of this account is kept in the secret store.");
+        QTest::newRow("a locked keyring")
+            << PrivateSecretService::Setup::LockedKeyring
+            << QStringList({
+                   QStringLiteral("available: yes"),
+                   QStringLiteral("save: AccessDenied The secret store's keyring stayed locked, so the password was "
+                                  "not kept."),
+                   QStringLiteral("load: ") + noneKept,
+                   QStringLiteral("load on a thread: ") + noneKept,
+                   QStringLiteral("forget: Ok"),
+               });
     }
 
-    void failsAtOnceWithoutASecretService()
+    void failsAtOnceWhereNothingCanBeKept()
     {
         QFETCH(PrivateSecretService::Setup, setup);
+        QFETCH(QStringList, transcript);
         PrivateSecretService service;
         QString why;
         if (!service.start(why, setup))
@@ -265,19 +291,12 @@ private slots:
         QByteArray core;
         const QString password = makePassword(core);
 
-        QStringList transcript;
+        QStringList told;
         QByteArray printed;
-        QVERIFY(runChild(service, "nothing", password, password, transcript, printed));
+        QVERIFY(runChild(service, "refused", password, password, told, printed));
         service.stop();
 
-        const QString noStore = QStringLiteral("NotFound No secret store is running, so the password cannot be kept.");
-        QCOMPARE(transcript, QStringList({
-                                 QStringLiteral("available: no"),
-                                 QStringLiteral("save: ") + noStore,
-                                 QStringLiteral("load: ") + noStore,
-                                 QStringLiteral("load on a thread: ") + noStore,
-                                 QStringLiteral("forget: ") + noStore,
-                             }));
+        QCOMPARE(told, transcript);
         // Nothing took the password in the store's place: no file of the
         // child's home holds it.
         QCOMPARE(filesHolding(service.folder(), core), QStringList());

@@ -111,7 +111,13 @@ private slots:
         for (auto it = before.constBegin(); it != before.constEnd(); ++it) {
             const QByteArray after = client.get(book.resolved(QUrl(it.key()))).body;
             const QStringList was = propertiesOf(it.value());
-            const QStringList is = propertiesOf(after);
+            QStringList is = propertiesOf(after);
+            // A 3.0 card must have an N: one that came without gets an empty
+            // one (nothing of it is lost).
+            if (!it.value().contains("VERSION:4.0") && std::none_of(was.begin(), was.end(), [](const QString &line) {
+                    return line.startsWith(QStringLiteral("N:")) || line.startsWith(QStringLiteral("N;"));
+                }))
+                is.removeOne(QStringLiteral("N:;;;;"));
             if (was == is)
                 continue;
             QStringList lost, added;
@@ -125,7 +131,9 @@ private slots:
                                .arg(it.key(), lost.join(QStringLiteral("\n        ")),
                                     added.join(QStringLiteral("\n         "))));
         }
-        QVERIFY2(changed.isEmpty(), qPrintable(changed.join(u'\n')));
+        for (const QString &card : std::as_const(changed))
+            qWarning("%s", qPrintable(card));
+        QVERIFY2(changed.isEmpty(), qPrintable(QStringLiteral("%1 cards came back changed").arg(changed.size())));
     }
 };
 

@@ -137,9 +137,10 @@ private slots:
             const DavTestClient::Reply current = server.get(oddUrl);
             if (current.status == 200) {
                 const QString tel = QStringLiteral("888-%1").arg(round);
-                if (server.put(oddUrl, card(oddUid, QStringLiteral("Server%1").arg(odd), tel), {{"If-Match", current.etag}})
-                        .status
-                    == 204)
+                const int replaced =
+                    server.put(oddUrl, card(oddUid, QStringLiteral("Server%1").arg(odd), tel), {{"If-Match", current.etag}})
+                        .status;
+                if (replaced == 201 || replaced == 204)
                     expected[oddUid] = tel;
             }
 
