@@ -722,6 +722,9 @@ Status ContactsDatabase::addMany(const std::vector<QByteArray> &encoded, const s
         if (!insert.isValid())
             return lastError(QStringLiteral("Adding the contacts failed"));
         m_oids.reserve(before + encoded.size());
+        // The contacts in memory change from here on, even when a later
+        // step fails (a failed inner transaction then reads them again).
+        ++m_revision;
         for (const QByteArray &record : encoded) {
             const QByteArray stored = withUid(record);
             insert.bindBlob(1, stored);
@@ -735,7 +738,6 @@ Status ContactsDatabase::addMany(const std::vector<QByteArray> &encoded, const s
             if (Status status = alongside(); !status)
                 return status;
         }
-        ++m_revision;
         return Status::ok();
     });
     return status;
