@@ -1,10 +1,10 @@
 #include "device/SyncLedger.h"
 
-#include <algorithm>
-
 #include "device/ContactsDatabase.h"
 
 #include <sqlite3.h>
+
+#include <algorithm>
 
 namespace device {
 

@@ -21,9 +21,6 @@ struct SyncOutcome
     QStringList failures;
     // The user stopped it; what was stored until then stays.
     bool cancelled = false;
-    // The accounts it synced or tried (a failure counts, an account skipped
-    // for want of a password does not).
-    int accounts = 0;
 };
 
 // How an account is named to the user: "Contacts (anna at dav.example.org)":

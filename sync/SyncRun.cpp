@@ -34,12 +34,6 @@ SyncOutcome SyncRun::outcome() const
     return m_outcome;
 }
 
-std::vector<std::int64_t> SyncRun::tried() const
-{
-    const std::lock_guard<std::mutex> lock(m_mutex);
-    return m_tried;
-}
-
 void SyncRun::report(const QString &account, const SyncProgress &progress)
 {
     {
@@ -85,8 +79,6 @@ void SyncRun::syncOne(device::ContactsDatabase &database, const device::SyncAcco
     password.clear();
     const std::lock_guard<std::mutex> lock(m_mutex);
     m_outcome.summary.add(summary);
-    ++m_outcome.accounts;
-    m_tried.push_back(account.id);
     if (!status && status.code() != Status::Code::Cancelled)
         m_outcome.failures << accountFailure(account, status);
 }

@@ -63,8 +63,6 @@ public:
 
     // What it did; whole once finished() was sent.
     SyncOutcome outcome() const;
-    // The accounts it synced or tried, in their order; whole once finished.
-    std::vector<std::int64_t> tried() const;
 
 signals:
     // Where the sync is has changed; sent on the sync's thread, once until
@@ -86,7 +84,6 @@ private:
     Where m_where;
     bool m_told = false; // progressed() sent and where() not read since
     SyncOutcome m_outcome;
-    std::vector<std::int64_t> m_tried;
 };
 
 } // namespace carddav
