@@ -5,6 +5,7 @@
 // says that a sync is running and starts no second one; the list then shows
 // the server's contacts, the same contact selected. An account whose
 // password the store does not keep is never synced by itself and never asks.
+// Closing the window stops its sync.
 //
 // A process of its own: the session bus a process speaks to is the one it
 // first met, and the other window tests run with none.
@@ -122,6 +123,17 @@ private slots:
         // Once only.
         QTest::qWait(2500);
         QVERIFY(!view->syncRunner().isBusy());
+    }
+
+    // The window closes while its sync runs: the sync is stopped and waited
+    // for, and nothing of the window is touched after it went.
+    void closingTheWindowStopsItsSync()
+    {
+        CTelvaneView *view = start(1500, true);
+        QVERIFY(view);
+        QTRY_VERIFY_WITH_TIMEOUT(view->syncRunner().isBusy(), 10000);
+        m_program->app().mainFrame()->close();
+        m_program.reset();
     }
 
     void withoutAKeptPasswordNothingSyncsOrAsks()
