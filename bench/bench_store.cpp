@@ -164,7 +164,8 @@ private:
         Status status = sqlite3_open(QFile::encodeName(path).constData(), &db) == SQLITE_OK
                             ? device::execSql(db, "BEGIN;"
                                                   "DROP TRIGGER contacts_inserted; DROP TRIGGER contacts_updated;"
-                                                  "DROP TRIGGER contacts_deleted; DROP TRIGGER sync_account_deleted;"
+                                                  "DROP TRIGGER contacts_renumbered; DROP TRIGGER contacts_deleted;"
+                                                  "DROP TRIGGER sync_account_deleted;"
                                                   "DROP TABLE sync_accounts; DROP TABLE sync_links;"
                                                   "DROP TABLE sync_tombstones; DROP TABLE sync_clock;"
                                                   "DROP TABLE contact_changes;")
