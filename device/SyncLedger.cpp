@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace device {
@@ -109,6 +110,18 @@ Status SyncLedger::accounts(std::vector<SyncAccount> &out) const
         out.clear();
         return failure(m_database, "Reading the sync accounts failed");
     }
+    return Status::ok();
+}
+
+Status SyncLedger::account(std::int64_t id, SyncAccount &out) const
+{
+    std::vector<SyncAccount> all;
+    if (Status status = accounts(all); !status)
+        return status;
+    const auto found = std::find_if(all.begin(), all.end(), [id](const SyncAccount &a) { return a.id == id; });
+    if (found == all.end())
+        return Status::notFound(QStringLiteral("The sync account was removed meanwhile."));
+    out = std::move(*found);
     return Status::ok();
 }
 

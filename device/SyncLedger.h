@@ -105,6 +105,8 @@ public:
 
     // --- accounts
     Status accounts(std::vector<SyncAccount> &out) const;
+    // The account `id` as stored now; NotFound when it was removed.
+    Status account(std::int64_t id, SyncAccount &out) const;
     // Adds `account` (its id is set); one transaction of its own.
     Status addAccount(SyncAccount &account);
     // Stores every column of `account` but its id; inside a transaction or on its own.

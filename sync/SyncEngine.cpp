@@ -161,14 +161,8 @@ Status SyncEngine::run(SyncSummary &summary)
 
 Status SyncEngine::Run::run()
 {
-    std::vector<device::SyncAccount> accounts;
-    if (Status status = m_ledger.accounts(accounts); !status)
+    if (Status status = m_ledger.account(m_accountId, m_account); !status)
         return status;
-    const auto found = std::find_if(accounts.begin(), accounts.end(),
-                                    [this](const device::SyncAccount &a) { return a.id == m_accountId; });
-    if (found == accounts.end())
-        return Status::notFound(QStringLiteral("The sync account was removed meanwhile."));
-    m_account = *found;
     if (Status status = down(); !status)
         return status;
     return up();

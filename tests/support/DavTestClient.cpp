@@ -197,3 +197,11 @@ QMap<QString, QByteArray> DavTestClient::cards(const QUrl &book)
     }
     return cards;
 }
+
+QByteArray thirdClientCard(const QString &uid, const QStringList &lines)
+{
+    QByteArray card = "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:" + uid.toUtf8() + "\r\n";
+    for (const QString &line : lines)
+        card += line.toUtf8() + "\r\n";
+    return card + "END:VCARD\r\n";
+}

@@ -63,3 +63,7 @@ private:
     std::unique_ptr<QNetworkAccessManager> m_manager;
     QByteArray m_trusted; // PEM
 };
+
+// A vCard 3.0 as a third client writes it: the UID, then `lines` ("N:Adams;Al;;;",
+// "TEL;TYPE=HOME:555-0100"), each ended by CR LF.
+QByteArray thirdClientCard(const QString &uid, const QStringList &lines);
