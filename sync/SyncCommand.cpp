@@ -65,11 +65,18 @@ PasswordPrompt promptFor(bool fromStdin, QTextStream &err, int input)
     };
 }
 
+// The store of the environment's data root and its sync accounts.
 struct OpenStore
 {
     device::Device device{DataRoot::fromEnvironment()};
+    std::vector<device::SyncAccount> accounts;
 
-    Status open() { return device.open(); }
+    Status open()
+    {
+        if (Status status = device.open(); !status)
+            return status;
+        return device::SyncLedger(database()).accounts(accounts);
+    }
     device::ContactsDatabase &database() { return *device.database(); }
 };
 
@@ -183,13 +190,9 @@ int runSync(const QStringList &arguments, QTextStream &out, QTextStream &err, in
     OpenStore store;
     if (Status status = store.open(); !status)
         return fail(err, status.message());
-    device::SyncLedger ledger(store.database());
-    std::vector<device::SyncAccount> accounts;
-    if (Status status = ledger.accounts(accounts); !status)
-        return fail(err, status.message());
-    if (accounts.empty())
+    if (store.accounts.empty())
         return fail(err, QStringLiteral("There is no sync account; add one with --sync-add."));
-    return syncAll(store.database(), accounts, promptFor(fromStdin, err, input), out, err);
+    return syncAll(store.database(), store.accounts, promptFor(fromStdin, err, input), out, err);
 }
 
 int runRemove(const QStringList &arguments, QTextStream &out, QTextStream &err)
@@ -200,12 +203,8 @@ int runRemove(const QStringList &arguments, QTextStream &out, QTextStream &err)
     OpenStore store;
     if (Status status = store.open(); !status)
         return fail(err, status.message());
-    device::SyncLedger ledger(store.database());
-    std::vector<device::SyncAccount> accounts;
-    if (Status status = ledger.accounts(accounts); !status)
-        return fail(err, status.message());
     int removed = 0;
-    for (const device::SyncAccount &account : accounts) {
+    for (const device::SyncAccount &account : std::as_const(store.accounts)) {
         if (!which.isEmpty() && account.addressBookUrl != which
             && account.displayName.compare(which, Qt::CaseInsensitive) != 0)
             continue;
@@ -228,13 +227,9 @@ int runList(const QStringList &arguments, QTextStream &out, QTextStream &err)
     OpenStore store;
     if (Status status = store.open(); !status)
         return fail(err, status.message());
-    device::SyncLedger ledger(store.database());
-    std::vector<device::SyncAccount> accounts;
-    if (Status status = ledger.accounts(accounts); !status)
-        return fail(err, status.message());
-    for (const device::SyncAccount &account : accounts)
+    for (const device::SyncAccount &account : std::as_const(store.accounts))
         out << accountName(account) << '\n';
-    if (accounts.empty())
+    if (store.accounts.empty())
         out << "There is no sync account.\n";
     out.flush();
     return Success;

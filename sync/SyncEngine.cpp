@@ -576,14 +576,6 @@ Status SyncEngine::Run::send(const device::PendingContact &pending, std::vector<
         QString resource;
         if (link) {
             resource = link->resource;
-            if (Status status = m_dav.putCard(resource, card, Precondition::IfMatch, link->etag, result, etag);
-                !status) {
-                if (status.code() != Status::Code::Refused)
-                    return status;
-                m_summary.problems.append(status.message());
-                handled = false;
-                return Status::ok();
-            }
         } else {
             QString uid = local.text(PropId::Uid);
             resource = resourceNameForUid(uid);
@@ -603,14 +595,16 @@ Status SyncEngine::Run::send(const device::PendingContact &pending, std::vector<
             }
             m_claimed.insert(resource);
             m_claimedUids.insert(uid);
-            if (Status status = m_dav.putCard(resource, card, Precondition::IfNoneMatch, {}, result, etag);
-                !status) {
-                if (status.code() != Status::Code::Refused)
-                    return status;
-                m_summary.problems.append(status.message());
-                handled = false;
-                return Status::ok();
-            }
+        }
+        const Precondition when = link ? Precondition::IfMatch : Precondition::IfNoneMatch;
+        if (Status status = m_dav.putCard(resource, card, when, link ? link->etag : QByteArray(), result, etag);
+            !status) {
+            // A card the server will not take is told; the rest goes on.
+            if (status.code() != Status::Code::Refused)
+                return status;
+            m_summary.problems.append(status.message());
+            handled = false;
+            return Status::ok();
         }
 
         if (result == WriteResult::Done) {
