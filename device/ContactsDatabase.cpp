@@ -268,23 +268,8 @@ Status ContactsDatabase::openReadOnly(const QString &path, const QString &reason
                                       bool hotLog, std::unique_ptr<QTemporaryDir> copy,
                                       std::unique_ptr<ContactsDatabase> &out)
 {
-    const auto connect = [](const QByteArray &name, int flags) {
-        int rc = SQLITE_OK;
-        sqlite3 *db = openConnection(name, flags | SQLITE_OPEN_READONLY, rc);
-        if (rc == SQLITE_OK && sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr)
-                                   == SQLITE_OK)
-            return db;
-        sqlite3_close(db);
-        return static_cast<sqlite3 *>(nullptr);
-    };
-    // A plain read-only connection sees a log other programs keep; where its
-    // shared index cannot be made, the file is read alone (no log lies beside
-    // it) or, with a log, the checked copy the log was applied to.
-    sqlite3 *db = connect(QFile::encodeName(path), 0);
-    if (!db && !hotLog)
-        db = connect(immutableUri(path), SQLITE_OPEN_URI);
-    if (!db && copy)
-        db = connect(QFile::encodeName(checkedCopyPath(*copy)), 0);
+    int rc = SQLITE_OK;
+    sqlite3 *db = openReadOnlyConnection(path, hotLog, copy.get(), rc);
     if (!db)
         return Status::error(Status::Code::ReadOnly,
                              QStringLiteral("The contacts file \"%1\" can only be read (%2), and it could not be "

@@ -229,6 +229,25 @@ QByteArray immutableUri(const QString &path)
     return "file:" + QUrl::toPercentEncoding(QFileInfo(path).absoluteFilePath(), "/") + "?immutable=1";
 }
 
+sqlite3 *openReadOnlyConnection(const QString &path, bool hotLog, const QTemporaryDir *checkedCopy, int &rc)
+{
+    const auto connect = [&rc](const QByteArray &name, int flags) {
+        sqlite3 *db = openConnection(name, flags | SQLITE_OPEN_READONLY, rc);
+        if (rc == SQLITE_OK)
+            rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK)
+            return db;
+        sqlite3_close(db);
+        return static_cast<sqlite3 *>(nullptr);
+    };
+    sqlite3 *db = connect(QFile::encodeName(path), 0);
+    if (!db && !hotLog)
+        db = connect(immutableUri(path), SQLITE_OPEN_URI);
+    if (!db && checkedCopy)
+        db = connect(QFile::encodeName(checkedCopyPath(*checkedCopy)), 0);
+    return db;
+}
+
 namespace StoreText {
 
 QString notOurs(const QString &path)

@@ -3,6 +3,7 @@
 #include "data/ContactStore.h"
 #include "data/DataRoot.h"
 #include "data/PimAccess.h"
+#include "device/ContactsReader.h"
 #include "device/Device.h"
 #include "filters/ContactExchange.h"
 #include "res/texts.h"
@@ -54,6 +55,13 @@ int fail(QTextStream &err, const QString &message)
 int usage(QTextStream &err, const QString &message)
 {
     return fail(err, message + QStringLiteral(" (see telvane --help)"));
+}
+
+// The contacts of the environment's data root, opened only to read them (see
+// device/ContactsReader.h for the checks that makes).
+Status openToRead(std::unique_ptr<device::ContactsReader> &out)
+{
+    return device::ContactsReader::open(DataRoot::fromEnvironment().databaseFile(), out);
 }
 
 // The store of the environment's data root, opened for reading and writing
@@ -116,14 +124,14 @@ int runExport(const QStringList &arguments, QTextStream &out, QTextStream &err)
     }
     if (file.isNull())
         return usage(err, QStringLiteral("--export needs the file to write."));
-    OpenStore open;
-    if (Status status = open.open(); !status)
+    std::unique_ptr<device::ContactsReader> contacts;
+    if (Status status = openToRead(contacts); !status)
         return fail(err, status.message());
     int count = 0;
     if (file == StandardOutput) {
         // The cards are the output; what was done goes to the error output.
         QByteArray bytes;
-        if (Status status = exchange::exportCards(open.store, category, version, bytes, count); !status)
+        if (Status status = exchange::exportCards(*contacts, category, version, bytes, count); !status)
             return fail(err, status.message());
         out.flush();
         bool written = true;
@@ -144,7 +152,7 @@ int runExport(const QStringList &arguments, QTextStream &out, QTextStream &err)
         return Success;
     }
     qint64 size = 0;
-    if (Status status = exchange::exportFile(open.store, file, category, version, count, size); !status)
+    if (Status status = exchange::exportFile(*contacts, file, category, version, count, size); !status)
         return fail(err, status.message());
     out << "Exported " << counted(count, "contact", "contacts") << " to " << file << ".\n";
     out.flush();
@@ -159,12 +167,12 @@ int runQuery(const QStringList &arguments, QTextStream &out, QTextStream &err)
 {
     if (arguments.size() != 1)
         return usage(err, QStringLiteral("--query needs exactly one text to look for."));
-    OpenStore open;
-    if (Status status = open.open(); !status)
+    std::unique_ptr<device::ContactsReader> contacts;
+    if (Status status = openToRead(contacts); !status)
         return fail(err, status.message());
     std::vector<exchange::QueryLine> lines;
     int matched = 0;
-    if (Status status = exchange::query(open.store, arguments.first(), lines, matched); !status)
+    if (Status status = exchange::query(*contacts, arguments.first(), lines, matched); !status)
         return fail(err, status.message());
     if (lines.empty()) {
         out << "No matching contacts.\n";
