@@ -60,6 +60,9 @@ public:
 
     // Adds the record whose stored encoding is `stored` at the end.
     void append(QByteArrayView stored);
+    // Adds every record of `other` at the end, in its order, as `other`
+    // holds it (nothing is encoded again): one copy of its bytes.
+    void appendAll(const RecordArena &other);
     // Replaces record `index` with `stored`.
     void replace(std::size_t index, QByteArrayView stored);
     // Removes record `index`; the records after it move up one place.

@@ -185,7 +185,8 @@ double Statement::columnDouble(int column) const { return sqlite3_column_double(
 
 long long Statement::columnInt(int column) const { return sqlite3_column_int64(m_stmt, column); }
 
-Status ContactsDatabase::open(const QString &path, std::unique_ptr<ContactsDatabase> &out, IntegrityCheck when)
+Status ContactsDatabase::open(const QString &path, std::unique_ptr<ContactsDatabase> &out, IntegrityCheck when,
+                              RecordLoad load)
 {
     out.reset();
     FileFacts facts;
@@ -222,7 +223,7 @@ Status ContactsDatabase::open(const QString &path, std::unique_ptr<ContactsDatab
     }
     QString readOnlyReason = facts.readOnlyReason;
     if (facts.writable) {
-        const Status status = openWritable(path, checked, isNew, out);
+        const Status status = openWritable(path, checked, isNew, load, out);
         if (status && deferred)
             out->startIntegrityCheck();
         if (status || status.code() != Status::Code::ReadOnly)
@@ -237,10 +238,10 @@ Status ContactsDatabase::open(const QString &path, std::unique_ptr<ContactsDatab
     if (!facts.exists)
         return Status::error(Status::Code::ReadOnly,
                              QStringLiteral("The contacts file \"%1\" could not be made (%2).").arg(path, readOnlyReason));
-    return openReadOnly(path, readOnlyReason, checked, isNew, facts.hotLog, std::move(copy), out);
+    return openReadOnly(path, readOnlyReason, checked, isNew, facts.hotLog, load, std::move(copy), out);
 }
 
-Status ContactsDatabase::openWritable(const QString &path, bool checked, bool isNew,
+Status ContactsDatabase::openWritable(const QString &path, bool checked, bool isNew, RecordLoad load,
                                       std::unique_ptr<ContactsDatabase> &out)
 {
     // Until the store is open, closing writes nothing; the store checkpoints
@@ -248,6 +249,7 @@ Status ContactsDatabase::openWritable(const QString &path, bool checked, bool is
     int rc = SQLITE_OK;
     sqlite3 *db = openConnection(QFile::encodeName(path), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, rc);
     std::unique_ptr<ContactsDatabase> database(new ContactsDatabase(path, db));
+    database->m_holdsContacts = load == RecordLoad::Whole;
     if (rc != SQLITE_OK)
         return sqliteFailure(db, rc, path, QStringLiteral("it was not opened"));
     if (!checked) {
@@ -265,7 +267,7 @@ Status ContactsDatabase::openWritable(const QString &path, bool checked, bool is
 }
 
 Status ContactsDatabase::openReadOnly(const QString &path, const QString &reason, bool checked, bool isNew,
-                                      bool hotLog, std::unique_ptr<QTemporaryDir> copy,
+                                      bool hotLog, RecordLoad load, std::unique_ptr<QTemporaryDir> copy,
                                       std::unique_ptr<ContactsDatabase> &out)
 {
     int rc = SQLITE_OK;
@@ -275,6 +277,7 @@ Status ContactsDatabase::openReadOnly(const QString &path, const QString &reason
                              QStringLiteral("The contacts file \"%1\" can only be read (%2), and it could not be "
                                             "read either, so it was not opened.").arg(path, reason));
     std::unique_ptr<ContactsDatabase> database(new ContactsDatabase(path, db));
+    database->m_holdsContacts = load == RecordLoad::Whole;
     database->m_readOnly = true;
     database->m_readOnlyReason = reason;
     database->m_checkedCopy = std::move(copy);
@@ -479,6 +482,13 @@ Status ContactsDatabase::upgradeToVersion2()
 
 Status ContactsDatabase::loadContacts()
 {
+    if (!m_holdsContacts) {
+        // Nothing is held that could be out of date: only the file's state is
+        // taken note of.
+        m_seenVersion = dataVersion();
+        ++m_revision;
+        return Status::ok();
+    }
     Statement query(m_db, "SELECT oid, props FROM contacts ORDER BY oid");
     if (!query.isValid())
         return lastError(QStringLiteral("Reading the contacts failed"));
@@ -561,6 +571,12 @@ long long ContactsDatabase::dataVersion() const
 {
     Statement query(m_db, "PRAGMA data_version");
     return query.step() == SQLITE_ROW ? query.columnInt(0) : -1;
+}
+
+Status ContactsDatabase::holdsNone() const
+{
+    return Status::error(Status::Code::InvalidArgument,
+                         QStringLiteral("The contacts file \"%1\" was opened to add contacts only.").arg(m_path));
 }
 
 Status ContactsDatabase::lastError(const QString &what) const
@@ -653,6 +669,11 @@ Status ContactsDatabase::ensureIdsLeft(size_t wanted) const
 {
     // AUTOINCREMENT gives the next id after the largest ever used.
     long long largest = m_oids.empty() ? 0 : m_oids.back();
+    if (!m_holdsContacts) {
+        Statement last(m_db, "SELECT max(oid) FROM contacts");
+        if (last.step() == SQLITE_ROW)
+            largest = last.columnInt(0);
+    }
     Statement sequence(m_db, "SELECT seq FROM sqlite_sequence WHERE name = 'contacts'");
     if (sequence.step() == SQLITE_ROW)
         largest = std::max(largest, sequence.columnInt(0));
@@ -692,8 +713,10 @@ Status ContactsDatabase::add(const QByteArray &encoded, ObjectId &oid)
         if (insert.step() != SQLITE_DONE)
             return lastError(QStringLiteral("Adding the contact failed"));
         oid = static_cast<ObjectId>(sqlite3_last_insert_rowid(m_db));
-        m_oids.push_back(oid);
-        m_records.append(stored);
+        if (m_holdsContacts) {
+            m_oids.push_back(oid);
+            m_records.append(stored);
+        }
         ++m_revision;
         return Status::ok();
     });
@@ -701,25 +724,39 @@ Status ContactsDatabase::add(const QByteArray &encoded, ObjectId &oid)
 
 Status ContactsDatabase::addMany(const std::vector<QByteArray> &encoded, const std::function<Status()> &alongside)
 {
+    return addEach(encoded.size(), [&encoded](size_t i) { return encoded[i]; }, alongside);
+}
+
+Status ContactsDatabase::addMany(const RecordArena &records, const std::function<Status()> &alongside)
+{
+    return addEach(records.size(), [&records](size_t i) { return records.at(i).storedForm(); }, alongside);
+}
+
+Status ContactsDatabase::addEach(size_t count, const std::function<QByteArray(size_t)> &storedAt,
+                                 const std::function<Status()> &alongside)
+{
     const size_t before = m_oids.size();
     const Status status = transaction([&] {
-        if (Status status = ensureIdsLeft(encoded.size()); !status)
+        if (Status status = ensureIdsLeft(count); !status)
             return status;
         Statement insert(m_db, "INSERT INTO contacts(props) VALUES (?)");
         if (!insert.isValid())
             return lastError(QStringLiteral("Adding the contacts failed"));
-        m_oids.reserve(before + encoded.size());
+        if (m_holdsContacts)
+            m_oids.reserve(before + count);
         // The contacts in memory change from here on, even when a later
         // step fails (a failed inner transaction then reads them again).
         ++m_revision;
-        for (const QByteArray &record : encoded) {
-            const QByteArray stored = withUid(record);
+        for (size_t i = 0; i < count; ++i) {
+            const QByteArray stored = withUid(storedAt(i));
             insert.bindBlob(1, stored);
             if (insert.step() != SQLITE_DONE)
                 return lastError(QStringLiteral("Adding the contacts failed"));
             sqlite3_reset(insert.get());
-            m_oids.push_back(static_cast<ObjectId>(sqlite3_last_insert_rowid(m_db)));
-            m_records.append(stored);
+            if (m_holdsContacts) {
+                m_oids.push_back(static_cast<ObjectId>(sqlite3_last_insert_rowid(m_db)));
+                m_records.append(stored);
+            }
         }
         if (alongside) {
             if (Status status = alongside(); !status)
@@ -751,6 +788,8 @@ QByteArray keepingUid(const QByteArray &encoded, const RecordView &stored)
 
 Status ContactsDatabase::rewrite(ObjectId oid, const QByteArray &encoded)
 {
+    if (!m_holdsContacts)
+        return holdsNone();
     return transaction([&] {
         const int position = positionOf(oid);
         if (position < 0)
@@ -771,6 +810,8 @@ Status ContactsDatabase::rewrite(ObjectId oid, const QByteArray &encoded)
 
 Status ContactsDatabase::rewriteWith(ObjectId oid, const std::function<Status(QByteArray &encoded)> &change)
 {
+    if (!m_holdsContacts)
+        return holdsNone();
     return transaction([&] {
         Statement select(m_db, "SELECT props FROM contacts WHERE oid = ?");
         select.bindInt(1, oid);
@@ -801,6 +842,8 @@ Status ContactsDatabase::rewriteWith(ObjectId oid, const std::function<Status(QB
 
 Status ContactsDatabase::remove(ObjectId oid)
 {
+    if (!m_holdsContacts)
+        return holdsNone();
     return transaction([&] {
         const int position = positionOf(oid);
         if (position < 0)

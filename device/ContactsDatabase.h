@@ -80,9 +80,16 @@ public:
     // caller shows the contacts. Every write waits until that check has passed;
     // a store that fails it is never written (every write then fails with the
     // damage, see integrity()). Any other file is checked whole first.
+    //
+    // With `load` None, nothing of the contacts is read at open or held
+    // after it, for a program that only adds contacts (the command line's
+    // import): count() stays 0, the writes that add contacts (add, addMany)
+    // and transaction() work as ever, and the writes that change or remove a
+    // contact (rewrite, rewriteWith, remove) are refused.
     enum class IntegrityCheck { BeforeOpen, AfterOpen };
+    enum class RecordLoad { Whole, None };
     static Status open(const QString &path, std::unique_ptr<ContactsDatabase> &out,
-                       IntegrityCheck when = IntegrityCheck::BeforeOpen);
+                       IntegrityCheck when = IntegrityCheck::BeforeOpen, RecordLoad load = RecordLoad::Whole);
     ~ContactsDatabase();
 
     ContactsDatabase(const ContactsDatabase &) = delete;
@@ -136,6 +143,10 @@ public:
     // a write that must be committed exactly when they are; its failure rolls
     // everything back.
     Status addMany(const std::vector<QByteArray> &encoded, const std::function<Status()> &alongside = {});
+    // The same for the records `records` holds (in either encoding), each
+    // widened to its stored encoding only as it is stored, for adding many
+    // contacts from their compact form. One prepared statement for all.
+    Status addMany(const RecordArena &records, const std::function<Status()> &alongside = {});
     // Replaces the properties of an existing record; a record without a UID
     // keeps the stored one.
     Status rewrite(ObjectId oid, const QByteArray &encoded);
@@ -171,14 +182,16 @@ public:
 
 private:
     ContactsDatabase(QString path, sqlite3 *db) : m_path(std::move(path)), m_db(db) {}
-    static Status openWritable(const QString &path, bool checked, bool isNew, std::unique_ptr<ContactsDatabase> &out);
+    static Status openWritable(const QString &path, bool checked, bool isNew, RecordLoad load,
+                               std::unique_ptr<ContactsDatabase> &out);
     // Starts the integrity check on a connection of its own (see open()).
     void startIntegrityCheck();
     // Both check the file through their own connection when it was not checked
     // before (another connection holds it open, so its log is live and is not
     // checked in a copy); `isNew` is what the earlier check found.
     static Status openReadOnly(const QString &path, const QString &reason, bool checked, bool isNew, bool hotLog,
-                               std::unique_ptr<QTemporaryDir> copy, std::unique_ptr<ContactsDatabase> &out);
+                               RecordLoad load, std::unique_ptr<QTemporaryDir> copy,
+                               std::unique_ptr<ContactsDatabase> &out);
     // Makes a new store, or gives an older one what this version keeps (the
     // identity, the sync state), in one transaction.
     Status prepareSchema(bool isNew);
@@ -188,6 +201,12 @@ private:
     // prepareSchema's transaction, before the triggers are made.
     Status upgradeToVersion2();
     Status loadContacts();
+    // addMany's work: stores `count` new records, the stored encoding of
+    // record i given by `storedAt(i)`.
+    Status addEach(size_t count, const std::function<QByteArray(size_t)> &storedAt,
+                   const std::function<Status()> &alongside);
+    // The refusal of a change to a contact when the store holds none.
+    Status holdsNone() const;
     long long dataVersion() const;
     // Refuses a new record when the ids the file can still give run out.
     Status ensureIdsLeft(size_t wanted) const;
@@ -200,6 +219,7 @@ private:
     QString m_path;
     sqlite3 *m_db = nullptr;
     bool m_opened = false; // opened for writing and fully loaded
+    bool m_holdsContacts = true; // false: opened RecordLoad::None
     bool m_readOnly = false;
     QString m_readOnlyReason;
     std::unique_ptr<QTemporaryDir> m_checkedCopy; // the log-checked copy a read-only store reads

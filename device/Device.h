@@ -33,6 +33,10 @@ public:
     // ContactsDatabase::open); the program asks for this, tools and tests
     // keep the check before the open. Set before open().
     void checkIntegrityAfterOpen(bool after) { m_checkAfterOpen = after; }
+    // Lets open() read and hold none of the contacts (see
+    // ContactsDatabase::open, RecordLoad::None): for a command that only adds
+    // contacts. Set before open().
+    void readNoContacts(bool none) { m_readNone = none; }
     bool isOpen() const { return m_database != nullptr; }
     // Null until open() has succeeded. Owned by the Device.
     ContactsDatabase *database() const { return m_database.get(); }
@@ -45,6 +49,7 @@ private:
     DataRoot m_root;
     bool m_tried = false;
     bool m_checkAfterOpen = false;
+    bool m_readNone = false;
     Status m_openStatus;
     std::unique_ptr<ContactsDatabase> m_database;
     std::unique_ptr<PimService> m_pim;

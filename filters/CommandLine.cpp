@@ -1,8 +1,8 @@
 #include "filters/CommandLine.h"
 
-#include "data/ContactStore.h"
 #include "data/DataRoot.h"
 #include "data/PimAccess.h"
+#include "device/ContactsDatabase.h"
 #include "device/ContactsReader.h"
 #include "device/Device.h"
 #include "filters/ContactExchange.h"
@@ -64,32 +64,27 @@ Status openToRead(std::unique_ptr<device::ContactsReader> &out)
     return device::ContactsReader::open(DataRoot::fromEnvironment().databaseFile(), out);
 }
 
-// The store of the environment's data root, opened for reading and writing
-// after the check of every page (as every tool opens it).
-struct OpenStore
-{
-    device::Device device{DataRoot::fromEnvironment()};
-    ContactStore store;
-    PimAccess pim;
-
-    Status open()
-    {
-        if (Status status = store.open(device); !status)
-            return status;
-        return pim.logon(device);
-    }
-};
-
 int runImport(const QStringList &files, QTextStream &out, QTextStream &err)
 {
     if (files.isEmpty())
         return usage(err, QStringLiteral("--import needs at least one vCard file."));
-    OpenStore open;
-    if (Status status = open.open(); !status)
+    // The import only adds: the contacts already stored are not read. The
+    // check of every page of the file, which a writer makes before it
+    // writes, runs on a thread of its own while the files are read; the
+    // contacts are stored only once it has passed.
+    device::Device device(DataRoot::fromEnvironment());
+    device.checkIntegrityAfterOpen(true);
+    device.readNoContacts(true);
+    PimAccess pim;
+    if (Status status = pim.logon(device); !status)
         return fail(err, status.message());
     exchange::ImportOutcome outcome;
-    if (Status status = exchange::importFiles(open.pim, files, outcome); !status)
+    if (Status status = exchange::importFiles(pim, files, outcome); !status) {
+        // A damaged file is told as the open tells it, whatever else failed.
+        if (Status integrity = device.database()->awaitIntegrity(); !integrity)
+            return fail(err, integrity.message());
         return fail(err, status.message() + QStringLiteral(" Nothing was imported."));
+    }
     for (const QString &note : std::as_const(outcome.skippedNotes))
         err << "telvane: " << note << '\n';
     err.flush();

@@ -2,6 +2,7 @@
 
 #include "data/FieldCatalogue.h"
 #include "data/PimAccess.h"
+#include "data/RecordArena.h"
 #include "data/TextOrder.h"
 #include "data/vcard/VCardCodec.h"
 #include "device/ContactsReader.h"
@@ -83,25 +84,27 @@ Status importFiles(PimAccess &pim, const QStringList &files, ImportOutcome &out)
     out = ImportOutcome();
     if (files.isEmpty())
         return Status::error(Status::Code::InvalidArgument, QStringLiteral("No file to import was named."));
-    std::vector<ContactRecord> records;
+    // The contacts are held in their compact form until they are stored, the
+    // cards of only a part of one file at a time beside them.
+    RecordArena records;
     ImportOutcome outcome;
     for (const QString &file : files) {
-        vcard::ReadContacts read;
-        if (Status status = device::readVCardFile(file, read); !status)
+        const size_t before = records.size();
+        vcard::ContactsTally tally;
+        if (Status status = device::readVCardFile(file, records, tally, false); !status)
             return status;
-        if (read.contacts.empty())
+        const size_t contacts = records.size() - before;
+        if (contacts == 0)
             return Status::error(Status::Code::InvalidArgument,
                                  QStringLiteral("The file \"%1\" was not imported: no contact could be read from it.")
                                      .arg(file));
-        if (read.skippedCards > 0)
+        if (tally.skippedCards > 0)
             outcome.skippedNotes.append(
-                read.skippedCards == 1
+                tally.skippedCards == 1
                     ? QStringLiteral("1 card of %1 could not be read and was skipped.").arg(file)
-                    : QStringLiteral("%1 cards of %2 could not be read and were skipped.").arg(read.skippedCards).arg(file));
+                    : QStringLiteral("%1 cards of %2 could not be read and were skipped.").arg(tally.skippedCards).arg(file));
         outcome.files += 1;
-        outcome.contacts += static_cast<int>(read.contacts.size());
-        records.insert(records.end(), std::make_move_iterator(read.contacts.begin()),
-                       std::make_move_iterator(read.contacts.end()));
+        outcome.contacts += static_cast<int>(contacts);
     }
     if (Status status = pim.addContacts(records); !status)
         return status;
