@@ -174,6 +174,7 @@ public:
     QByteArray body;
     QList<QSslError> sslErrors;
     QElapsedTimer sinceProgress;
+    bool sent = false; // the body went out whole
     bool done = false;
     bool tooLarge = false;
     bool timedOut = false;
@@ -231,6 +232,12 @@ DavClient::PendingRequest DavClient::start(const DavRequest &request)
             return pending;
         }
     send(*pending);
+    // Qt's network thread takes a request's body from this thread's event
+    // loop: a caller that goes to work once start() returns would hold the
+    // body back, and the server would not begin before finish(). So the
+    // body goes out now.
+    if (!pending->request.body.isEmpty())
+        waitUntil(*pending, &Pending::sent);
     return pending;
 }
 
@@ -239,7 +246,7 @@ void DavClient::send(Pending &p)
     p.drop();
     p.body.clear();
     p.sslErrors.clear();
-    p.done = p.tooLarge = p.timedOut = false;
+    p.sent = p.done = p.tooLarge = p.timedOut = false;
 
     QNetworkRequest request(p.request.url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
@@ -276,7 +283,10 @@ void DavClient::send(Pending &p)
             reply->abort();
         }
     });
-    QObject::connect(reply, &QNetworkReply::uploadProgress, reply, [pending] { pending->sinceProgress.start(); });
+    QObject::connect(reply, &QNetworkReply::uploadProgress, reply, [pending](qint64 done, qint64 total) {
+        pending->sinceProgress.start();
+        pending->sent = pending->sent || (total > 0 && done >= total);
+    });
     QObject::connect(reply, &QNetworkReply::sslErrors, reply,
                      [pending](const QList<QSslError> &errors) { pending->sslErrors += errors; });
     QObject::connect(reply, &QNetworkReply::finished, reply, [pending, reply] {
@@ -286,21 +296,23 @@ void DavClient::send(Pending &p)
     });
 }
 
-bool DavClient::waitUntilDone(Pending &p)
+bool DavClient::waitUntil(Pending &p, bool Pending::*reached)
 {
-    if (!p.done) {
+    if (!(p.*reached) && !p.done && !p.timedOut) {
         QEventLoop loop;
         QTimer tick;
         tick.setInterval(Tick);
-        QObject::connect(p.reply, &QNetworkReply::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
-        QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
-            if (p.done || isCancelled())
+        const auto look = [&] {
+            if (p.*reached || p.done || isCancelled())
                 loop.quit();
             else if (p.sinceProgress.elapsed() > m_timeout.count()) {
                 p.timedOut = true;
                 loop.quit();
             }
-        });
+        };
+        QObject::connect(p.reply, &QNetworkReply::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+        QObject::connect(p.reply, &QNetworkReply::uploadProgress, &loop, look);
+        QObject::connect(&tick, &QTimer::timeout, &loop, look);
         tick.start();
         p.sinceProgress.start(); // what came while the caller worked is not this wait's
         loop.exec(QEventLoop::ExcludeUserInputEvents);
@@ -330,7 +342,7 @@ Status DavClient::finish(Pending &p, DavReply &out)
     for (;;) {
         if (p.failure)
             return *p.failure;
-        if (!waitUntilDone(p)) {
+        if (!waitUntil(p, &Pending::done)) {
             p.drop();
             return cancelled();
         }

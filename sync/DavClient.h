@@ -114,8 +114,10 @@ public:
         void operator()(Pending *pending) const; // aborts it when still running
     };
     using PendingRequest = std::unique_ptr<Pending, PendingDeleter>;
-    // Starts `request`; finish() waits for it. A request the rules refuse
-    // is started as failed, and finish() gives the reason.
+    // Starts `request`; finish() waits for it. Returns once its body went
+    // out whole (Qt takes it from this thread's event loop), so the server
+    // works on it while the caller works on something else. A request the
+    // rules refuse is started as failed, and finish() gives the reason.
     PendingRequest start(const DavRequest &request);
     // Waits for `pending` as exchange() does (redirects, retries...).
     Status finish(Pending &pending, DavReply &reply);
@@ -128,7 +130,9 @@ public:
 
 private:
     void send(Pending &pending);
-    bool waitUntilDone(Pending &pending);
+    // Runs this thread's event loop until `reached` of `pending` holds, it
+    // ended, it was cancelled (false) or nothing moved for the timeout.
+    bool waitUntil(Pending &pending, bool Pending::*reached);
     bool pause(std::chrono::milliseconds wait);
 
     std::unique_ptr<QNetworkAccessManager> m_manager;

@@ -10,10 +10,12 @@
 #include "support/RadicaleServer.h"
 #include "sync/CardDav.h"
 
+#include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QRandomGenerator>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QThread>
 #include <QtTest>
 
 #include <algorithm>
@@ -308,8 +310,14 @@ void TestCardDavSession::fetchesInBatches()
     qsizetype reportsAtFirstTake = 0;
     proxy.clearRequests();
     const Status status = session.fetchCards(wanted, Batch, [&](QList<FetchedCard> &batch, QStringList &refused) {
-        if (takes++ == 0)
-            reportsAtFirstTake = proxy.requests().size();
+        if (takes++ == 0) {
+            // This thread runs no event loop while it takes a batch: the
+            // batch started when this one came must have gone out whole
+            // already (the relay logs a request once all of it came).
+            const QDeadlineTimer deadline(5000);
+            while ((reportsAtFirstTake = proxy.requests().size()) < 3 && !deadline.hasExpired())
+                QThread::msleep(5);
+        }
         for (const FetchedCard &c : std::as_const(batch)) {
             if (c.data != bytes.value(c.resource) || c.etag.isEmpty())
                 return Status::error(Status::Code::Corrupt, QStringLiteral("%1 came back other").arg(c.resource));
@@ -326,8 +334,9 @@ void TestCardDavSession::fetchesInBatches()
     expected.removeAll(QStringLiteral("never.vcf"));
     QCOMPARE(got, expected);
     QCOMPARE(proxy.requests().size(), 11);
-    // The next batch was on its way while the first one was taken.
-    QVERIFY2(reportsAtFirstTake >= 2, qPrintable(QString::number(reportsAtFirstTake)));
+    // The next two batches were on their way while the first one was taken,
+    // so the server works while the sync does.
+    QVERIFY2(reportsAtFirstTake >= 3, qPrintable(QString::number(reportsAtFirstTake)));
 }
 
 void TestCardDavSession::stopsAtTakesFailure()
