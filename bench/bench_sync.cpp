@@ -118,65 +118,64 @@ vcard::Property property(const QString &name, const QString &value, const QStrin
     return out;
 }
 
-QString orElse(const QString &value, const QString &fallback)
-{
-    return value.isEmpty() ? fallback : value;
-}
-
 // The card number `index` of a book, as a third client (a phone) keeps it,
 // from the synthetic contact `contact`; `revision` changes its note, as an
 // edit elsewhere does.
 QByteArray thirdClientCard(const ContactRecord &contact, int index, int revision = 0)
 {
     const QString n = QString::number(index);
-    const QString last = orElse(contact.text(PropId::LastName), QStringLiteral("Lindqvist"));
-    const QString first = orElse(contact.text(PropId::FirstName), QStringLiteral("Ada"));
-    const QString company = orElse(contact.text(PropId::Company), QStringLiteral("Fourth Coffee"));
-    const QString department = orElse(contact.text(PropId::Department), QStringLiteral("Sales"));
-    const QString categories = orElse(contact.text(device::CategoriesPropertyIdent), QStringLiteral("Business"));
+    const auto field = [&contact](std::uint16_t ident, const QString &fallback) {
+        const QString value = contact.text(ident);
+        return value.isEmpty() ? fallback : value;
+    };
+    const auto digits = [index](int modulo, int width) {
+        return QStringLiteral("%1").arg(index % modulo, width, 10, QChar(u'0'));
+    };
+    const QString last = field(PropId::LastName, QStringLiteral("Lindqvist"));
+    const QString first = field(PropId::FirstName, QStringLiteral("Ada"));
+    const QStringList name{last, first, contact.text(PropId::MiddleName), contact.text(PropId::Title),
+                           contact.text(PropId::Suffix)};
+    const QStringList address{QString(),
+                              QString(),
+                              field(PropId::HomeStreet, n + QStringLiteral(" Main Street")),
+                              field(PropId::HomeCity, QStringLiteral("Springfield")),
+                              contact.text(PropId::HomeState),
+                              field(PropId::HomePostalCode, digits(89999, 5)),
+                              field(PropId::HomeCountry, QStringLiteral("United Kingdom"))};
+    const QString categories = field(device::CategoriesPropertyIdent, QStringLiteral("Business"));
+    const QString note = QStringLiteral("Met at the trade fair in spring; follow up on order %1.\n"
+                                        "Prefers calls after 10 am, e-mail otherwise.\n"
+                                        "Revision %2 of this note.")
+                             .arg(n)
+                             .arg(revision);
 
     vcard::CardWriter writer(vcard::Version::V30);
     writer.beginCard();
     writer.add(property(QStringLiteral("PRODID"), QStringLiteral("-//Example//Phone Contacts 4.2//EN")));
     writer.add(property(QStringLiteral("UID"), uidOfCard(index)));
-    writer.add(property(QStringLiteral("N"),
-                        vcard::joinComponents({last, first, contact.text(PropId::MiddleName),
-                                               contact.text(PropId::Title), contact.text(PropId::Suffix)})));
+    writer.add(property(QStringLiteral("N"), vcard::joinComponents(name)));
     writer.add(property(QStringLiteral("FN"), vcard::escapeText(first + u' ' + last)));
-    writer.add(property(QStringLiteral("ORG"), vcard::joinComponents({company, department})));
-    writer.add(property(QStringLiteral("TEL"),
-                        orElse(contact.text(PropId::MobileTel), QStringLiteral("+44 7700 9%1").arg(index, 5, 10, QChar(u'0'))),
-                        {QStringLiteral("CELL")}));
-    writer.add(property(QStringLiteral("TEL"),
-                        orElse(contact.text(PropId::BusinessTel), QStringLiteral("+1 206 555 %1").arg(index % 10000, 4, 10, QChar(u'0'))),
-                        {QStringLiteral("WORK"), QStringLiteral("VOICE")}));
-    if (index % 2 == 0)
-        writer.add(property(QStringLiteral("TEL"),
-                            orElse(contact.text(PropId::HomeTel), QStringLiteral("030 5550 %1").arg(index, 5, 10, QChar(u'0'))),
-                            {QStringLiteral("HOME")}));
-    writer.add(property(QStringLiteral("EMAIL"),
-                        orElse(contact.text(PropId::Email1), QStringLiteral("contact%1@example.org").arg(n)),
+    writer.add(property(QStringLiteral("ORG"),
+                        vcard::joinComponents({field(PropId::Company, QStringLiteral("Fourth Coffee")),
+                                               field(PropId::Department, QStringLiteral("Sales"))})));
+    const QString cell = field(PropId::MobileTel, QStringLiteral("+44 7700 9") + digits(100000, 5));
+    writer.add(property(QStringLiteral("TEL"), cell, {QStringLiteral("CELL")}));
+    const QString work = field(PropId::BusinessTel, QStringLiteral("+1 206 555 ") + digits(10000, 4));
+    writer.add(property(QStringLiteral("TEL"), work, {QStringLiteral("WORK"), QStringLiteral("VOICE")}));
+    if (index % 2 == 0) {
+        const QString home = field(PropId::HomeTel, QStringLiteral("030 5550 ") + digits(100000, 5));
+        writer.add(property(QStringLiteral("TEL"), home, {QStringLiteral("HOME")}));
+    }
+    writer.add(property(QStringLiteral("EMAIL"), field(PropId::Email1, QStringLiteral("contact%1@example.org").arg(n)),
                         {QStringLiteral("INTERNET")}));
-    writer.add(property(QStringLiteral("ADR"),
-                        vcard::joinComponents({QString(), QString(),
-                                               orElse(contact.text(PropId::HomeStreet), n + QStringLiteral(" Main Street")),
-                                               orElse(contact.text(PropId::HomeCity), QStringLiteral("Springfield")),
-                                               contact.text(PropId::HomeState),
-                                               orElse(contact.text(PropId::HomePostalCode), QStringLiteral("%1").arg(10000 + index % 89999)),
-                                               orElse(contact.text(PropId::HomeCountry), QStringLiteral("United Kingdom"))}),
-                        {QStringLiteral("HOME")}));
+    writer.add(property(QStringLiteral("ADR"), vcard::joinComponents(address), {QStringLiteral("HOME")}));
     writer.add(property(QStringLiteral("BDAY"), QStringLiteral("%1-%2-%3")
                                                     .arg(1940 + index % 65)
                                                     .arg(1 + index % 12, 2, 10, QChar(u'0'))
                                                     .arg(1 + index % 28, 2, 10, QChar(u'0'))));
     writer.add(property(QStringLiteral("CATEGORIES"),
                         vcard::joinList(categories.split(QStringLiteral(", "), Qt::SkipEmptyParts))));
-    writer.add(property(QStringLiteral("NOTE"),
-                        vcard::escapeText(QStringLiteral("Met at the trade fair in spring; follow up on order %1.\n"
-                                                         "Prefers calls after 10 am, e-mail otherwise.\n"
-                                                         "Revision %2 of this note.")
-                                              .arg(n)
-                                              .arg(revision))));
+    writer.add(property(QStringLiteral("NOTE"), vcard::escapeText(note)));
     writer.endCard();
     return writer.takeBytes();
 }
@@ -385,7 +384,8 @@ private:
                 values.insert(QString::fromUtf8(line.left(at)), QString::fromUtf8(line.mid(at + 1)));
         QFile secret(values.value(QStringLiteral("TELVANE_DAV_PASSWORD_FILE")));
         if (!secret.open(QIODevice::ReadOnly))
-            return Status::ioError(QStringLiteral("The password of the server of %1 could not be read.").arg(m_attachedFile));
+            return Status::ioError(
+                QStringLiteral("The password of the server of %1 could not be read.").arg(m_attachedFile));
         m_password = QString::fromUtf8(secret.readAll().trimmed());
         m_user = values.value(QStringLiteral("TELVANE_DAV_USER"));
         m_base = QUrl(values.value(QStringLiteral("TELVANE_DAV_URL")));
@@ -514,6 +514,14 @@ Status timed(double &seconds, Work &&work)
     return status;
 }
 
+// One timed sync of `root`. Never inlined, so that a profiler can be told to
+// look at the timed syncs alone (valgrind --tool=callgrind
+// --collect-atstart=no --toggle-collect='*timedSync*').
+[[gnu::noinline]] Status timedSync(SyncRoot &root, SyncSummary &summary, double &seconds)
+{
+    return timed(seconds, [&] { return root.sync(summary); });
+}
+
 // The sync's and the floor's times of a case, summed over its iterations.
 struct Figures
 {
@@ -605,7 +613,7 @@ void syncFirst(benchmark::State &state, BenchServer &server, const BookSpec &spe
             return;
         SyncSummary summary;
         double seconds = 0;
-        if (failed(state, timed(seconds, [&] { return root.sync(summary); }))
+        if (failed(state, timedSync(root, summary, seconds))
             || failed(state, summary.down != spec.cards || !summary.problems.isEmpty(), told(summary)))
             return;
         state.SetIterationTime(seconds);
@@ -647,7 +655,7 @@ void syncNoChange(benchmark::State &state, BenchServer &server)
     for (auto _ : state) {
         SyncSummary summary;
         double seconds = 0;
-        if (failed(state, timed(seconds, [&] { return root.sync(summary); }))
+        if (failed(state, timedSync(root, summary, seconds))
             || failed(state, summary.changedAnything() || !summary.problems.isEmpty(), told(summary)))
             return;
         state.SetIterationTime(seconds);
@@ -696,61 +704,52 @@ struct ChangingBook
 
 constexpr int EditedPosition = 1234;
 
-void syncOneChange(benchmark::State &state, BenchServer &server, ChangingBook &changing)
-{
-    if (failed(state, syncedRoot(server, Changing, changing.synced)))
-        return;
-    SyncRoot &root = *changing.synced.root;
-    const QUrl &book = changing.synced.book;
-    int requests = 0;
-    {
-        SyncSummary summary;
-        RequestCounter counter(server.base());
-        QUrl relayed;
-        if (failed(state, root.sync(summary)) || failed(state, changing.changeOnServer(server))
-            || failed(state, counter.through(book, relayed)) || failed(state, root.sync(summary, relayed)))
-            return;
-        requests = counter.requests();
-    }
-    const std::vector<DavRequest> fetch = multigetRequests(book, {ChangedCard});
+enum class ChangedOn { Server, Here };
 
-    FloorClient floor(server.user(), server.password());
-    Figures figures;
-    for (auto _ : state) {
-        device::SyncAccount before;
-        if (failed(state, root.account(before)) || failed(state, changing.changeOnServer(server)))
-            return;
-        SyncSummary summary;
-        double seconds = 0;
-        if (failed(state, timed(seconds, [&] { return root.sync(summary); }))
-            || failed(state, summary.down != 1 || summary.up != 0 || !summary.problems.isEmpty(), told(summary)))
-            return;
-        state.SetIterationTime(seconds);
-        figures.sync += seconds;
-        const std::vector<DavRequest> listing{changesRequest(book, before.syncToken)};
-        double floorSeconds = 0;
-        if (failed(state, timed(floorSeconds, [&] {
-                Status status = floor.run(listing);
-                return status ? floor.run(fetch) : status;
-            })))
-            return;
-        figures.floor += floorSeconds;
+// The request that takes the change of a one-change sync across: the
+// multiget of the card the server changed, or the PUT of the card the sync
+// sent (the same bytes under the ETag the server gave them, which leave the
+// server's card and its ETag as the sync agreed them).
+Status carryingRequest(ChangedOn where, SyncRoot &root, const QUrl &book, std::int64_t account, DavRequest &out)
+{
+    if (where == ChangedOn::Server) {
+        out = multigetRequests(book, {ChangedCard}).front();
+        return Status::ok();
     }
-    figures.report(state, requests, 1 + fetch.size());
+    device::SyncLedger ledger(root.database());
+    std::optional<device::SyncLink> link;
+    if (Status status = ledger.linkOfContact(account, root.database().oidAt(EditedPosition), link); !status)
+        return status;
+    if (!link)
+        return Status::notFound(QStringLiteral("The edited contact has no link."));
+    out = DavRequest();
+    out.verb = "PUT";
+    out.url = book.resolved(QUrl(link->resource));
+    out.body = link->base;
+    out.contentType = QByteArrayLiteral("text/vcard; charset=utf-8");
+    out.headers.append({QByteArrayLiteral("If-Match"), link->etag});
+    return Status::ok();
 }
 
-void syncOneChangeHere(benchmark::State &state, BenchServer &server, ChangingBook &changing)
+void syncOneChange(benchmark::State &state, BenchServer &server, ChangingBook &changing, ChangedOn where)
 {
     if (failed(state, syncedRoot(server, Changing, changing.synced)))
         return;
     SyncRoot &root = *changing.synced.root;
     const QUrl &book = changing.synced.book;
+    const auto change = [&] {
+        return where == ChangedOn::Server ? changing.changeOnServer(server) : changing.changeHere(EditedPosition);
+    };
+    const auto carried = [where](const SyncSummary &summary) {
+        const int down = where == ChangedOn::Server ? 1 : 0;
+        return summary.down == down && summary.up == 1 - down && summary.problems.isEmpty();
+    };
     int requests = 0;
     {
         SyncSummary summary;
         RequestCounter counter(server.base());
         QUrl relayed;
-        if (failed(state, root.sync(summary)) || failed(state, changing.changeHere(EditedPosition))
+        if (failed(state, root.sync(summary)) || failed(state, change())
             || failed(state, counter.through(book, relayed)) || failed(state, root.sync(summary, relayed)))
             return;
         requests = counter.requests();
@@ -760,35 +759,22 @@ void syncOneChangeHere(benchmark::State &state, BenchServer &server, ChangingBoo
     Figures figures;
     for (auto _ : state) {
         device::SyncAccount before;
-        if (failed(state, root.account(before)) || failed(state, changing.changeHere(EditedPosition)))
+        if (failed(state, root.account(before)) || failed(state, change()))
             return;
         SyncSummary summary;
         double seconds = 0;
-        if (failed(state, timed(seconds, [&] { return root.sync(summary); }))
-            || failed(state, summary.up != 1 || summary.down != 0 || !summary.problems.isEmpty(), told(summary)))
+        if (failed(state, timedSync(root, summary, seconds)) || failed(state, !carried(summary), told(summary)))
             return;
         state.SetIterationTime(seconds);
         figures.sync += seconds;
-
-        // The floor sends the card the sync sent, under the ETag the server
-        // gave it: the same bytes again, which leave the server's card (and
-        // its ETag) as the sync agreed them.
-        device::SyncLedger ledger(root.database());
-        std::optional<device::SyncLink> link;
-        if (failed(state, ledger.linkOfContact(before.id, root.database().oidAt(EditedPosition), link))
-            || failed(state, !link, QStringLiteral("The edited contact has no link.")))
-            return;
-        DavRequest put;
-        put.verb = "PUT";
-        put.url = book.resolved(QUrl(link->resource));
-        put.body = link->base;
-        put.contentType = QByteArrayLiteral("text/vcard; charset=utf-8");
-        put.headers.append({QByteArrayLiteral("If-Match"), link->etag});
         const std::vector<DavRequest> listing{changesRequest(book, before.syncToken)};
+        DavRequest carrying;
+        if (failed(state, carryingRequest(where, root, book, before.id, carrying)))
+            return;
         double floorSeconds = 0;
         if (failed(state, timed(floorSeconds, [&] {
                 Status status = floor.run(listing);
-                return status ? floor.run({put}) : status;
+                return status ? floor.run({carrying}) : status;
             })))
             return;
         figures.floor += floorSeconds;
@@ -809,8 +795,8 @@ bool writeFile(const QString &path, const QByteArray &bytes)
 // `dir`: data roots with an account on a book and nothing synced yet
 // (roots/first-1000, roots/first-10000, roots/nochange-10000,
 // roots/command-change-10000), the password (password, for the owner alone),
-// the card the command line's one-change runs put, in two revisions
-// (change-1.vcf, change-2.vcf), and last `server`, KEY=VALUE lines that say
+// the card the command line's one-change runs change (change.vcf: its note
+// says "Revision 0 of this note."), and last `server`, KEY=VALUE lines that say
 // where the server is (TELVANE_BENCH_SERVER for a benchmark run). Then serves
 // until its standard input ends (the program that started it closed it, or
 // ended), and stops the server.
@@ -838,8 +824,8 @@ int serve(const QString &dir)
     const QByteArray lines = "TELVANE_DAV_URL=" + server.base().toEncoded() + "\nTELVANE_DAV_USER="
                              + server.user().toUtf8() + "\nTELVANE_DAV_PASSWORD_FILE=" + password.toUtf8()
                              + "\nTELVANE_DAV_CHANGE_CARD=" + changed.toEncoded() + '\n';
-    if (!writeFile(password, server.password().toUtf8() + '\n') || !writeFile(dir + QStringLiteral("/change-1.vcf"), changedCard(1))
-        || !writeFile(dir + QStringLiteral("/change-2.vcf"), changedCard(2))
+    if (!writeFile(password, server.password().toUtf8() + '\n')
+        || !writeFile(dir + QStringLiteral("/change.vcf"), changedCard(0))
         || !writeFile(dir + QStringLiteral("/server"), lines)) {
         err << "bench_sync: the files of the server could not be written into " << dir << '\n';
         return 1;
@@ -874,10 +860,10 @@ int main(int argc, char **argv)
         syncNoChange(state, server);
     })->Unit(benchmark::kMillisecond)->UseManualTime();
     benchmark::RegisterBenchmark("SyncOneChange/10000", [&server, &changing](benchmark::State &state) {
-        syncOneChange(state, server, changing);
+        syncOneChange(state, server, changing, ChangedOn::Server);
     })->Unit(benchmark::kMillisecond)->UseManualTime();
     benchmark::RegisterBenchmark("SyncOneChangeHere/10000", [&server, &changing](benchmark::State &state) {
-        syncOneChangeHere(state, server, changing);
+        syncOneChange(state, server, changing, ChangedOn::Here);
     })->Unit(benchmark::kMillisecond)->UseManualTime();
     return runRegisteredBenchmarks(argc, argv);
 }

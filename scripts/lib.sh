@@ -5,6 +5,7 @@ set -euo pipefail
 #                                   dpkg does not have yet
 #   configure_and_build DIR [ARGS]  configures DIR with CMake and Ninja (extra
 #                                   ARGS go to cmake) and builds it
+#   telvane_median                  the median of the numbers on standard input
 # TELVANE_REPO_ROOT names the repository's top folder.
 
 TELVANE_REPO_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -53,6 +54,16 @@ ensure_packages() {
 # Parallel build jobs: $TELVANE_JOBS when set, else the number of processors.
 telvane_jobs() {
     echo "${TELVANE_JOBS:-$(nproc)}"
+}
+
+# The median of the numbers on standard input, one a line ("-" for none).
+telvane_median() {
+    sort -g | awk '{ v[NR] = $1 }
+        END {
+            if (NR == 0) print "-"
+            else if (NR % 2) print v[(NR + 1) / 2]
+            else print (v[NR / 2] + v[NR / 2 + 1]) / 2
+        }'
 }
 
 configure_and_build() {
