@@ -25,6 +25,8 @@ constexpr MenuItem FileMenu[] = {
     {0, nullptr},
     {Ids::ID_SEND_IR, "Send IR"},
     {Ids::ID_REC_IR, "Rec IR"},
+    {Ids::ID_SYNC, "Sync"},
+    {Ids::ID_SYNC_ACCOUNTS, "Sync Accounts..."},
     {0, nullptr},
     {Ids::ID_COMPANY_SORT, "Company Sort"},
     {Ids::ID_NAME_SORT, "Name Sort"},

@@ -20,8 +20,7 @@ int main(int argc, char **argv)
         QCoreApplication core(argc, argv);
         QTextStream out(stdout);
         QTextStream err(stderr);
-        QTextStream in(stdin);
-        return carddav::runSyncCommand(QCoreApplication::arguments(), out, err, in);
+        return carddav::runSyncCommand(QCoreApplication::arguments(), out, err, fileno(stdin));
     }
     if (commandline::isCommandLine(arguments)) {
         QCoreApplication core(argc, argv);

@@ -16,6 +16,14 @@
 // cuts a check still running short when it is destroyed, which happens with
 // the timer paused. The store file is built once per N, before the first
 // timed run, in a temporary folder.
+//
+// UpgradeOpen/N: the first open of a contacts file of version 1 (no sync
+// state, no UIDs) holding N contacts, as the program makes it: the check of
+// every page first (the open will change the file), then the upgrade in one
+// transaction (the sync tables and triggers, a UID and a stamp for every
+// contact), then the contacts read. The version-1 file is made once per N
+// from the synthetic contacts (a version-2 store with the sync state taken
+// out again) and copied into a fresh data root before each run, untimed.
 
 #include "bench/BenchMain.h"
 #include "bench/BenchRoots.h"
@@ -23,9 +31,15 @@
 #include "data/DataRoot.h"
 #include "data/FieldCatalogue.h"
 #include "data/RecordView.h"
+#include "device/ContactsDatabase.h"
 #include "device/Device.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <benchmark/benchmark.h>
+
+#include <sqlite3.h>
 
 #include <cstdint>
 #include <memory>
@@ -120,6 +134,100 @@ void openAndScan(benchmark::State &state, const std::shared_ptr<PreparedRoot> &p
     state.counters["records"] = count;
 }
 
+// A contacts file of version 1 holding the synthetic contacts, made on first
+// use: a store of today's version, its sync state and UIDs taken out again.
+class VersionOneFile
+{
+public:
+    explicit VersionOneFile(int count) : m_store(count) {}
+
+    // The file's path, or nothing when it could not be made (status() says why).
+    std::optional<QString> path()
+    {
+        if (!m_made) {
+            m_made = true;
+            const std::optional<QString> root = m_store.path();
+            m_status = root ? downgrade(DataRoot(*root).databaseFile()) : m_store.status();
+            if (root)
+                m_path = DataRoot(*root).databaseFile();
+        }
+        if (!m_status)
+            return std::nullopt;
+        return m_path;
+    }
+    const Status &status() const { return m_status; }
+
+private:
+    static Status downgrade(const QString &path)
+    {
+        sqlite3 *db = nullptr;
+        Status status = sqlite3_open(QFile::encodeName(path).constData(), &db) == SQLITE_OK
+                            ? device::execSql(db, "BEGIN;"
+                                                  "DROP TRIGGER contacts_inserted; DROP TRIGGER contacts_updated;"
+                                                  "DROP TRIGGER contacts_renumbered; DROP TRIGGER contacts_deleted;"
+                                                  "DROP TRIGGER sync_account_deleted;"
+                                                  "DROP TABLE sync_accounts; DROP TABLE sync_links;"
+                                                  "DROP TABLE sync_tombstones; DROP TABLE sync_clock;"
+                                                  "DROP TABLE contact_changes;")
+                            : Status::ioError(QStringLiteral("The store could not be opened."));
+        {
+            device::Statement select(db, "SELECT oid, props FROM contacts");
+            device::Statement update(db, "UPDATE contacts SET props = ? WHERE oid = ?");
+            std::vector<ContactRecord> records;
+            while (status && select.step() == SQLITE_ROW) {
+                ContactRecord record(select.columnInt(0),
+                                     QByteArray(static_cast<const char *>(sqlite3_column_blob(select.get(), 1)),
+                                                sqlite3_column_bytes(select.get(), 1)));
+                record.remove(PropId::Uid);
+                records.push_back(std::move(record));
+            }
+            for (const ContactRecord &record : records) {
+                update.bindBlob(1, record.encoded());
+                update.bindInt(2, record.oid());
+                if (!status || update.step() != SQLITE_DONE)
+                    status = Status::ioError(QStringLiteral("The version-1 file could not be made."));
+                sqlite3_reset(update.get());
+            }
+        }
+        if (status)
+            status = device::execSql(db, "PRAGMA user_version=1; COMMIT; VACUUM;");
+        sqlite3_close(db);
+        return status;
+    }
+
+    PreparedRoot m_store;
+    bool m_made = false;
+    QString m_path;
+    Status m_status;
+};
+
+void upgradeOpen(benchmark::State &state, const std::shared_ptr<VersionOneFile> &file)
+{
+    const std::optional<QString> source = file->path();
+    if (!source) {
+        state.SkipWithError(qPrintable(file->status().message()));
+        return;
+    }
+    std::optional<QTemporaryDir> root;
+    std::optional<OpenStore> open;
+    for (auto _ : state) {
+        state.PauseTiming();
+        root.emplace();
+        if (!QFile::copy(*source, DataRoot(root->path()).databaseFile())) {
+            state.SkipWithError("The version-1 file could not be copied.");
+            return;
+        }
+        state.ResumeTiming();
+        if (!openStore(state, root->path(), open))
+            return;
+        benchmark::DoNotOptimize(open->store.recordCount());
+        state.PauseTiming();
+        open.reset();
+        root.reset();
+        state.ResumeTiming();
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -131,6 +239,10 @@ int main(int argc, char **argv)
             ->Unit(benchmark::kMillisecond);
         const std::string open = "StoreOpen/" + std::to_string(count);
         benchmark::RegisterBenchmark(open.c_str(), [prepared](benchmark::State &state) { openAndScan(state, prepared, false); })
+            ->Unit(benchmark::kMillisecond);
+        auto versionOne = std::make_shared<VersionOneFile>(count);
+        const std::string upgrade = "UpgradeOpen/" + std::to_string(count);
+        benchmark::RegisterBenchmark(upgrade.c_str(), [versionOne](benchmark::State &state) { upgradeOpen(state, versionOne); })
             ->Unit(benchmark::kMillisecond);
     }
     return runRegisteredBenchmarks(argc, argv);

@@ -1,4 +1,28 @@
-// Sync benchmarks against a real CardDAV server: Debian's Radicale on
+// Sync benchmarks: the merge and the client's reading of answers without a
+// server, and whole syncs with one.
+//
+// MergeContacts/N: N contacts changed on both sides merged against the cards
+// last agreed, as one batch of a sync's down phase merges them. Each base is
+// a synthetic contact's card, read, with kept properties of its own (a
+// photo of 4 KiB, a grouped label, an unknown property); the version here has
+// its mobile number edited as the editor edits a record; the server's card
+// has the first name changed and one more unknown property.
+//
+// SameContact/N/reordered: N contacts compared with the cards the server
+// holds of them, as an account's first sync does for each card whose UID a
+// contact here has: equal contacts, their properties in the reader's order
+// (reordered:0, the bytes compared at once) or in another (reordered:1, the
+// properties sorted and compared).
+//
+// ParseMultistatus/N: the answer to an addressbook-multiget of N cards, as
+// Radicale writes it (a default DAV: namespace, the card text escaped, one
+// propstat per card with its ETag and address-data), read into values.
+//
+// PlaceHrefs/N: every href of that answer placed against the address book
+// (percent-decoded segment by segment, the resource named), as each download
+// does after reading.
+//
+// The syncs run against a real CardDAV server: Debian's Radicale on
 // loopback, its storage on /dev/shm (where its fsyncs cost nothing), the
 // address books seeded by writing the card files into their folders. Each
 // card is what another client keeps on a server: UID, N, FN, ORG, two or
@@ -29,9 +53,11 @@
 // programs it runs sync the same books).
 
 #include "bench/BenchMain.h"
+#include "bench/BenchRoots.h"
 #include "bench/SyntheticContacts.h"
 #include "data/DataRoot.h"
 #include "data/FieldCatalogue.h"
+#include "data/vcard/VCardCodec.h"
 #include "data/vcard/VCardSyntax.h"
 #include "device/ContactsDatabase.h"
 #include "device/Device.h"
@@ -40,6 +66,7 @@
 #include "support/DavTestClient.h"
 #include "support/FaultProxy.h"
 #include "support/RadicaleServer.h"
+#include "sync/CardMerge.h"
 #include "sync/DavClient.h"
 #include "sync/DavXml.h"
 #include "sync/SyncAccounts.h"
@@ -47,7 +74,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QMap>
@@ -57,12 +83,13 @@
 #include <QSaveFile>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QUrl>
 
 #include <chrono>
 #include <deque>
-#include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -70,6 +97,143 @@
 #include <unistd.h>
 
 namespace {
+
+// The contact a card reads as; an empty record when it gives none.
+ContactRecord readBack(const ContactRecord &record, const QByteArray &extraLines = QByteArray())
+{
+    QByteArray card = vcard::writeContacts(std::span(&record, 1));
+    card.insert(card.lastIndexOf("END:VCARD"), extraLines);
+    vcard::ReadContacts read = vcard::readContacts(card);
+    return read.contacts.size() == 1 ? std::move(read.contacts.front()) : ContactRecord();
+}
+
+struct Versions
+{
+    std::vector<ContactRecord> base, local, server;
+};
+
+Versions changedOnBothSides(int count)
+{
+    const QByteArray photo = QByteArray(4096, '\x5a').toBase64();
+    const QByteArray extras = "PHOTO;ENCODING=b;TYPE=JPEG:" + photo + "\r\nitem1.X-ABLABEL:Desk\r\nX-FOO:bar\r\n";
+    Versions v;
+    for (const ContactRecord &contact : syntheticContacts(count, BenchSeed)) {
+        v.base.push_back(readBack(contact, extras));
+        ContactRecord local = v.base.back();
+        local.setText(PropId::MobileTel, QStringLiteral("+44 7700 900123"));
+        v.local.push_back(std::move(local));
+        ContactRecord server = v.base.back();
+        server.setText(PropId::FirstName, server.text(PropId::FirstName) + QStringLiteral("a"));
+        v.server.push_back(readBack(server, "X-SERVER:added\r\n"));
+    }
+    return v;
+}
+
+void mergeContacts(benchmark::State &state)
+{
+    const int count = int(state.range(0));
+    const Versions v = changedOnBothSides(count);
+    int conflicts = 0;
+    for (auto _ : state) {
+        conflicts = 0;
+        for (size_t k = 0; k < v.base.size(); ++k) {
+            const carddav::MergeOutcome outcome = carddav::mergeContacts(&v.base[k], v.local[k], v.server[k]);
+            conflicts += outcome.conflict ? 1 : 0;
+            benchmark::DoNotOptimize(outcome.merged.encoded().data());
+        }
+    }
+    if (conflicts != 0)
+        state.SkipWithError("Changes of different properties gave a conflict.");
+    state.SetItemsProcessed(state.iterations() * count);
+}
+
+void sameContact(benchmark::State &state)
+{
+    const int count = int(state.range(0));
+    const bool reordered = state.range(1) != 0;
+    std::vector<ContactRecord> here, there;
+    for (const ContactRecord &contact : syntheticContacts(count, BenchSeed)) {
+        there.push_back(readBack(contact));
+        ContactRecord record;
+        if (reordered) {
+            // The same properties, the last first.
+            const QList<std::uint16_t> idents = there.back().idents();
+            for (qsizetype k = idents.size(); k > 0; --k)
+                record.setAll(there.back(), [ident = idents.at(k - 1)](const ContactRecord::PropertyView &p) {
+                    return p.ident == ident;
+                });
+        } else {
+            record = ContactRecord(0, QByteArray(there.back().encoded().constData(), there.back().encoded().size()));
+        }
+        here.push_back(std::move(record));
+    }
+    int same = 0;
+    for (auto _ : state) {
+        same = 0;
+        for (size_t k = 0; k < here.size(); ++k)
+            same += carddav::sameContact(here[k], there[k]) ? 1 : 0;
+        benchmark::DoNotOptimize(same);
+    }
+    if (same != count)
+        state.SkipWithError("Equal contacts compared as different.");
+    state.SetItemsProcessed(state.iterations() * count);
+}
+
+const QUrl Book(QStringLiteral("http://127.0.0.1:5232/tester/contacts/"));
+
+QByteArray multigetAnswer(int count)
+{
+    const std::vector<ContactRecord> contacts = syntheticContacts(count, BenchSeed);
+    QByteArray xml = "<?xml version='1.0' encoding='utf-8'?>\n"
+                     "<multistatus xmlns=\"DAV:\" xmlns:CR=\"urn:ietf:params:xml:ns:carddav\">";
+    for (int i = 0; i < count; ++i) {
+        const QByteArray card = vcard::writeContacts(std::span(&contacts[size_t(i)], 1));
+        const QByteArray name = QByteArray::number(0x5eed0000u + unsigned(i), 16) + "-4b1d-9c2e@telvane.vcf";
+        xml += "<response><href>/tester/contacts/" + QByteArray(name).replace("@", "%40")
+               + "</href><propstat><prop><getetag>\"" + QByteArray::number(qHash(card), 16)
+               + "\"</getetag><CR:address-data>" + carddav::escapeXml(QString::fromUtf8(card)).toUtf8()
+               + "</CR:address-data></prop><status>HTTP/1.1 200 OK</status></propstat></response>";
+    }
+    xml += "</multistatus>";
+    return xml;
+}
+
+void parseMultistatus(benchmark::State &state, int count)
+{
+    const QByteArray xml = multigetAnswer(count);
+    qsizetype cards = 0;
+    for (auto _ : state) {
+        carddav::Multistatus answer;
+        if (Status status = carddav::parseMultistatus(xml, answer); !status) {
+            state.SkipWithError(qPrintable(status.message()));
+            return;
+        }
+        cards = answer.responses.size();
+        benchmark::DoNotOptimize(answer);
+    }
+    state.counters["cards"] = double(cards);
+    state.counters["MiB"] = double(xml.size()) / (1024 * 1024);
+}
+
+void placeHrefs(benchmark::State &state, int count)
+{
+    carddav::Multistatus answer;
+    if (Status status = carddav::parseMultistatus(multigetAnswer(count), answer); !status) {
+        state.SkipWithError(qPrintable(status.message()));
+        return;
+    }
+    for (auto _ : state) {
+        int members = 0;
+        QString resource;
+        for (const carddav::DavResponse &response : std::as_const(answer.responses))
+            members += carddav::placeOfHref(Book, Book, response.href, resource) == carddav::HrefPlace::Member;
+        if (members != count) {
+            state.SkipWithError("An href was not placed in the address book.");
+            return;
+        }
+    }
+}
+
 
 using carddav::DavRequest;
 using carddav::SyncSummary;
@@ -842,11 +1006,23 @@ int serve(const QString &dir)
 
 } // namespace
 
+BENCHMARK_CAPTURE(parseMultistatus, 1000, 1000)->Name("ParseMultistatus/1000")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(parseMultistatus, 10000, 10000)->Name("ParseMultistatus/10000")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(placeHrefs, 1000, 1000)->Name("PlaceHrefs/1000")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(placeHrefs, 10000, 10000)->Name("PlaceHrefs/10000")->Unit(benchmark::kMillisecond);
+
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     if (argc == 3 && std::string(argv[1]) == "--serve")
         return serve(QString::fromLocal8Bit(argv[2]));
+
+    benchmark::RegisterBenchmark("MergeContacts", mergeContacts)->Arg(1000)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("SameContact", sameContact)
+        ->ArgNames({"", "reordered"})
+        ->Args({10000, 0})
+        ->Args({10000, 1})
+        ->Unit(benchmark::kMillisecond);
 
     BenchServer server(qEnvironmentVariable("TELVANE_BENCH_SERVER"));
     ChangingBook changing;

@@ -1,8 +1,20 @@
 #include "data/ContactUid.h"
 
+#include <QRandomGenerator>
 #include <QUuid>
 
-QString newContactUid() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+QString newContactUid()
+{
+    // 122 random bits are all a UID needs; the program's generator (seeded
+    // from the system's) gives them without a system call for each, which
+    // an import of thousands of contacts would feel.
+    quint32 words[4];
+    QRandomGenerator::global()->fillRange(words);
+    QByteArray bytes(reinterpret_cast<const char *>(words), sizeof words);
+    bytes[6] = char((bytes[6] & 0x0f) | 0x40); // version 4
+    bytes[8] = char((bytes[8] & 0x3f) | 0x80); // the RFC 4122 variant
+    return QUuid::fromRfc4122(bytes).toString(QUuid::WithoutBraces);
+}
 
 bool ensureContactUid(ContactRecord &record)
 {

@@ -84,27 +84,29 @@ const char *const kSyncTables =
     "CREATE INDEX contact_changes_stamp ON contact_changes(stamp);";
 
 const char *const kSyncTriggers =
-    // A new contact: the clock moves on and stamps it.
+    // A new or changed contact: the clock moves on and stamps it. (The
+    // stamp's row is dropped and made again rather than updated: that is
+    // cheaper, and no conflict can arise.)
     "CREATE TRIGGER contacts_inserted AFTER INSERT ON contacts BEGIN"
     " UPDATE sync_clock SET value = value + 1;"
-    " UPDATE contact_changes SET stamp = (SELECT value FROM sync_clock) WHERE oid = new.oid;"
-    " INSERT INTO contact_changes(oid, stamp) SELECT new.oid, value FROM sync_clock"
-    "  WHERE NOT EXISTS (SELECT 1 FROM contact_changes WHERE oid = new.oid);"
+    " DELETE FROM contact_changes WHERE oid = new.oid;"
+    " INSERT INTO contact_changes(oid, stamp) SELECT new.oid, value FROM sync_clock;"
     " END;"
-    // A changed contact is stamped anew. One whose object id was changed (by
-    // hand) is the old contact deleted and a new one made: the old id's links
-    // become tombstones and its stamp goes.
     "CREATE TRIGGER contacts_updated AFTER UPDATE ON contacts BEGIN"
     " UPDATE sync_clock SET value = value + 1;"
-    " DELETE FROM sync_tombstones WHERE old.oid IS NOT new.oid AND (account, resource) IN"
+    " DELETE FROM contact_changes WHERE oid = new.oid;"
+    " INSERT INTO contact_changes(oid, stamp) SELECT new.oid, value FROM sync_clock;"
+    " END;"
+    // A contact whose object id was changed (by hand) is the old contact
+    // deleted and a new one made: the old id's links become tombstones and
+    // its stamp goes.
+    "CREATE TRIGGER contacts_renumbered AFTER UPDATE OF oid ON contacts WHEN old.oid IS NOT new.oid BEGIN"
+    " DELETE FROM sync_tombstones WHERE (account, resource) IN"
     "  (SELECT account, resource FROM sync_links WHERE oid = old.oid);"
     " INSERT INTO sync_tombstones(account, resource, etag, base)"
-    "  SELECT account, resource, etag, base FROM sync_links WHERE oid = old.oid AND old.oid IS NOT new.oid;"
-    " DELETE FROM sync_links WHERE oid = old.oid AND old.oid IS NOT new.oid;"
-    " DELETE FROM contact_changes WHERE oid = old.oid AND old.oid IS NOT new.oid;"
-    " UPDATE contact_changes SET stamp = (SELECT value FROM sync_clock) WHERE oid = new.oid;"
-    " INSERT INTO contact_changes(oid, stamp) SELECT new.oid, value FROM sync_clock"
-    "  WHERE NOT EXISTS (SELECT 1 FROM contact_changes WHERE oid = new.oid);"
+    "  SELECT account, resource, etag, base FROM sync_links WHERE oid = old.oid;"
+    " DELETE FROM sync_links WHERE oid = old.oid;"
+    " DELETE FROM contact_changes WHERE oid = old.oid;"
     " END;"
     // A deleted contact leaves a tombstone for each account it was linked in.
     "CREATE TRIGGER contacts_deleted AFTER DELETE ON contacts BEGIN"
@@ -722,6 +724,9 @@ Status ContactsDatabase::addMany(const std::vector<QByteArray> &encoded, const s
         if (!insert.isValid())
             return lastError(QStringLiteral("Adding the contacts failed"));
         m_oids.reserve(before + encoded.size());
+        // The contacts in memory change from here on, even when a later
+        // step fails (a failed inner transaction then reads them again).
+        ++m_revision;
         for (const QByteArray &record : encoded) {
             const QByteArray stored = withUid(record);
             insert.bindBlob(1, stored);
@@ -735,7 +740,6 @@ Status ContactsDatabase::addMany(const std::vector<QByteArray> &encoded, const s
             if (Status status = alongside(); !status)
                 return status;
         }
-        ++m_revision;
         return Status::ok();
     });
     return status;

@@ -4,6 +4,9 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <functional>
+
 namespace device {
 
 namespace {
@@ -62,6 +65,18 @@ Status run(const ContactsDatabase &database, Statement &statement, const char *w
     return statement.isValid() && statement.step() == SQLITE_DONE ? Status::ok() : failure(database, what);
 }
 
+// One statement that yields no rows, its values bound by `bind`, as a write
+// of the ledger (a transaction, see the header).
+Status writeOne(ContactsDatabase &database, const char *sql, const std::function<void(Statement &)> &bind,
+                const char *what)
+{
+    return database.transaction([&] {
+        Statement statement(database.handle(), sql);
+        bind(statement);
+        return run(database, statement, what);
+    });
+}
+
 } // namespace
 
 Status SyncLedger::accounts(std::vector<SyncAccount> &out) const
@@ -95,6 +110,18 @@ Status SyncLedger::accounts(std::vector<SyncAccount> &out) const
         out.clear();
         return failure(m_database, "Reading the sync accounts failed");
     }
+    return Status::ok();
+}
+
+Status SyncLedger::account(std::int64_t id, SyncAccount &out) const
+{
+    std::vector<SyncAccount> all;
+    if (Status status = accounts(all); !status)
+        return status;
+    const auto found = std::find_if(all.begin(), all.end(), [id](const SyncAccount &a) { return a.id == id; });
+    if (found == all.end())
+        return Status::notFound(QStringLiteral("The sync account was removed meanwhile."));
+    out = std::move(*found);
     return Status::ok();
 }
 
@@ -155,11 +182,8 @@ Status SyncLedger::updateAccount(const SyncAccount &account)
 
 Status SyncLedger::removeAccount(std::int64_t account)
 {
-    return m_database.transaction([&] {
-        Statement erase(m_database.handle(), "DELETE FROM sync_accounts WHERE id = ?");
-        erase.bindInt(1, account);
-        return run(m_database, erase, "Removing the sync account failed");
-    });
+    return writeOne(m_database, "DELETE FROM sync_accounts WHERE id = ?",
+                    [&](Statement &erase) { erase.bindInt(1, account); }, "Removing the sync account failed");
 }
 
 Status SyncLedger::clock(std::int64_t &value) const
@@ -309,55 +333,59 @@ Status SyncLedger::putLink(std::int64_t account, const SyncLink &link)
 
 Status SyncLedger::dropLink(std::int64_t account, ObjectId oid)
 {
-    return m_database.transaction([&] {
-        Statement drop(m_database.handle(), "DELETE FROM sync_links WHERE account = ? AND oid = ?");
-        drop.bindInt(1, account);
-        drop.bindInt(2, oid);
-        return run(m_database, drop, "Dropping the sync link failed");
-    });
+    return writeOne(
+        m_database, "DELETE FROM sync_links WHERE account = ? AND oid = ?",
+        [&](Statement &drop) {
+            drop.bindInt(1, account);
+            drop.bindInt(2, oid);
+        },
+        "Dropping the sync link failed");
 }
 
 Status SyncLedger::dropTombstone(std::int64_t account, const QString &resource)
 {
-    return m_database.transaction([&] {
-        Statement drop(m_database.handle(), "DELETE FROM sync_tombstones WHERE account = ? AND resource = ?");
-        drop.bindInt(1, account);
-        drop.bindText(2, resource);
-        return run(m_database, drop, "Dropping the deleted contact's card failed");
-    });
+    return writeOne(
+        m_database, "DELETE FROM sync_tombstones WHERE account = ? AND resource = ?",
+        [&](Statement &drop) {
+            drop.bindInt(1, account);
+            drop.bindText(2, resource);
+        },
+        "Dropping the deleted contact's card failed");
 }
 
 Status SyncLedger::putTombstone(std::int64_t account, const SyncTombstone &tombstone)
 {
-    return m_database.transaction([&] {
-        Statement put(m_database.handle(), "INSERT OR REPLACE INTO sync_tombstones(account, resource, etag, base)"
-                                           " VALUES (?, ?, ?, ?)");
-        put.bindInt(1, account);
-        put.bindText(2, tombstone.resource);
-        bindBytesAsText(put, 3, tombstone.etag);
-        put.bindBlob(4, tombstone.base);
-        return run(m_database, put, "Keeping the deleted contact's card failed");
-    });
+    return writeOne(
+        m_database, "INSERT OR REPLACE INTO sync_tombstones(account, resource, etag, base) VALUES (?, ?, ?, ?)",
+        [&](Statement &put) {
+            put.bindInt(1, account);
+            put.bindText(2, tombstone.resource);
+            bindBytesAsText(put, 3, tombstone.etag);
+            put.bindBlob(4, tombstone.base);
+        },
+        "Keeping the deleted contact's card failed");
 }
 
 Status SyncLedger::setSyncToken(std::int64_t account, const QString &token)
 {
-    return m_database.transaction([&] {
-        Statement update(m_database.handle(), "UPDATE sync_accounts SET sync_token = ? WHERE id = ?");
-        update.bindText(1, token);
-        update.bindInt(2, account);
-        return run(m_database, update, "Saving the sync token failed");
-    });
+    return writeOne(
+        m_database, "UPDATE sync_accounts SET sync_token = ? WHERE id = ?",
+        [&](Statement &update) {
+            update.bindText(1, token);
+            update.bindInt(2, account);
+        },
+        "Saving the sync token failed");
 }
 
 Status SyncLedger::setLocalSeen(std::int64_t account, std::int64_t seen)
 {
-    return m_database.transaction([&] {
-        Statement update(m_database.handle(), "UPDATE sync_accounts SET local_seen = ? WHERE id = ?");
-        update.bindInt(1, seen);
-        update.bindInt(2, account);
-        return run(m_database, update, "Saving the sync state failed");
-    });
+    return writeOne(
+        m_database, "UPDATE sync_accounts SET local_seen = ? WHERE id = ?",
+        [&](Statement &update) {
+            update.bindInt(1, seen);
+            update.bindInt(2, account);
+        },
+        "Saving the sync state failed");
 }
 
 } // namespace device

@@ -31,9 +31,13 @@
 // A contact the sync deletes because its card is gone from the server leaves
 // no tombstone: the sync drops the link first, in the same transaction.
 //
-// Reads may run at any time; every write must run inside
-// ContactsDatabase::transaction, so that it is committed exactly with the
-// contacts it belongs to.
+// Reads may run at any time. Every write is a ContactsDatabase::transaction:
+// called inside the caller's transaction it is committed exactly with the
+// contacts it belongs to (or rolled back with them); called alone it is one
+// transaction of its own. A failed write leaves nothing of itself.
+//
+// An older store opened read-only (schema version 1) has no sync state: it
+// lists no accounts, and every other read fails and says so.
 
 #include "data/ContactRecord.h"
 #include "data/Status.h"
@@ -101,6 +105,8 @@ public:
 
     // --- accounts
     Status accounts(std::vector<SyncAccount> &out) const;
+    // The account `id` as stored now; NotFound when it was removed.
+    Status account(std::int64_t id, SyncAccount &out) const;
     // Adds `account` (its id is set); one transaction of its own.
     Status addAccount(SyncAccount &account);
     // Stores every column of `account` but its id; inside a transaction or on its own.
@@ -124,7 +130,7 @@ public:
     // index: the cost grows with the changes, not with the contacts.
     Status pending(const SyncAccount &account, std::vector<PendingContact> &out) const;
 
-    // --- writes (inside ContactsDatabase::transaction)
+    // --- writes (each a ContactsDatabase::transaction, see above)
     // Links `link.oid` to `link.resource`, replacing any link of that contact
     // or of that resource in the account.
     Status putLink(std::int64_t account, const SyncLink &link);

@@ -42,6 +42,8 @@ inline constexpr int ID_SEARCH = 32793;
 inline constexpr int ID_SEARCH_RESET = 32794;
 inline constexpr int ID_SET = 32786;
 inline constexpr int ID_UNSET = 32787;
+inline constexpr int ID_SYNC = 32800;
+inline constexpr int ID_SYNC_ACCOUNTS = 32801;
 
 // Controls of the browser form.
 inline constexpr int IDC_LETTER_TABS = 1001;
@@ -230,5 +232,37 @@ inline constexpr int IDC_SETUP_LIST_TEXT = 1072;
 inline constexpr int IDC_SETUP_VIEW_TEXT = 1073;
 inline constexpr int IDC_SETUP_DATE_USA = 1065;    // "MM/DD/YYYY"
 inline constexpr int IDC_SETUP_DATE_EURO = 1066;   // "DD.MM.YYYY"
+
+} // namespace Ids
+
+// The sync with address book servers: the progress of a running sync, the
+// password asked for where no secret store keeps it, the accounts and the
+// adding of one.
+namespace Ids {
+
+inline constexpr int IDD_SYNC_PROGRESS = 180;
+inline constexpr int IDC_SYNC_PROGRESS_TEXT = 1201;
+inline constexpr int IDC_SYNC_PROGRESS_BAR = 1202;
+
+inline constexpr int IDD_SYNC_PASSWORD = 181;
+inline constexpr int IDC_SYNC_PASSWORD_ACCOUNT = 1211;
+inline constexpr int IDC_SYNC_PASSWORD = 1212;
+
+inline constexpr int IDD_SYNC_ACCOUNTS = 182;
+inline constexpr int IDC_SYNC_ACCOUNT_LIST = 1221;
+inline constexpr int IDC_SYNC_ACCOUNT_ADD = 1222;
+inline constexpr int IDC_SYNC_ACCOUNT_REMOVE = 1223;
+inline constexpr int IDC_SYNC_EVERY = 1224;
+inline constexpr int IDC_SYNC_MINUTES = 1225;
+inline constexpr int IDC_SYNC_AT_START = 1226;
+
+inline constexpr int IDD_SYNC_ADD = 183;
+inline constexpr int IDC_SYNC_SERVER = 1231;
+inline constexpr int IDC_SYNC_USER = 1232;
+inline constexpr int IDC_SYNC_ADD_PASSWORD = 1233;
+inline constexpr int IDC_SYNC_ALLOW_HTTP = 1234;
+inline constexpr int IDC_SYNC_FIND = 1235;
+inline constexpr int IDC_SYNC_BOOKS = 1236;
+inline constexpr int IDC_SYNC_ADD_STATUS = 1237;
 
 } // namespace Ids

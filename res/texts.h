@@ -374,3 +374,37 @@ inline const QString SetupDateUsaName = QStringLiteral("Dates as MM/DD/YYYY");
 inline const QString SetupDateEuroName = QStringLiteral("Dates as DD.MM.YYYY");
 
 } // namespace Texts
+
+// The sync with address book servers.
+namespace Texts {
+
+inline const QString SyncProgressCaption = QStringLiteral("Sync");
+inline const QString SyncProgressName = QStringLiteral("Sync progress");
+
+inline const QString SyncPasswordCaption = QStringLiteral("Sync Password");
+inline const QString SyncPasswordOf = QStringLiteral("Password of %1 at %2 (%3):");
+inline const QString PasswordName = QStringLiteral("Password");
+
+inline const QString SyncAccountsCaption = QStringLiteral("Sync Accounts");
+inline const QString SyncAccountsLabel = QStringLiteral("Accounts:");
+inline const QString SyncAccountListName = QStringLiteral("Sync accounts");
+inline const QString SyncAddButton = QStringLiteral("Add...");
+inline const QString SyncRemoveButton = QStringLiteral("Remove");
+inline const QString SyncEvery = QStringLiteral("Sync every");
+inline const QString SyncMinutes = QStringLiteral("minutes");
+inline const QString SyncMinutesName = QStringLiteral("Minutes between syncs");
+inline const QString SyncAtStart = QStringLiteral("Sync at start");
+
+inline const QString SyncAddCaption = QStringLiteral("Add Sync Account");
+inline const QString SyncServerLabel = QStringLiteral("Server:");
+inline const QString SyncServerName = QStringLiteral("Server address");
+inline const QString SyncUserLabel = QStringLiteral("User:");
+inline const QString SyncUserName = QStringLiteral("User name");
+inline const QString SyncPasswordLabel = QStringLiteral("Password:");
+inline const QString SyncAllowHttp = QStringLiteral("Allow plain http");
+inline const QString SyncFind = QStringLiteral("Find");
+inline const QString SyncFindName = QStringLiteral("Find address books");
+inline const QString SyncBooksName = QStringLiteral("Address books");
+inline const QString SyncAdd = QStringLiteral("Add");
+
+} // namespace Texts

@@ -7,7 +7,6 @@
 #include <QSet>
 
 #include <algorithm>
-#include <deque>
 #include <optional>
 #include <utility>
 
@@ -42,6 +41,17 @@ QString outsideBook(const QString &href)
         .arg(quoted(href));
 }
 
+// Where `response` points in `book` (a card's name in `resource`); an href
+// outside the book is refused into `refused`.
+HrefPlace placeInBook(const QUrl &book, const QUrl &from, const DavResponse &response, QString &resource,
+                      QStringList &refused)
+{
+    const HrefPlace place = placeOfHref(book, from, response.href, resource);
+    if (place == HrefPlace::Outside)
+        refused.append(outsideBook(response.href));
+    return place;
+}
+
 // An ETag goes back to the server in If-Match: one with a control character
 // in it is no ETag.
 bool etagReads(const QByteArray &etag)
@@ -60,6 +70,14 @@ Status multistatusOf(const DavReply &reply, Multistatus &out)
     if (reply.status != 207)
         return unexpectedAnswer(reply);
     return parseMultistatus(reply.body, out);
+}
+
+// `request` sent and its 207 answer read.
+Status askFor(DavClient &client, const DavRequest &request, DavReply &reply, Multistatus &out)
+{
+    if (Status status = client.exchange(request, reply); !status)
+        return status;
+    return multistatusOf(reply, out);
 }
 
 QUrl asCollection(QUrl url)
@@ -115,12 +133,10 @@ Status CardDavSession::supportsSyncCollection(bool &offered)
         return Status::ok();
     }
     DavReply reply;
+    Multistatus answer;
     const DavRequest request =
         davRequest("PROPFIND", m_addressBook, "0", propfindBody(DavProp::ResourceType | DavProp::SupportedReports));
-    if (Status status = m_client->exchange(request, reply); !status)
-        return status;
-    Multistatus answer;
-    if (Status status = multistatusOf(reply, answer); !status)
+    if (Status status = askFor(*m_client, request, reply, answer); !status)
         return status;
     QString resource;
     for (const DavResponse &response : std::as_const(answer.responses))
@@ -157,15 +173,10 @@ Status CardDavSession::changesSince(const QString &token, CollectionChanges &out
         bool truncated = false;
         for (DavResponse &response : answer.responses) {
             QString resource;
-            switch (placeOfHref(m_addressBook, reply.url, response.href, resource)) {
-            case HrefPlace::Collection:
-                truncated = truncated || response.status == 507;
+            const HrefPlace place = placeInBook(m_addressBook, reply.url, response, resource, out.refused);
+            if (place != HrefPlace::Member) {
+                truncated = truncated || (place == HrefPlace::Collection && response.status == 507);
                 continue;
-            case HrefPlace::Outside:
-                out.refused.append(outsideBook(response.href));
-                continue;
-            case HrefPlace::Member:
-                break;
             }
             std::optional<QByteArray> word;
             if (response.status == 404) {
@@ -211,24 +222,16 @@ Status CardDavSession::listCards(QList<CardVersion> &out, QStringList &refused)
     out.clear();
     refused.clear();
     DavReply reply;
+    Multistatus answer;
     const DavRequest request =
         davRequest("PROPFIND", m_addressBook, "1", propfindBody(DavProp::ResourceType | DavProp::ETag));
-    if (Status status = m_client->exchange(request, reply); !status)
-        return status;
-    Multistatus answer;
-    if (Status status = multistatusOf(reply, answer); !status)
+    if (Status status = askFor(*m_client, request, reply, answer); !status)
         return status;
     QSet<QString> seen;
     for (DavResponse &response : answer.responses) {
         QString resource;
-        const HrefPlace place = placeOfHref(m_addressBook, reply.url, response.href, resource);
-        if (place == HrefPlace::Collection)
-            continue;
-        if (place == HrefPlace::Outside) {
-            refused.append(outsideBook(response.href));
-            continue;
-        }
-        if (response.status == 404 || response.collection || seen.contains(resource))
+        if (placeInBook(m_addressBook, reply.url, response, resource, refused) != HrefPlace::Member
+            || response.status == 404 || response.collection || seen.contains(resource))
             continue;
         if (response.status < 200 || response.status >= 300 || !(response.found & DavProp::ETag)
             || !etagReads(response.etag)) {
@@ -258,20 +261,19 @@ Status CardDavSession::fetchCards(const QStringList &resources, int batchSize,
         return m_client->start(davRequest("REPORT", m_addressBook, "1", multigetBody(hrefs)));
     };
 
-    // Two requests in flight: while `take` works on one batch, Qt's network
-    // thread receives the next.
-    std::deque<DavClient::PendingRequest> inFlight;
-    qsizetype started = 0;
-    for (; started < std::min<qsizetype>(2, batches); ++started)
-        inFlight.push_back(startBatch(started));
+    // Two batches at a time: while this thread reads one and `take` works on
+    // it, the server answers the next and Qt's network thread receives it.
+    // One request at the server, not two: a server that answers one request
+    // at a time (Radicale does) answers two at once more slowly than one
+    // after the other (10 000 cards in batches of 500: 2.4 s against 1.6 s).
+    DavClient::PendingRequest next = batches > 0 ? startBatch(0) : nullptr;
     for (qsizetype index = 0; index < batches; ++index) {
         DavReply reply;
-        const DavClient::PendingRequest pending = std::move(inFlight.front());
-        inFlight.pop_front();
+        const DavClient::PendingRequest pending = std::move(next);
         if (Status status = m_client->finish(*pending, reply); !status)
             return status;
-        if (started < batches)
-            inFlight.push_back(startBatch(started++));
+        if (index + 1 < batches)
+            next = startBatch(index + 1);
 
         Multistatus answer;
         if (Status status = multistatusOf(reply, answer); !status)
@@ -280,14 +282,8 @@ Status CardDavSession::fetchCards(const QStringList &resources, int batchSize,
         QStringList refused;
         for (DavResponse &response : answer.responses) {
             QString resource;
-            const HrefPlace place = placeOfHref(m_addressBook, reply.url, response.href, resource);
-            if (place == HrefPlace::Collection)
-                continue;
-            if (place == HrefPlace::Outside) {
-                refused.append(outsideBook(response.href));
-                continue;
-            }
-            if (response.status == 404 || arrived.contains(resource))
+            if (placeInBook(m_addressBook, reply.url, response, resource, refused) != HrefPlace::Member
+                || response.status == 404 || arrived.contains(resource))
                 continue;
             if (response.status < 200 || response.status >= 300 || !(response.found & DavProp::AddressData)
                 || !etagReads(response.etag)) {
@@ -546,12 +542,10 @@ Status discoverAddressBooks(const ServerLogin &login, QList<AddressBookInfo> &ou
 
     for (const QUrl &home : std::as_const(homes)) {
         DavReply reply;
+        Multistatus answer;
         const DavRequest request = davRequest(
             "PROPFIND", home, "1", propfindBody(DavProp::ResourceType | DavProp::DisplayName | DavProp::SupportedReports));
-        if (Status status = client.exchange(request, reply); !status)
-            return status;
-        Multistatus answer;
-        if (Status status = multistatusOf(reply, answer); !status)
+        if (Status status = askFor(client, request, reply, answer); !status)
             return status;
         for (const DavResponse &response : std::as_const(answer.responses)) {
             if (!response.addressBook || response.status < 200 || response.status >= 300)

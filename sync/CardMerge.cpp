@@ -2,11 +2,13 @@
 
 #include "data/ContactUid.h"
 #include "data/FileAs.h"
+#include "data/OleDate.h"
 #include "data/RecordView.h"
 #include "data/vcard/CardExtras.h"
 #include "filters/ContactExchange.h"
 
 #include <QVarLengthArray>
+#include <QtEndian>
 
 #include <algorithm>
 #include <array>
@@ -69,6 +71,32 @@ bool sameProperty(const Property *a, const Property *b)
     if (!a || !b)
         return a == b;
     return a->type == b->type && a->value == b->value;
+}
+
+// What a card carries of a property: nothing (null) for a field that writes
+// nothing into a card (an empty text, no date, an empty note), which is the
+// same as no property. The editor gives an edited contact every field it
+// shows, empty ones and "no date" too; those are no change against a card
+// that lacks them. An empty file-as name is written (filed under nothing),
+// and properties that travel whole in X-TELVANE-RECORD (the view
+// preference, other programs' properties) carry even an empty value.
+const Property *carried(const Property *p)
+{
+    if (!p || p->ident == PropId::FileAs || p->ident == PropId::ViewPreference)
+        return p;
+    if (!propertyInfo(p->ident) && p->ident != PropId::Categories && p->ident != PropId::Uid)
+        return p;
+    switch (p->type) {
+    case PropType::Text: return p->value.isEmpty() ? nullptr : p;
+    case PropType::FileTime: {
+        if (p->value.size() != 8)
+            return nullptr;
+        const auto ticks = qFromLittleEndian<qint64>(p->value.data());
+        return ticks < 0 || ticks >= NoDateFileTime ? nullptr : p;
+    }
+    case PropType::Blob: return p->value.isEmpty() || p->value == QByteArrayView("\0", 1) ? nullptr : p;
+    }
+    return p;
 }
 
 // Orders properties by ident, then type, then value, so that two sets of
@@ -193,7 +221,9 @@ CardExtras mergeExtras(const CardExtras *base, const CardExtras &local, const Ca
     for (int slot = 0; slot < vcard::SlotCount; ++slot) {
         if (!isFieldSlot(Slot(slot)))
             continue;
-        const auto forms = [slot](const SplitExtras &e) { return e.bySlot[slot].isEmpty() ? nullptr : &e.bySlot[slot]; };
+        const auto forms = [slot](const SplitExtras &e) {
+            return e.bySlot[slot].isEmpty() ? nullptr : &e.bySlot[slot];
+        };
         const Pick p = pick(haveBase, forms(b), forms(l), forms(s), sameValue<QList<KeptProperty>>);
         conflict = conflict || p.conflict;
         merged.kept.append(p.side == Side::Server ? s.bySlot[slot] : l.bySlot[slot]);
@@ -302,9 +332,9 @@ MergeOutcome mergeContacts(const ContactRecord *base, const ContactRecord &local
     auto decide = [&](std::uint16_t ident) {
         if (ident == PropId::CardExtras && extrasAsList)
             return;
-        const Property *ours = ident == PropId::FileAs ? fileAsOf[0] : l.find(ident);
-        const Property *theirs = ident == PropId::FileAs ? fileAsOf[1] : s.find(ident);
-        const Pick p = pick(haveBase, b.find(ident), ours, theirs, sameProperty);
+        const Property *ours = ident == PropId::FileAs ? fileAsOf[0] : carried(l.find(ident));
+        const Property *theirs = ident == PropId::FileAs ? fileAsOf[1] : carried(s.find(ident));
+        const Pick p = pick(haveBase, carried(b.find(ident)), ours, theirs, sameProperty);
         outcome.conflict = outcome.conflict || p.conflict;
         if (ident == PropId::FileAs)
             fileAsFollows = fileAsFollowed && sameProperty(p.side == Side::Local ? ours : theirs, fileAsBefore);

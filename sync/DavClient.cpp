@@ -2,6 +2,7 @@
 
 #include "sync/DavXml.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QHostAddress>
@@ -174,7 +175,6 @@ public:
     QByteArray body;
     QList<QSslError> sslErrors;
     QElapsedTimer sinceProgress;
-    bool sent = false; // the body went out whole
     bool done = false;
     bool tooLarge = false;
     bool timedOut = false;
@@ -232,12 +232,7 @@ DavClient::PendingRequest DavClient::start(const DavRequest &request)
             return pending;
         }
     send(*pending);
-    // Qt's network thread takes a request's body from this thread's event
-    // loop: a caller that goes to work once start() returns would hold the
-    // body back, and the server would not begin before finish(). So the
-    // body goes out now.
-    if (!pending->request.body.isEmpty())
-        waitUntil(*pending, &Pending::sent);
+    waitUntilSent(*pending);
     return pending;
 }
 
@@ -246,7 +241,7 @@ void DavClient::send(Pending &p)
     p.drop();
     p.body.clear();
     p.sslErrors.clear();
-    p.sent = p.done = p.tooLarge = p.timedOut = false;
+    p.done = p.tooLarge = p.timedOut = false;
 
     QNetworkRequest request(p.request.url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
@@ -283,41 +278,70 @@ void DavClient::send(Pending &p)
             reply->abort();
         }
     });
-    QObject::connect(reply, &QNetworkReply::uploadProgress, reply, [pending](qint64 done, qint64 total) {
-        pending->sinceProgress.start();
-        pending->sent = pending->sent || (total > 0 && done >= total);
-    });
+    QObject::connect(reply, &QNetworkReply::uploadProgress, reply, [pending] { pending->sinceProgress.start(); });
     QObject::connect(reply, &QNetworkReply::sslErrors, reply,
                      [pending](const QList<QSslError> &errors) { pending->sslErrors += errors; });
     QObject::connect(reply, &QNetworkReply::finished, reply, [pending, reply] {
-        if (!pending->tooLarge && pending->body.size() + reply->bytesAvailable() <= MaxBodyBytes)
+        if (pending->body.size() + reply->bytesAvailable() > MaxBodyBytes)
+            pending->tooLarge = true;
+        if (!pending->tooLarge)
             pending->body += reply->readAll();
         pending->done = true;
     });
 }
 
-bool DavClient::waitUntil(Pending &p, bool Pending::*reached)
+bool DavClient::waitUntilDone(Pending &p)
 {
-    if (!(p.*reached) && !p.done && !p.timedOut) {
+    if (!p.done && !p.timedOut) {
         QEventLoop loop;
         QTimer tick;
         tick.setInterval(Tick);
-        const auto look = [&] {
-            if (p.*reached || p.done || isCancelled())
+        QObject::connect(p.reply, &QNetworkReply::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+        QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+            if (p.done || isCancelled())
                 loop.quit();
             else if (p.sinceProgress.elapsed() > m_timeout.count()) {
                 p.timedOut = true;
                 loop.quit();
             }
-        };
-        QObject::connect(p.reply, &QNetworkReply::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
-        QObject::connect(p.reply, &QNetworkReply::uploadProgress, &loop, look);
-        QObject::connect(&tick, &QTimer::timeout, &loop, look);
+        });
         tick.start();
         p.sinceProgress.start(); // what came while the caller worked is not this wait's
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     }
     return !isCancelled();
+}
+
+void DavClient::waitUntilSent(Pending &p)
+{
+    // Qt's network thread takes a request, and then its body piece by piece,
+    // from this thread's event loop: the loop runs until the whole request
+    // is out, so that the answer travels while the caller works.
+    if (!p.reply || p.done)
+        return;
+    QEventLoop loop;
+    QTimer tick;
+    tick.setInterval(Tick);
+    bool sent = false;
+    QObject::connect(p.reply, &QNetworkReply::uploadProgress, &loop, [&](qint64 done, qint64 total) {
+        if (total >= 0 && done >= total) {
+            sent = true;
+            loop.quit();
+        }
+    });
+    QObject::connect(p.reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+        p.timedOut = p.sinceProgress.elapsed() > m_timeout.count();
+        if (p.done || isCancelled() || p.timedOut)
+            loop.quit();
+    });
+    if (p.request.body.isEmpty() && p.request.verb != "PUT") {
+        QCoreApplication::sendPostedEvents(p.reply, QEvent::MetaCall);
+        return;
+    }
+    tick.start();
+    if (!sent && !p.done)
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
 bool DavClient::pause(std::chrono::milliseconds wait)
@@ -342,16 +366,17 @@ Status DavClient::finish(Pending &p, DavReply &out)
     for (;;) {
         if (p.failure)
             return *p.failure;
-        if (!waitUntil(p, &Pending::done)) {
+        if (!waitUntilDone(p)) {
             p.drop();
             return cancelled();
         }
         const QString host = p.request.url.host();
         if (p.timedOut) {
             p.drop();
-            return network(QStringLiteral("The server %1 sent nothing for %2 seconds.")
-                               .arg(host)
-                               .arg(std::chrono::duration_cast<std::chrono::seconds>(m_timeout).count()));
+            const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(m_timeout).count();
+            return network(QStringLiteral("The server %1 sent nothing for %2.")
+                               .arg(host, seconds == 1 ? QStringLiteral("a second")
+                                                       : QStringLiteral("%1 seconds").arg(seconds)));
         }
         if (p.tooLarge) {
             p.drop();

@@ -20,6 +20,9 @@
 // - 401 fails with the login sentence; a body longer than MaxBodyBytes (by
 //   its Content-Length or as it arrives) is cut off and refused; a transfer
 //   with no progress for the timeout (60 s) fails.
+// - Qt's own network layer sends a request once more when its connection
+//   closed before any answer came; nothing else is repeated (every write is
+//   conditional, so that one repetition is safe).
 // - cancel() may be called from any thread: the waiting loop looks at the
 //   flag every 20 ms and aborts what is in flight; that call and every later
 //   one end with Code::Cancelled.
@@ -51,8 +54,9 @@ inline constexpr std::chrono::seconds MaxRetryWait{30};
 
 // Whether a login may go to `url`: an http or https URL with a host and no
 // password in it, over https, or over http to a loopback host (127.0.0.0/8,
-// ::1, "localhost") or with `allowPlainHttp`. The failure (Code::Refused)
-// says how to allow what is refused.
+// ::1, "localhost") or with `allowPlainHttp`. The failure
+// (Code::InvalidArgument) says how to allow what is refused. No lookup, no
+// connection: it reads the URL alone.
 Status checkServerUrl(const QUrl &url, bool allowPlainHttp);
 bool isLoopbackHost(const QString &host);
 
@@ -114,10 +118,8 @@ public:
         void operator()(Pending *pending) const; // aborts it when still running
     };
     using PendingRequest = std::unique_ptr<Pending, PendingDeleter>;
-    // Starts `request`; finish() waits for it. Returns once its body went
-    // out whole (Qt takes it from this thread's event loop), so the server
-    // works on it while the caller works on something else. A request the
-    // rules refuse is started as failed, and finish() gives the reason.
+    // Starts `request`; finish() waits for it. A request the rules refuse
+    // is started as failed, and finish() gives the reason.
     PendingRequest start(const DavRequest &request);
     // Waits for `pending` as exchange() does (redirects, retries...).
     Status finish(Pending &pending, DavReply &reply);
@@ -130,9 +132,8 @@ public:
 
 private:
     void send(Pending &pending);
-    // Runs this thread's event loop until `reached` of `pending` holds, it
-    // ended, it was cancelled (false) or nothing moved for the timeout.
-    bool waitUntil(Pending &pending, bool Pending::*reached);
+    void waitUntilSent(Pending &pending);
+    bool waitUntilDone(Pending &pending);
     bool pause(std::chrono::milliseconds wait);
 
     std::unique_ptr<QNetworkAccessManager> m_manager;

@@ -2,6 +2,9 @@
 
 #include <QXmlStreamReader>
 
+#include <cctype>
+#include <cstring>
+
 #include <utility>
 
 namespace carddav {
@@ -195,20 +198,23 @@ int statusCode(QStringView line)
 
 // XML reads every line break as LF; a vCard's lines end in CRLF, as the
 // server holds them (a CR the text itself held as &#13; stays).
-QByteArray withCrLf(const QByteArray &text)
+QByteArray withCrLf(QByteArray text)
 {
-    const qsizetype breaks = text.count('\n');
-    if (breaks == 0)
+    const char *at = static_cast<const char *>(memchr(text.constData(), '\n', size_t(text.size())));
+    if (!at)
         return text;
     QByteArray out;
-    out.reserve(text.size() + breaks);
-    char before = 0;
-    for (const char c : text) {
-        if (c == '\n' && before != '\r')
-            out += '\r';
-        out += c;
-        before = c;
+    out.reserve(text.size() + text.size() / 16);
+    const char *from = text.constData();
+    const char *const end = from + text.size();
+    while (at) {
+        const bool hasCr = at > text.constData() && at[-1] == '\r';
+        out.append(from, at - from);
+        out.append(hasCr ? "\n" : "\r\n", hasCr ? 1 : 2);
+        from = at + 1;
+        at = static_cast<const char *>(memchr(from, '\n', size_t(end - from)));
     }
+    out.append(from, end - from);
     return out;
 }
 
@@ -247,8 +253,18 @@ public:
                 end(out);
                 break;
             case QXmlStreamReader::Characters:
-                if (!m_stack.isEmpty() && collectsText(m_stack.last()))
+                if (m_stack.isEmpty())
+                    break;
+                if (m_stack.last() == El::AddressData) {
+                    // A card is most of an answer: straight to UTF-8,
+                    // usually in one piece.
+                    if (m_bytes.isEmpty())
+                        m_bytes = m_xml.text().toUtf8();
+                    else
+                        m_bytes += m_xml.text().toUtf8();
+                } else if (collectsText(m_stack.last())) {
                     m_text += m_xml.text();
+                }
                 break;
             default:
                 break;
@@ -300,8 +316,10 @@ private:
         default:
             break;
         }
-        if (collectsText(el))
+        if (collectsText(el)) {
             m_text.clear();
+            m_bytes.clear();
+        }
         m_stack.append(el);
         return Status::ok();
     }
@@ -350,7 +368,7 @@ private:
             m_values.found |= DavProp::SupportedReports;
             break;
         case El::AddressData:
-            m_values.addressData = withCrLf(m_text.toUtf8());
+            m_values.addressData = withCrLf(std::exchange(m_bytes, QByteArray()));
             m_values.found |= DavProp::AddressData;
             break;
         case El::Propstat:
@@ -405,7 +423,8 @@ private:
     QXmlStreamReader m_xml;
     QList<El> m_stack;
     bool m_sawRoot = false;
-    QString m_text;
+    QString m_text;     // the text of the element being read
+    QByteArray m_bytes; // the same for address-data, as UTF-8
     QList<DavResponse> m_responses;
     // The response being read.
     QStringList m_hrefs;
@@ -516,36 +535,17 @@ bool resolvedPath(const QUrl &requestUrl, QStringView href, QString &path)
     return true;
 }
 
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-// The bytes a segment stands for. Only '%' and two hex digits is an
-// escape; any other '%' is itself (QByteArray::fromPercentEncoding would
-// read "%.v" as a byte).
+// The bytes a segment stands for. Only '%' and two hex digits is an escape;
+// any other '%' is itself (QByteArray::fromPercentEncoding alone would read
+// "%.v" as a byte).
 QByteArray decoded(QStringView segment)
 {
-    const QByteArray raw = segment.toUtf8();
-    QByteArray out;
-    out.reserve(raw.size());
-    for (qsizetype i = 0; i < raw.size(); ++i) {
-        const int high = raw[i] == '%' && i + 2 < raw.size() ? hexValue(raw[i + 1]) : -1;
-        const int low = high >= 0 ? hexValue(raw[i + 2]) : -1;
-        if (low >= 0) {
-            out += char(high * 16 + low);
-            i += 2;
-        } else {
-            out += raw[i];
-        }
-    }
-    return out;
+    QByteArray raw = segment.toUtf8();
+    auto hex = [&](qsizetype i) { return i < raw.size() && std::isxdigit(uchar(raw[i])); };
+    for (qsizetype i = raw.indexOf('%'); i >= 0; i = raw.indexOf('%', i + 1))
+        if (!hex(i + 1) || !hex(i + 2))
+            raw.insert(i + 1, "25");
+    return QByteArray::fromPercentEncoding(raw);
 }
 
 bool isDotSegment(const QByteArray &segment)

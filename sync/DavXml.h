@@ -9,8 +9,8 @@
 // anywhere, an entity reference it cannot resolve, XML that does not parse,
 // or a root that is not DAV:multistatus. No entity is ever expanded beyond
 // XML's five predefined ones, none is fetched; a refused answer gives nothing.
-// It reads in one pass, without building a tree: 10 000 cards of a multiget
-// take a few tens of milliseconds.
+// It reads in one pass, without building a tree: the multiget of 10 000 cards
+// (5.4 MB) in about 90 ms, most of it QXmlStreamReader's own pass.
 
 #include "data/Status.h"
 

@@ -4,15 +4,12 @@
 #include "device/ContactsDatabase.h"
 #include "device/Device.h"
 #include "sync/CardDav.h"
-#include "sync/Credentials.h"
+#include "sync/PasswordInput.h"
 #include "sync/SyncAccounts.h"
 
 #include <QTextStream>
 
-#include <termios.h>
 #include <unistd.h>
-
-#include <cstdio>
 
 namespace carddav {
 
@@ -29,8 +26,6 @@ const QString AllowHttp = QStringLiteral("--allow-http");
 
 constexpr int Success = 0;
 constexpr int Failure = 1;
-// A password line longer than this is no password.
-constexpr qsizetype LongestPassword = 4096;
 
 int fail(QTextStream &err, const QString &message)
 {
@@ -49,58 +44,39 @@ QString accountName(const device::SyncAccount &account)
     return QStringLiteral("%1 (%2 at %3)").arg(account.displayName, account.userName, account.addressBookUrl);
 }
 
-// One line of `input`, the line break dropped.
-Status readPasswordLine(QTextStream &input, QString &password)
-{
-    password = input.readLine(LongestPassword + 1);
-    if (password.isNull())
-        return Status::error(Status::Code::Cancelled, QStringLiteral("The standard input gave no password."));
-    if (password.size() > LongestPassword)
-        return Status::error(Status::Code::InvalidArgument, QStringLiteral("The password read is too long."));
-    return Status::ok();
-}
-
-// Asks on the terminal, without echo.
-Status askOnTerminal(const QString &question, QTextStream &err, QTextStream &input, QString &password)
-{
-    err << question;
-    err.flush();
-    termios saved{};
-    const bool terminal = ::tcgetattr(STDIN_FILENO, &saved) == 0;
-    if (terminal) {
-        termios quiet = saved;
-        quiet.c_lflag &= ~tcflag_t(ECHO);
-        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
-    }
-    const Status status = readPasswordLine(input, password);
-    if (terminal)
-        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
-    err << '\n';
-    err.flush();
-    return status;
-}
-
 // Passwords the secret store lacks: from the standard input when told so,
-// else from the terminal, else none.
-PasswordPrompt promptFor(bool fromStdin, QTextStream &err, QTextStream &input)
+// else asked for at the terminal (without echo), else none.
+PasswordPrompt promptFor(bool fromStdin, QTextStream &err, int input)
 {
-    return [fromStdin, &err, &input](const device::SyncAccount &account, QString &password) {
+    return [fromStdin, &err, input](const device::SyncAccount &account, QString &password) {
         if (fromStdin)
             return readPasswordLine(input, password);
-        if (::isatty(STDIN_FILENO))
-            return askOnTerminal(QStringLiteral("Password of %1 at %2: ").arg(account.userName, account.addressBookUrl),
-                                 err, input, password);
+        if (::isatty(input)) {
+            err << "Password of " << account.userName << " at " << account.addressBookUrl << ": ";
+            err.flush();
+            const Status status = readPasswordLine(input, password);
+            err << '\n';
+            err.flush();
+            return status;
+        }
         return Status::error(Status::Code::Cancelled,
                              QStringLiteral("No password of %1 at %2 is kept; give it on the standard input with "
                                             "--password-stdin.").arg(account.userName, account.addressBookUrl));
     };
 }
 
+// The store of the environment's data root and its sync accounts.
 struct OpenStore
 {
     device::Device device{DataRoot::fromEnvironment()};
+    std::vector<device::SyncAccount> accounts;
 
-    Status open() { return device.open(); }
+    Status open()
+    {
+        if (Status status = device.open(); !status)
+            return status;
+        return device::SyncLedger(database()).accounts(accounts);
+    }
     device::ContactsDatabase &database() { return *device.database(); }
 };
 
@@ -135,7 +111,7 @@ int syncAll(device::ContactsDatabase &database, const std::vector<device::SyncAc
     return total.conflicts > 0 ? ConflictsFiled : Success;
 }
 
-int runAdd(const QStringList &arguments, QTextStream &out, QTextStream &err, QTextStream &input)
+int runAdd(const QStringList &arguments, QTextStream &out, QTextStream &err, int input)
 {
     ServerLogin login;
     QString book;
@@ -203,7 +179,7 @@ int runAdd(const QStringList &arguments, QTextStream &out, QTextStream &err, QTe
                    out, err);
 }
 
-int runSync(const QStringList &arguments, QTextStream &out, QTextStream &err, QTextStream &input)
+int runSync(const QStringList &arguments, QTextStream &out, QTextStream &err, int input)
 {
     bool fromStdin = false;
     for (const QString &argument : arguments) {
@@ -214,13 +190,9 @@ int runSync(const QStringList &arguments, QTextStream &out, QTextStream &err, QT
     OpenStore store;
     if (Status status = store.open(); !status)
         return fail(err, status.message());
-    device::SyncLedger ledger(store.database());
-    std::vector<device::SyncAccount> accounts;
-    if (Status status = ledger.accounts(accounts); !status)
-        return fail(err, status.message());
-    if (accounts.empty())
+    if (store.accounts.empty())
         return fail(err, QStringLiteral("There is no sync account; add one with --sync-add."));
-    return syncAll(store.database(), accounts, promptFor(fromStdin, err, input), out, err);
+    return syncAll(store.database(), store.accounts, promptFor(fromStdin, err, input), out, err);
 }
 
 int runRemove(const QStringList &arguments, QTextStream &out, QTextStream &err)
@@ -231,12 +203,8 @@ int runRemove(const QStringList &arguments, QTextStream &out, QTextStream &err)
     OpenStore store;
     if (Status status = store.open(); !status)
         return fail(err, status.message());
-    device::SyncLedger ledger(store.database());
-    std::vector<device::SyncAccount> accounts;
-    if (Status status = ledger.accounts(accounts); !status)
-        return fail(err, status.message());
     int removed = 0;
-    for (const device::SyncAccount &account : accounts) {
+    for (const device::SyncAccount &account : std::as_const(store.accounts)) {
         if (!which.isEmpty() && account.addressBookUrl != which
             && account.displayName.compare(which, Qt::CaseInsensitive) != 0)
             continue;
@@ -259,13 +227,9 @@ int runList(const QStringList &arguments, QTextStream &out, QTextStream &err)
     OpenStore store;
     if (Status status = store.open(); !status)
         return fail(err, status.message());
-    device::SyncLedger ledger(store.database());
-    std::vector<device::SyncAccount> accounts;
-    if (Status status = ledger.accounts(accounts); !status)
-        return fail(err, status.message());
-    for (const device::SyncAccount &account : accounts)
+    for (const device::SyncAccount &account : std::as_const(store.accounts))
         out << accountName(account) << '\n';
-    if (accounts.empty())
+    if (store.accounts.empty())
         out << "There is no sync account.\n";
     out.flush();
     return Success;
@@ -281,7 +245,7 @@ bool isSyncCommand(const QStringList &arguments)
     return command == Add || command == Sync || command == Remove || command == List;
 }
 
-int runSyncCommand(const QStringList &arguments, QTextStream &out, QTextStream &err, QTextStream &input)
+int runSyncCommand(const QStringList &arguments, QTextStream &out, QTextStream &err, int input)
 {
     if (!isSyncCommand(arguments))
         return usage(err, QStringLiteral("Unknown command."));

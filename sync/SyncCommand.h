@@ -32,7 +32,8 @@ inline constexpr int ConflictsFiled = 3; // a sync filed conflict copies (catego
 bool isSyncCommand(const QStringList &arguments);
 
 // Runs the sync command of `arguments` (the program's name first) on the data
-// root of the environment. `input` is where passwords are read from.
-int runSyncCommand(const QStringList &arguments, QTextStream &out, QTextStream &err, QTextStream &input);
+// root of the environment. Passwords are read from the file descriptor
+// `input` (the standard input).
+int runSyncCommand(const QStringList &arguments, QTextStream &out, QTextStream &err, int input = 0);
 
 } // namespace carddav

@@ -98,7 +98,9 @@ private:
     Status down();
     Status takeCard(const FetchedCard &card, SyncSummary &batch);
     Status takeRemovals(const QStringList &removed, const QString &token, SyncSummary &batch);
-    std::optional<ObjectId> unlinkedContactWithUid(const QString &uid);
+    const QList<ObjectId> &contactsWithUid(const QString &uid);
+    Status unlinkedContactWithUid(const QString &uid, std::optional<ObjectId> &out);
+    Status uidHeldElsewhere(const QString &uid, ObjectId oid, bool &held);
     // --- up
     Status up();
     Status giveUids();
@@ -137,10 +139,11 @@ private:
     const std::function<void(const SyncProgress &)> &m_progress;
     SyncSummary &m_summary;
     device::SyncAccount m_account;
-    // Contacts by UID, made when a card new to the account first needs it.
-    std::optional<QHash<QString, ObjectId>> m_byUid;
-    // Resources a new card was sent to in this run.
+    // Contacts by UID, made when first needed in a phase.
+    std::optional<QHash<QString, QList<ObjectId>>> m_byUid;
+    // Resources and UIDs new cards were sent with in this run.
     QSet<QString> m_claimed;
+    QSet<QString> m_claimedUids;
 };
 
 SyncEngine::SyncEngine(device::ContactsDatabase &database, device::SyncLedger &ledger, CardDavSession &dav,
@@ -158,14 +161,8 @@ Status SyncEngine::run(SyncSummary &summary)
 
 Status SyncEngine::Run::run()
 {
-    std::vector<device::SyncAccount> accounts;
-    if (Status status = m_ledger.accounts(accounts); !status)
+    if (Status status = m_ledger.account(m_accountId, m_account); !status)
         return status;
-    const auto found = std::find_if(accounts.begin(), accounts.end(),
-                                    [this](const device::SyncAccount &a) { return a.id == m_accountId; });
-    if (found == accounts.end())
-        return Status::notFound(QStringLiteral("The sync account was removed meanwhile."));
-    m_account = *found;
     if (Status status = down(); !status)
         return status;
     return up();
@@ -337,13 +334,11 @@ Status SyncEngine::Run::takeCard(const FetchedCard &card, SyncSummary &batch)
         // A contact here with the card's UID that was never synced with this
         // account (the first sync, cards imported from this server, a send
         // whose answer was lost) is that card's contact: linked and merged.
-        if (const std::optional<ObjectId> oid = unlinkedContactWithUid(server.text(PropId::Uid))) {
-            std::optional<device::SyncLink> other;
-            if (Status status = m_ledger.linkOfContact(m_accountId, *oid, other); !status)
-                return status;
-            if (!other)
-                return mergeInto(*oid, nullptr, server, card, batch);
-        }
+        std::optional<ObjectId> oid;
+        if (Status status = unlinkedContactWithUid(server.text(PropId::Uid), oid); !status)
+            return status;
+        if (oid)
+            return mergeInto(*oid, nullptr, server, card, batch);
     }
 
     const bool givenUid = ensureContactUid(server);
@@ -423,7 +418,7 @@ Status SyncEngine::Run::takeRemovals(const QStringList &removed, const QString &
     return m_ledger.setSyncToken(m_accountId, token);
 }
 
-std::optional<ObjectId> SyncEngine::Run::unlinkedContactWithUid(const QString &uid)
+const QList<ObjectId> &SyncEngine::Run::contactsWithUid(const QString &uid)
 {
     if (!m_byUid) {
         m_byUid.emplace();
@@ -432,13 +427,43 @@ std::optional<ObjectId> SyncEngine::Run::unlinkedContactWithUid(const QString &u
         for (int i = 0; i < count; ++i) {
             const QString contactUid = m_db.recordAt(i).text(PropId::Uid);
             if (!contactUid.isEmpty())
-                m_byUid->insert(contactUid, m_db.oidAt(i));
+                (*m_byUid)[contactUid].append(m_db.oidAt(i));
         }
     }
+    static const QList<ObjectId> none;
     const auto it = m_byUid->constFind(uid);
-    if (it == m_byUid->constEnd())
-        return std::nullopt;
-    return *it;
+    return it == m_byUid->constEnd() ? none : *it;
+}
+
+Status SyncEngine::Run::unlinkedContactWithUid(const QString &uid, std::optional<ObjectId> &out)
+{
+    out.reset();
+    for (const ObjectId oid : contactsWithUid(uid)) {
+        std::optional<device::SyncLink> link;
+        if (Status status = m_ledger.linkOfContact(m_accountId, oid, link); !status)
+            return status;
+        if (!link && m_db.positionOf(oid) >= 0) {
+            out = oid;
+            return Status::ok();
+        }
+    }
+    return Status::ok();
+}
+
+Status SyncEngine::Run::uidHeldElsewhere(const QString &uid, ObjectId oid, bool &held)
+{
+    held = m_claimedUids.contains(uid);
+    for (const ObjectId other : contactsWithUid(uid)) {
+        if (held)
+            break;
+        if (other == oid || m_db.positionOf(other) < 0)
+            continue;
+        std::optional<device::SyncLink> link;
+        if (Status status = m_ledger.linkOfContact(m_accountId, other, link); !status)
+            return status;
+        held = link.has_value();
+    }
+    return Status::ok();
 }
 
 // --- up -------------------------------------------------------------------------
@@ -483,6 +508,7 @@ Status SyncEngine::Run::up()
 {
     if (Status status = giveUids(); !status)
         return status;
+    m_byUid.reset(); // the contacts as they are now
     // Every change stamped up to now is looked at in this phase; the account
     // remembers that only when all were handled.
     std::int64_t seen = 0;
@@ -550,36 +576,35 @@ Status SyncEngine::Run::send(const device::PendingContact &pending, std::vector<
         QString resource;
         if (link) {
             resource = link->resource;
-            if (Status status = m_dav.putCard(resource, card, Precondition::IfMatch, link->etag, result, etag);
-                !status) {
-                if (status.code() != Status::Code::Refused)
-                    return status;
-                m_summary.problems.append(status.message());
-                handled = false;
-                return Status::ok();
-            }
         } else {
             QString uid = local.text(PropId::Uid);
             resource = resourceNameForUid(uid);
-            // Two contacts here with one UID (a file imported twice): the
-            // second is a contact of its own and gets a UID of its own.
+            // Two contacts here with one UID (a file imported twice, or a
+            // card imported again after it was synced): the one not synced
+            // yet is a contact of its own and gets a UID of its own.
             std::optional<device::SyncLink> holder;
             if (Status status = m_ledger.linkOfResource(m_accountId, resource, holder); !status)
                 return status;
-            if (m_claimed.contains(resource) || (holder && holder->oid != pending.oid)) {
+            bool held = false;
+            if (Status status = uidHeldElsewhere(uid, pending.oid, held); !status)
+                return status;
+            if (held || m_claimed.contains(resource) || (holder && holder->oid != pending.oid)) {
                 if (Status status = reidentify(pending.oid, uid, stamp); !status)
                     return status;
                 continue;
             }
             m_claimed.insert(resource);
-            if (Status status = m_dav.putCard(resource, card, Precondition::IfNoneMatch, {}, result, etag);
-                !status) {
-                if (status.code() != Status::Code::Refused)
-                    return status;
-                m_summary.problems.append(status.message());
-                handled = false;
-                return Status::ok();
-            }
+            m_claimedUids.insert(uid);
+        }
+        const Precondition when = link ? Precondition::IfMatch : Precondition::IfNoneMatch;
+        if (Status status = m_dav.putCard(resource, card, when, link ? link->etag : QByteArray(), result, etag);
+            !status) {
+            // A card the server will not take is told; the rest goes on.
+            if (status.code() != Status::Code::Refused)
+                return status;
+            m_summary.problems.append(status.message());
+            handled = false;
+            return Status::ok();
         }
 
         if (result == WriteResult::Done) {

@@ -3,7 +3,8 @@
 # includes no window (app/ or ui/); and only browser/ and app/ include
 # browser/: commands get a ContactScope and plain values, never the session;
 # only app/ and sync/ include sync/ (the sync is a library of its own, above the
-# store and the codec).
+# store and the codec), but for the view, which reaches the sync's windows
+# (sync/ui/) as it reaches every other command's.
 # Run as: cmake -DROOT=<source dir> -P HouseArrows.cmake
 set(wrong "")
 
@@ -27,8 +28,9 @@ forbid("#include \"(app/|widgets/|[a-z]+/ui/)" data data/vcard device settings b
 forbid("#include \"(app/|[a-z]+/ui/)" widgets)
 forbid("#include \"browser/" data data/vcard device device/ui settings settings/ui filters filters/ui editor editor/ui
        pim pim/ui notes notes/ui widgets res res/templates)
-forbid("#include \"sync/" data data/vcard device device/ui settings settings/ui browser browser/ui filters filters/ui
+forbid("#include \"sync/" data data/vcard device device/ui settings settings/ui browser filters filters/ui
        editor editor/ui pim pim/ui notes notes/ui widgets res res/templates)
+forbid("#include \"sync/[^/]+\"" browser/ui)
 if(wrong)
   message(FATAL_ERROR "Includes against the house's arrows:\n${wrong}")
 endif()

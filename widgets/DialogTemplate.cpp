@@ -18,7 +18,9 @@
 #include <QListView>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabBar>
 
 #include <limits>
@@ -37,6 +39,7 @@ QWidget *makeWidget(const Templates::Control &row, QWidget *parent)
     case Templates::Kind::Text: {
         auto *label = new QLabel(text, parent);
         label->setAutoFillBackground(false);
+        label->setWordWrap(row.style & Templates::WordWrap);
         return label;
     }
     case Templates::Kind::Picture: {
@@ -48,6 +51,8 @@ QWidget *makeWidget(const Templates::Control &row, QWidget *parent)
     case Templates::Kind::Edit: {
         auto *edit = new QLineEdit(text, parent);
         edit->setReadOnly(row.style & Templates::ReadOnly);
+        if (row.style & Templates::Secret)
+            edit->setEchoMode(QLineEdit::NoEcho);
         return edit;
     }
     case Templates::Kind::CheckBox: {
@@ -102,6 +107,10 @@ QWidget *makeWidget(const Templates::Control &row, QWidget *parent)
         picker->setCalendarPopup(true);
         return picker;
     }
+    case Templates::Kind::SpinBox:
+        return new QSpinBox(parent);
+    case Templates::Kind::Progress:
+        return new QProgressBar(parent);
     }
     return new QWidget(parent);
 }
@@ -172,11 +181,12 @@ DialogControls buildDialog(QDialog *dialog, const Templates::Dialog &table, cons
 {
     setDialogId(dialog, table.id);
     dialog->setWindowTitle(textOf(table.caption));
+    dialog->setAccessibleName(textOf(table.caption));
 
     const int width = DialogUnits::toPixelsX(table.width);
     const int height = DialogUnits::toPixelsY(table.height);
     TitleRow *row = nullptr;
-    if (!Templates::hasControl(table, Ids::IDOK)) {
+    if (table.titleRow && !Templates::hasControl(table, Ids::IDOK)) {
         row = new TitleRow(dialog);
         row->setGeometry(0, 0, width, TitleRow::rowHeight());
     }

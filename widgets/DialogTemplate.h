@@ -7,7 +7,8 @@
 // the tab order. Every one-line edit, and the edit text of every editable
 // combo box, takes a text of any length.
 //
-// A template with no OK control (id 1) gets a TitleRow above its area: the
+// A template with no OK control (id 1) gets a TitleRow above its area (unless
+// it says it has none: a dialog that ends by itself): the
 // dialog grows by the row's height and the template's controls move down by
 // it. Its push buttons then never take Return for themselves, so that Return
 // always confirms.
@@ -79,8 +80,9 @@ DialogControls buildControls(QWidget *parent, std::span<const Templates::Control
 // before buildDialog, so the controls take the palette.
 void setDialogBackground(QDialog *dialog, const QColor &colour);
 
-// Gives `dialog` the template's number ("dialogId"), caption and fixed size,
-// adds the title row when the template has no OK, and builds the controls.
+// Gives `dialog` the template's number ("dialogId"), caption (also its
+// accessible name) and fixed size, adds the title row when the template has
+// no OK, and builds the controls.
 // Wires nothing: the dialog connects the buttons it gets back. `dialog` must
 // not be null and should have its palette set first, so the controls take it.
 DialogControls buildDialog(QDialog *dialog, const Templates::Dialog &table, const ControlFactory &makeWidget = {});

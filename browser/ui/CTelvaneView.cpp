@@ -24,6 +24,8 @@
 #include "res/ids.h"
 #include "res/templates/BrowserFormTemplate.h"
 #include "settings/AppSettings.h"
+#include "sync/ui/SyncCommands.h"
+#include "sync/ui/SyncRunner.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -60,8 +62,11 @@ CTelvaneView::CTelvaneView(AppSettings &settings, BrowserState &state, device::D
     m_session.pim().setItemEditors(makeItemEditors(m_prompter, this));
     m_clock = [] { return OleDate::fromQDateTime(QDateTime::currentDateTime()); };
     grabGesture(Qt::TapAndHoldGesture);
+    m_sync = std::make_unique<SyncRunner>(m_device, m_prompter, [this] { checkOutsideChanges(); });
     auto *outsideCheck = new QTimer(this);
     connect(outsideCheck, &QTimer::timeout, this, &CTelvaneView::checkOutsideChanges);
+    // The same look starts the syncs the accounts ask for by themselves.
+    connect(outsideCheck, &QTimer::timeout, this, [this] { m_sync->tick(); });
     outsideCheck->start(1000);
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive)
@@ -104,6 +109,8 @@ void CTelvaneView::messageMap(CommandMap &map)
     map.on(Ids::ID_SETUP, this, &CTelvaneView::OnSetup);
     map.on(Ids::ID_SEND_IR, this, &CTelvaneView::OnSendIR);
     map.on(Ids::ID_REC_IR, this, &CTelvaneView::OnRecIR);
+    map.on(Ids::ID_SYNC, this, &CTelvaneView::OnSync);
+    map.on(Ids::ID_SYNC_ACCOUNTS, this, &CTelvaneView::OnSyncAccounts);
 
     connectControls();
 }
@@ -513,6 +520,20 @@ void CTelvaneView::OnRecIR()
     const QString message = OnRecIRCommand(scope);
     rebuildForFilterModeAt(place);
     m_prompter.information(message);
+}
+
+void CTelvaneView::OnSync()
+{
+    const QString message = OnSyncCommand(*m_sync, this);
+    checkOutsideChanges();
+    if (!message.isEmpty())
+        m_prompter.information(message);
+}
+
+void CTelvaneView::OnSyncAccounts()
+{
+    OnSyncAccountsCommand(*m_sync, this);
+    checkOutsideChanges();
 }
 
 void CTelvaneView::ImportVCardFiles(const QStringList &files)

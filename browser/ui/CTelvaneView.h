@@ -37,6 +37,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QTabBar;
+class SyncRunner;
 
 namespace device {
 class Device;
@@ -155,6 +156,16 @@ public:
     // Imports the vCard files the program was opened with (all or none), the
     // same way: rebuilt, reselected, then one message.
     void ImportVCardFiles(const QStringList &files);
+    // "Sync" syncs every account with its server, shown in a progress dialog
+    // that can stop it; "Sync Accounts..." adds and removes accounts and sets
+    // how often the window syncs each by itself (sync/ui/SyncCommands). After
+    // either the list is brought in line with the store, the selected
+    // contact kept, and what the sync did is told in one message.
+    void OnSync();
+    void OnSyncAccounts();
+    // The window's syncs, one at a time: the commands' and those the accounts
+    // ask for every N minutes or at start, which the look at the file starts.
+    SyncRunner &syncRunner() const { return *m_sync; }
 
     // Search: asks for a text and the groups to look in, then lists only the
     // contacts that match inside the filter in force; Search Reset lists them
@@ -368,4 +379,7 @@ private:
     // The form's controls, made by createControls. The names below are the
     // form's own pointers under the view's member names.
     BrowserForm m_form;
+
+    // Last, so a sync still running is stopped before anything else goes.
+    std::unique_ptr<SyncRunner> m_sync;
 };

@@ -31,6 +31,8 @@ enum class Kind : unsigned char {
     GroupBox, // a frame with its caption round the controls that follow it
     Line,     // a one-pixel horizontal line across its width
     DateTime, // a date picker with a drop-down calendar
+    SpinBox,  // a number box with up and down arrows; the dialog sets its range
+    Progress, // a progress bar; the dialog sets its range and value
 };
 
 // Style bits of a control.
@@ -43,6 +45,8 @@ enum Style : unsigned {
     Hidden = 1u << 4,        // made hidden; the dialog shows it when it applies
     Editable = 1u << 5,      // a combo box whose text the user may type
     ReadOnly = 1u << 6,      // an edit or text box that shows its text only
+    Secret = 1u << 7,        // an edit box that shows nothing of what is typed, not even its length (a password)
+    WordWrap = 1u << 8,      // a static text that wraps at its width
 };
 
 struct Control
@@ -63,6 +67,9 @@ struct Dialog
     const QString *caption; // window title
     int width, height;      // dialog units
     std::span<const Control> controls; // in tab order
+    // A template without an OK (id 1) gets the title row's OK; a dialog that
+    // ends by itself (a progress) has none and says so here.
+    bool titleRow = true;
 };
 
 // True when `dialog` has a control numbered `id`.

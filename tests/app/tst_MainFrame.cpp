@@ -88,7 +88,8 @@ void TestMainFrame::menuItems_data()
     struct Row { int menu; const char *text; int id; bool enabled; };
     const Row rows[] = {
         {0, "&About", 57664, true}, {0, "", 0, false}, {0, "Send IR", 32785, true},
-        {0, "Rec IR", 32784, true}, {0, "", 0, false}, {0, "Company Sort", 32774, true},
+        {0, "Rec IR", 32784, true}, {0, "Sync", 32800, true}, {0, "Sync Accounts...", 32801, true},
+        {0, "", 0, false}, {0, "Company Sort", 32774, true},
         {0, "Name Sort", 32775, true}, {0, "Default Sort", 32795, true}, {0, "", 0, false},
         {0, "Setup", 32781, true}, {0, "", 0, false}, {0, "E&xit", 57665, true},
         {1, "Delete", 32773, true}, {1, "Add", 32772, true}, {1, "Edit", 32771, true},
@@ -132,7 +133,7 @@ void TestMainFrame::menuItems()
 
 void TestMainFrame::menuHoldsNothingElse()
 {
-    QCOMPARE(popup(m_frame, 0)->actions().size(), 12);
+    QCOMPARE(popup(m_frame, 0)->actions().size(), 14);
     QCOMPARE(popup(m_frame, 1)->actions().size(), 12);
 }
 

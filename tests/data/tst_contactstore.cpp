@@ -11,6 +11,7 @@
 #include "device/ContactsDatabase.h"
 #include "device/Device.h"
 #include "support/ContactBuilder.h"
+#include "support/SqlSupport.h"
 #include "support/TempDataRoot.h"
 
 #include <QFile>
@@ -108,6 +109,7 @@ private slots:
     void compactForm_readsAsStoredAndGivesTheBytesBack();
     void damagedStoredRecord_isReadWithoutCrash();
     void bulkAdd_storesEveryRecordInOrder();
+    void nestedTransactions_commitOnlyWithTheOutermost();
 };
 
 void ContactStoreTest::everyCatalogueProperty_survivesAddRewriteReopenAndDelete()
@@ -477,6 +479,60 @@ void ContactStoreTest::bulkAdd_storesEveryRecordInOrder()
     }
     uids.remove(QString());
     QCOMPARE(uids.size(), Count + 1);
+}
+
+// A transaction begun inside another's work runs in it: only the outermost
+// commits. An inner one that fails leaves nothing of its own and the outer
+// work goes on; an outer one that fails takes every inner write with it, from
+// the file and from the contacts in memory.
+void ContactStoreTest::nestedTransactions_commitOnlyWithTheOutermost()
+{
+    TempDataRoot root;
+    device::Device device(root.root());
+    QVERIFY(device.open());
+    device::ContactsDatabase &db = *device.database();
+    const auto named = [](const char *name) { return ContactBuilder().last(QLatin1String(name)).record().encoded(); };
+    const auto names = [&] {
+        QStringList out;
+        for (int i = 0; i < db.count(); ++i)
+            out.append(db.recordAt(i).text(PropId::LastName));
+        return out;
+    };
+    ObjectId kept = 0;
+    QVERIFY(db.add(named("Kept"), kept));
+    const sqltest::Connection other(root.root().databaseFile());
+
+    QStringList seenInside;
+    QVERIFY(db.transaction([&] {
+        ObjectId oid = 0;
+        if (Status status = db.add(named("Inner"), oid); !status)
+            return status;
+        seenInside.append(QString::number(other.number("SELECT count(*) FROM contacts")));
+        const Status refused = db.addMany({named("Batch 1"), named("Batch 2")}, [] {
+            return Status::error(Status::Code::InvalidArgument, QStringLiteral("Refused alongside."));
+        });
+        seenInside.append(refused.message());
+        seenInside.append(names().join(u','));
+        seenInside.append(db.rewriteWith(kept + 1000, [](QByteArray &) { return Status::ok(); }).message());
+        return db.rewrite(kept, named("Kept, changed"));
+    }));
+    QCOMPARE(seenInside, (QStringList{"1", "Refused alongside.", "Kept,Inner", "The contact was deleted meanwhile."}));
+    QCOMPARE(names(), (QStringList{"Kept, changed", "Inner"}));
+    QCOMPARE(other.number("SELECT count(*) FROM contacts"), 2LL);
+
+    const Status failed = db.transaction([&] {
+        ObjectId oid = 0;
+        Status status = db.add(named("Gone"), oid);
+        if (status)
+            status = db.remove(kept);
+        if (status)
+            status = db.transaction([&] { return db.rewrite(oid, named("Gone, changed")); });
+        return status ? Status::error(Status::Code::Cancelled, QStringLiteral("Stopped.")) : status;
+    });
+    QCOMPARE(failed.code(), Status::Code::Cancelled);
+    QCOMPARE(names(), (QStringList{"Kept, changed", "Inner"}));
+    QCOMPARE(other.rows("SELECT oid FROM contacts ORDER BY oid"),
+             (QStringList{QString::number(kept), QString::number(kept + 1)}));
 }
 
 QTEST_GUILESS_MAIN(ContactStoreTest)

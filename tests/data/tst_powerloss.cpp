@@ -3,13 +3,16 @@
 //
 // Each trial is a seeded session on a fresh data root: the store is created
 // with a few contacts and closed, then reopened for a mix of adds, rewrites,
-// removes and many-contact adds, and closed again. The trial runs once to count
+// removes and many-contact adds, and closed again. In the trials that start
+// from a contacts file of the version before the sync state, the first open
+// upgrades it, and the cut may come in the middle of the upgrade. The trial runs once to count
 // its write and sync events, then again with the power cut at a seeded one of
 // them (or just after the last). PowerLossVfs keeps what the disk had made
 // durable; after the cut the files are put back to that, and a fresh program
 // opens them. It must find the file sound, every acknowledged change exactly as
-// made, the change under way either wholly there or wholly absent, and nothing
-// else.
+// made (the store gives each contact a UID, so a change is compared as the
+// store held it), the change under way either wholly there or wholly absent,
+// and nothing else.
 //
 // The control runs the same trials with the store's syncing turned off; there
 // the checker must find losses, which shows that the trials can fail.
@@ -22,9 +25,11 @@
 
 #include "data/ContactStore.h"
 #include "data/FieldCatalogue.h"
+#include "data/vcard/VCardCodec.h"
 #include "device/ContactsDatabase.h"
 #include "device/Device.h"
 #include "support/PowerLossVfs.h"
+#include "support/SqlSupport.h"
 #include "support/TempDataRoot.h"
 
 #include <QDir>
@@ -55,14 +60,14 @@ int envNumber(const char *name, int fallback)
 // The change a trial had under way when its power went (or none).
 struct InFlight
 {
-    enum class Kind { None, Add, AddMany, Rewrite, Remove } kind = Kind::None;
+    enum class Kind { None, Upgrade, Add, AddMany, Rewrite, Remove } kind = Kind::None;
     std::vector<QByteArray> added; // Add, AddMany: the records, in order
     ObjectId oid = 0;              // Rewrite, Remove
     QByteArray rewritten;          // Rewrite
 };
 
-// What one trial's program was told: the contacts as acknowledged, and the
-// change under way.
+// What one trial's program was told: the contacts as acknowledged (their bytes
+// as the store held them), and the change under way.
 struct Session
 {
     std::map<ObjectId, QByteArray> acknowledged;
@@ -77,6 +82,7 @@ struct Tally
 {
     int trials = 0;
     int withLeftoverLog = 0; // reopened with a log beside the file
+    int cutInUpgrade = 0;    // the power went while the first open upgraded the file
     int acknowledgedWrites = 0;
     int lost = 0; // acknowledged contacts missing, changed or back after their removal
     int halfWritten = 0;
@@ -102,6 +108,42 @@ QByteArray makeContact(std::mt19937 &random, std::uint32_t seed, int &serial)
     return record.encoded();
 }
 
+// A record's bytes without its UID, which the store gives.
+QByteArray withoutUid(const QByteArray &bytes)
+{
+    ContactRecord record(0, bytes);
+    record.remove(PropId::Uid);
+    return record.encoded();
+}
+
+QByteArray storedOf(const device::Device &device, ObjectId oid)
+{
+    const device::ContactsDatabase *db = device.database();
+    const int position = db->positionOf(oid);
+    return position < 0 ? QByteArray() : db->storedAt(position);
+}
+
+QString versionOneFixture() { return QFINDTESTDATA("device/store/version-1.db"); }
+
+// The contacts of the version-1 fixture as the upgrade leaves them, without
+// the UIDs it gives anew; by object id.
+std::map<ObjectId, QByteArray> upgradedFixture()
+{
+    std::map<ObjectId, QByteArray> contacts;
+    const sqltest::Connection fixture(versionOneFixture());
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(fixture.get(), "SELECT oid, props FROM contacts", -1, &stmt, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            ContactRecord record(0, QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt, 1)),
+                                               sqlite3_column_bytes(stmt, 1)));
+            vcard::adoptKeptUid(record);
+            contacts[sqlite3_column_int64(stmt, 0)] = record.encoded();
+        }
+    }
+    sqlite3_finalize(stmt);
+    return contacts;
+}
+
 ObjectId pickOid(std::mt19937 &random, const std::map<ObjectId, QByteArray> &contacts)
 {
     auto it = contacts.begin();
@@ -111,8 +153,10 @@ ObjectId pickOid(std::mt19937 &random, const std::map<ObjectId, QByteArray> &con
 
 // Runs trial `seed` under `vfs`: a first session adds a few contacts, a second
 // one changes them. Stops at the first failed change, which is then the change
-// under way. The store objects are gone when this returns.
-Session runSession(std::uint32_t seed, PowerLossVfs &vfs, const DataRoot &root, bool syncOff)
+// under way. With `fromVersionOne` the data root starts with the version-1
+// fixture, which the first open upgrades. The store objects are gone when
+// this returns.
+Session runSession(std::uint32_t seed, PowerLossVfs &vfs, const DataRoot &root, bool syncOff, bool fromVersionOne)
 {
     Session session;
     std::mt19937 random(seed);
@@ -127,7 +171,14 @@ Session runSession(std::uint32_t seed, PowerLossVfs &vfs, const DataRoot &root, 
         ContactStore store;
         if (Status status = store.open(device); !status) {
             failed(status);
+            if (round == 0 && fromVersionOne)
+                session.inFlight.kind = InFlight::Kind::Upgrade;
             break;
+        }
+        if (round == 0 && fromVersionOne) {
+            const device::ContactsDatabase *db = device.database();
+            for (int position = 0; position < db->count(); ++position)
+                session.acknowledged[db->oidAt(position)] = db->storedAt(position);
         }
         if (syncOff && !device::execSql(device.database()->handle(), "PRAGMA synchronous=OFF")) {
             session.unexpected = QStringLiteral("synchronous=OFF could not be set");
@@ -148,14 +199,14 @@ Session runSession(std::uint32_t seed, PowerLossVfs &vfs, const DataRoot &root, 
                 ObjectId oid = 0;
                 status = store.add(ContactRecord(0, change.added.front()), oid);
                 if (status)
-                    session.acknowledged[oid] = change.added.front();
+                    session.acknowledged[oid] = storedOf(device, oid);
             } else if (kind < 6) {
                 change.kind = InFlight::Kind::Rewrite;
                 change.oid = pickOid(random, session.acknowledged);
                 change.rewritten = makeContact(random, seed, serial);
                 status = store.rewrite(ContactRecord(change.oid, change.rewritten));
                 if (status)
-                    session.acknowledged[change.oid] = change.rewritten;
+                    session.acknowledged[change.oid] = storedOf(device, change.oid);
             } else if (kind < 8) {
                 change.kind = InFlight::Kind::Remove;
                 change.oid = pickOid(random, session.acknowledged);
@@ -171,7 +222,7 @@ Session runSession(std::uint32_t seed, PowerLossVfs &vfs, const DataRoot &root, 
                 status = db->addMany(change.added);
                 if (status) {
                     for (int n = 0; n < count; ++n)
-                        session.acknowledged[db->oidAt(db->count() - count + n)] = change.added[static_cast<size_t>(n)];
+                        session.acknowledged[db->oidAt(db->count() - count + n)] = db->storedAt(db->count() - count + n);
                 }
             }
             if (status) {
@@ -225,14 +276,50 @@ void checkAfterCut(const DataRoot &root, const Session &session, const QString &
             found[store.currentRecord().oid()] = store.currentRecord().encoded();
         }
 
+        // Every contact has a UID, and the file is of the current version,
+        // every contact stamped.
+        for (const auto &[oid, bytes] : found) {
+            if (ContactRecord(oid, bytes).text(PropId::Uid).isEmpty()) {
+                ++tally.otherChanges;
+                notes << QStringLiteral("contact %1 has no UID").arg(oid);
+            }
+        }
+        sqlite3 *db = device.database()->handle();
+        if (sqltest::number(db, "PRAGMA user_version") != 2
+            || sqltest::number(db, "SELECT count(*) FROM contacts WHERE oid NOT IN (SELECT oid FROM contact_changes)")
+                   != 0) {
+            ++tally.damagedFiles;
+            notes << QStringLiteral("the file is not of version 2 with every contact stamped");
+        }
+
         std::map<ObjectId, QByteArray> expected = session.acknowledged;
         const InFlight &change = session.inFlight;
         switch (change.kind) {
         case InFlight::Kind::None: break;
+        case InFlight::Kind::Upgrade:
+            // Done or not when the power went, the reopen upgraded: the
+            // fixture's contacts are there with UIDs, and nothing else.
+            for (const auto &[oid, bytes] : upgradedFixture()) {
+                const auto it = found.find(oid);
+                if (it == found.end() || withoutUid(it->second) != withoutUid(bytes)) {
+                    ++tally.lost;
+                    notes << QStringLiteral("contact %1 of the upgrade is %2").arg(oid).arg(
+                        it == found.end() ? "missing" : "changed");
+                } else {
+                    expected[oid] = it->second;
+                }
+            }
+            if (sqltest::number(db, "SELECT (SELECT count(*) FROM appointments) + (SELECT count(*) FROM tasks)") != 2) {
+                ++tally.lost;
+                notes << QStringLiteral("the appointment or the task of the upgrade is missing");
+            }
+            break;
         case InFlight::Kind::Rewrite: {
             const auto it = found.find(change.oid);
-            if (it != found.end() && it->second == change.rewritten)
-                expected[change.oid] = change.rewritten;
+            const QString uid = ContactRecord(0, expected[change.oid]).text(PropId::Uid);
+            if (it != found.end() && withoutUid(it->second) == change.rewritten
+                && ContactRecord(0, it->second).text(PropId::Uid) == uid)
+                expected[change.oid] = it->second;
             else if (it != found.end() && it->second != expected[change.oid]) {
                 ++tally.halfWritten;
                 notes << QStringLiteral("contact %1 holds neither its old nor its new content").arg(change.oid);
@@ -254,12 +341,15 @@ void checkAfterCut(const DataRoot &root, const Session &session, const QString &
                 extra.push_back(it->second);
                 extraOids.push_back(it->first);
             }
-            if (extra == change.added) {
+            std::vector<QByteArray> given; // as the change gave them, without the UIDs the store added
+            for (const QByteArray &bytes : extra)
+                given.push_back(withoutUid(bytes));
+            if (given == change.added) {
                 for (size_t i = 0; i < extra.size(); ++i)
                     expected[extraOids[i]] = extra[i];
             } else if (!extra.empty()) {
-                const size_t common = std::min(extra.size(), change.added.size());
-                if (std::equal(extra.begin(), extra.begin() + static_cast<std::ptrdiff_t>(common), change.added.begin())) {
+                const size_t common = std::min(given.size(), change.added.size());
+                if (std::equal(given.begin(), given.begin() + static_cast<std::ptrdiff_t>(common), change.added.begin())) {
                     ++tally.halfWritten;
                     notes << QStringLiteral("%1 of %2 contacts of the add under way are there")
                                  .arg(extra.size()).arg(change.added.size());
@@ -312,7 +402,7 @@ QString keepFiles(const QString &from, std::uint32_t seed, PowerLossVfs::Loss lo
 }
 
 // Runs `trials` trials from `firstSeed` and gives their figures.
-Tally runTrials(int trials, std::uint32_t firstSeed, PowerLossVfs::Loss loss, bool syncOff)
+Tally runTrials(int trials, std::uint32_t firstSeed, PowerLossVfs::Loss loss, bool syncOff, bool fromVersionOne)
 {
     Tally tally;
     for (int i = 0; i < trials; ++i) {
@@ -322,12 +412,13 @@ Tally runTrials(int trials, std::uint32_t firstSeed, PowerLossVfs::Loss loss, bo
             TempDataRoot root;
             PowerLossVfs vfs(root.path());
             vfs.setForwardSyncs(false);
-            if (!root.isValid() || !vfs.isValid()) {
+            if (!root.isValid() || !vfs.isValid()
+                || (fromVersionOne && !QFile::copy(versionOneFixture(), root.root().databaseFile()))) {
                 tally.findings << QStringLiteral("seed %1: no data root or VFS").arg(seed);
                 ++tally.failedTrials;
                 continue;
             }
-            const Session full = runSession(seed, vfs, root.root(), syncOff);
+            const Session full = runSession(seed, vfs, root.root(), syncOff, fromVersionOne);
             if (!full.unexpected.isEmpty()) {
                 tally.findings << QStringLiteral("seed %1: a change failed with the power on: %2").arg(seed).arg(full.unexpected);
                 ++tally.unexpectedFailures;
@@ -342,12 +433,19 @@ Tally runTrials(int trials, std::uint32_t firstSeed, PowerLossVfs::Loss loss, bo
         const std::uint64_t cutAt = std::uniform_int_distribution<std::uint64_t>(1, events + 1)(random);
         const QString trial = QStringLiteral("seed %1, cut at event %2 of %3").arg(seed).arg(cutAt).arg(events);
         TempDataRoot root;
+        if (fromVersionOne && !QFile::copy(versionOneFixture(), root.root().databaseFile())) {
+            tally.findings << trial + QStringLiteral(": the version-1 fixture could not be copied");
+            ++tally.failedTrials;
+            continue;
+        }
         PowerLossVfs vfs(root.path());
         vfs.setForwardSyncs(false);
         vfs.cutPowerAt(cutAt);
-        const Session session = runSession(seed, vfs, root.root(), syncOff);
+        const Session session = runSession(seed, vfs, root.root(), syncOff, fromVersionOne);
         ++tally.trials;
         tally.acknowledgedWrites += session.acknowledgedWrites;
+        if (session.inFlight.kind == InFlight::Kind::Upgrade)
+            ++tally.cutInUpgrade;
         if (!session.unexpected.isEmpty()) {
             tally.findings << trial + QStringLiteral(": a change failed with the power on: ") + session.unexpected;
             ++tally.unexpectedFailures;
@@ -374,12 +472,13 @@ Tally runTrials(int trials, std::uint32_t firstSeed, PowerLossVfs::Loss loss, bo
 
 QString describe(const char *what, const Tally &tally)
 {
-    return QStringLiteral("%1: %2 trials (%3 reopened beside a leftover log), %4 acknowledged contact writes checked, "
-                          "%5 lost, %6 half-written, %7 other changes, %8 damaged files, %9 refused reopens; "
-                          "%10 trials failed")
+    return QStringLiteral("%1: %2 trials (%3 reopened beside a leftover log, %4 cut while upgrading), %5 acknowledged "
+                          "contact writes checked, %6 lost, %7 half-written, %8 other changes, %9 damaged files, %10 "
+                          "refused reopens; %11 trials failed")
         .arg(QLatin1String(what))
         .arg(tally.trials)
         .arg(tally.withLeftoverLog)
+        .arg(tally.cutInUpgrade)
         .arg(tally.acknowledgedWrites)
         .arg(tally.lost)
         .arg(tally.halfWritten)
@@ -406,16 +505,20 @@ private slots:
 void PowerLossTest::powerCut_losesNoAcknowledgedWrite_data()
 {
     QTest::addColumn<PowerLossVfs::Loss>("loss");
-    QTest::newRow("unsynced changes dropped") << PowerLossVfs::Loss::Dropped;
-    QTest::newRow("unsynced changes torn") << PowerLossVfs::Loss::Torn;
+    QTest::addColumn<bool>("fromVersionOne");
+    QTest::newRow("unsynced changes dropped") << PowerLossVfs::Loss::Dropped << false;
+    QTest::newRow("unsynced changes torn") << PowerLossVfs::Loss::Torn << false;
+    QTest::newRow("upgrading a version-1 file, unsynced changes dropped") << PowerLossVfs::Loss::Dropped << true;
+    QTest::newRow("upgrading a version-1 file, unsynced changes torn") << PowerLossVfs::Loss::Torn << true;
 }
 
 void PowerLossTest::powerCut_losesNoAcknowledgedWrite()
 {
     QFETCH(PowerLossVfs::Loss, loss);
+    QFETCH(bool, fromVersionOne);
     const int trials = envNumber("TELVANE_POWERLOSS_TRIALS", DefaultTrials);
     const auto firstSeed = static_cast<std::uint32_t>(envNumber("TELVANE_POWERLOSS_SEED", DefaultFirstSeed));
-    const Tally tally = runTrials(trials, firstSeed, loss, false);
+    const Tally tally = runTrials(trials, firstSeed, loss, false, fromVersionOne);
     qInfo().noquote() << describe(QTest::currentDataTag(), tally);
     QVERIFY2(tally.findings.isEmpty(), qPrintable(tally.findings.join(QLatin1Char('\n'))));
     QCOMPARE(tally.trials, trials);
@@ -425,7 +528,7 @@ void PowerLossTest::withoutSync_theSameTrialsLoseWrites()
 {
     const int trials = envNumber("TELVANE_POWERLOSS_TRIALS", DefaultTrials);
     const auto firstSeed = static_cast<std::uint32_t>(envNumber("TELVANE_POWERLOSS_SEED", DefaultFirstSeed));
-    const Tally tally = runTrials(trials, firstSeed, PowerLossVfs::Loss::Dropped, true);
+    const Tally tally = runTrials(trials, firstSeed, PowerLossVfs::Loss::Dropped, true, false);
     qInfo().noquote() << describe("synchronous=OFF (control)", tally);
     QCOMPARE(tally.unexpectedFailures, 0);
     QVERIFY2(tally.lost > 0, "With syncing off, a power cut must cost acknowledged writes in some trial");

@@ -21,36 +21,6 @@ using namespace vcardtest;
 
 namespace {
 
-// A record as lines for comparing: every property but the extras by ident
-// and value, then every kept property with its slot and claims.
-// The contact's properties and its kept card properties; with `fieldForms`
-// false, only the kept properties no field came from.
-QStringList describe(const ContactRecord &record, bool fieldForms = true)
-{
-    QStringList lines;
-    record.forEachProperty([&](const ContactRecord::PropertyView &p) {
-        if (p.ident == PropId::CardExtras)
-            return;
-        QString line = QStringLiteral("%1 ").arg(p.ident, 4, 16, QLatin1Char('0'));
-        switch (p.type) {
-        case PropType::Text: ContactRecord::appendText(p, line); break;
-        case PropType::FileTime: line += QString::number(*record.fileTime(p.ident)); break;
-        case PropType::Blob: line += QString::fromLatin1(p.value.toByteArray().toHex()); break;
-        }
-        lines.append(line);
-    });
-    lines.sort();
-    for (const KeptProperty &kept : cardExtrasOf(record).kept) {
-        if (!fieldForms && kept.slot != Slot::None)
-            continue;
-        QString line = QStringLiteral("kept %1 ").arg(int(kept.slot)) + render(kept.property);
-        for (const FieldClaim &claim : kept.claims)
-            line += QStringLiteral(" [%1=%2]").arg(claim.ident, 4, 16, QLatin1Char('0')).arg(claim.value);
-        lines.append(line);
-    }
-    return lines;
-}
-
 QString goldenPath(const QString &name)
 {
     return QFINDTESTDATA(QStringLiteral("data/vcard/") + name);
@@ -84,9 +54,9 @@ std::int64_t dateTicks(int y, int m, int d)
     return calendarToFileTime(CalendarDateTime{y, m, d, 0, 0, 0, 0});
 }
 
-// A contact with every field of the catalogue, both dates, categories, a note
-// with handwriting, a photo kept from an earlier card, a view preference and
-// a property of another program.
+// A contact with every field of the catalogue, both dates, categories, a UID,
+// a note with handwriting, a photo kept from an earlier card, a view
+// preference and a property of another program.
 ContactRecord fullContact()
 {
     ContactRecord record;
@@ -103,6 +73,7 @@ ContactRecord fullContact()
     record.setFileTime(PropId::Birthday, dateTicks(1980, 3, 22));
     record.setFileTime(PropId::Anniversary, dateTicks(2005, 12, 31));
     record.setText(PropId::Categories, QStringLiteral("Business, Friends"));
+    record.setText(PropId::Uid, QStringLiteral("0b1c2d3e-4f50-4617-8829-3a4b5c6d7e8f"));
     InkStroke stroke;
     stroke.style = InkPen::Medium;
     stroke.width = InkPen::widthOf(InkPen::Medium);
@@ -147,6 +118,11 @@ private slots:
     void editedFieldWritesNewValue();
     void fileAsWrittenOnlyWhenNeeded_data();
     void fileAsWrittenOnlyWhenNeeded();
+    void uidFillsTheField_data();
+    void uidFillsTheField();
+    void uidAloneIsNoContact();
+    void keptUidIsAdopted_data();
+    void keptUidIsAdopted();
     void overlongFieldKeepsWholeText();
     void brokenCardKeepsGoodCards();
     void nulsAndInvalidNamesNeverReachFields();
@@ -247,6 +223,8 @@ void TestVCardCodec::goldenCards_data()
         {"v30-card.vcf", 0, 0, u"item1.X-ABLABEL:_$!<AssistantPhone>!$_"},
         {"v30-card.vcf", 0, 0, u"item1.TEL;TYPE=pref:+1 555 0100"},
         {"v30-card.vcf", 0, 0, u"FN:Mary Ann O'Brien"},
+        {"v30-card.vcf", 0, PropId::Uid, u"mary-obrien-1"},
+        {"v30-card.vcf", 0, 0, u"UID;X-ORIGIN=abook:mary-obrien-1"},
         // 4.0: URIs for numbers, date-times, RELATED
         {"v40-card.vcf", 0, PropId::FileAs, u"Bloggs, Jo"},
         {"v40-card.vcf", 0, PropId::BusinessTel, u"+44-20-7946-0000"},
@@ -441,6 +419,9 @@ void TestVCardCodec::editedFieldWritesNewValue_data()
     QTest::newRow("department taken from the card's ORG")
         << int(PropId::Department) << QStringLiteral("Build") << QStringLiteral("ORG:Harbour Works\\; Ltd;Build")
         << QStringLiteral("ORG:Harbour Works\\; Ltd;Design");
+    QTest::newRow("a UID given anew goes out plain, after PRODID")
+        << int(PropId::Uid) << QStringLiteral("b1e2-77") << QStringLiteral("UID:b1e2-77")
+        << QStringLiteral("UID;X-ORIGIN=abook:mary-obrien-1");
     QTest::newRow("cleared office drops another program's property")
         << int(PropId::OfficeLocation) << QString() << QStringLiteral("NICKNAME:Molly")
         << QStringLiteral("X-KADDRESSBOOK-X-OFFICE:Room 4");
@@ -514,6 +495,111 @@ void TestVCardCodec::fileAsWrittenOnlyWhenNeeded()
         QCOMPARE(read.contacts.size(), size_t(1));
         QCOMPARE(read.contacts[0].text(PropId::FileAs), fileAs);
     }
+}
+
+// The first UID with a text fills the UID field. Its plain form goes out
+// right after PRODID; any other form (a group, parameters, an escape the
+// writer would not write) is kept and goes out as it came, and so does every
+// further UID. Either way the card reads back the same in 3.0 and 4.0.
+void TestVCardCodec::uidFillsTheField_data()
+{
+    QTest::addColumn<QByteArray>("card");
+    QTest::addColumn<QString>("uid");
+    QTest::addColumn<QStringList>("kept");
+    QTest::addColumn<bool>("plainWritten"); // the 3.0 card's line after PRODID is UID:<uid>
+    const auto card = [](const char *version, const char *lines) {
+        return QByteArray("BEGIN:VCARD\r\nVERSION:") + version + "\r\nN:Doe;Jo;;;\r\n" + lines + "END:VCARD\r\n";
+    };
+    QTest::newRow("plain") << card("3.0", "UID:urn:uuid:5c1f0d2a-1b2c-4d3e-8f90-a1b2c3d4e5f6\r\n")
+                           << QStringLiteral("urn:uuid:5c1f0d2a-1b2c-4d3e-8f90-a1b2c3d4e5f6") << QStringList() << true;
+    QTest::newRow("an escaped comma") << card("3.0", "UID:a\\,b\r\n") << QStringLiteral("a,b") << QStringList()
+                                      << true;
+    QTest::newRow("a backslash in 2.1") << card("2.1", "UID:a\\b\r\n") << QStringLiteral("a\\b") << QStringList()
+                                        << true;
+    QTest::newRow("VALUE=uri") << card("4.0", "UID;VALUE=uri:urn:uuid:0c9a7e64-55d1-4b8e-8a3f-9e8d7c6b5a40\r\n")
+                               << QStringLiteral("urn:uuid:0c9a7e64-55d1-4b8e-8a3f-9e8d7c6b5a40")
+                               << QStringList{QStringLiteral("UID;VALUE=uri:urn:uuid:0c9a7e64-55d1-4b8e-8a3f-9e8d7c6b5a40")}
+                               << false;
+    QTest::newRow("grouped") << card("3.0", "item1.UID:g-1\r\nitem1.X-ABLABEL:home\r\n") << QStringLiteral("g-1")
+                             << QStringList{QStringLiteral("item1.UID:g-1"), QStringLiteral("item1.X-ABLABEL:home")}
+                             << false;
+    QTest::newRow("an escape the writer leaves out")
+        << card("3.0", "UID:a\\:b\r\n") << QStringLiteral("a:b") << QStringList{QStringLiteral("UID:a\\:b")} << false;
+    QTest::newRow("two") << card("3.0", "UID:one\r\nUID:two\r\n") << QStringLiteral("one")
+                         << QStringList{QStringLiteral("UID:two")} << true;
+    QTest::newRow("an empty one first") << card("3.0", "UID:\r\nUID:second\r\n") << QStringLiteral("second")
+                                        << QStringList{QStringLiteral("UID:")} << true;
+    QTest::newRow("binary") << card("3.0", "UID;ENCODING=b:AAEC\r\n") << QString()
+                            << QStringList{QStringLiteral("UID:<b64>AAEC")} << false;
+}
+
+void TestVCardCodec::uidFillsTheField()
+{
+    QFETCH(QByteArray, card);
+    QFETCH(QString, uid);
+    QFETCH(QStringList, kept);
+    QFETCH(bool, plainWritten);
+    const ReadContacts read = readContacts(card);
+    QCOMPARE(read.contacts.size(), size_t(1));
+    QCOMPARE(read.contacts[0].text(PropId::Uid), uid);
+    QCOMPARE(keptLines(read.contacts[0]), kept);
+    for (const Version version : {Version::V30, Version::V40}) {
+        const QByteArray written = writeContacts(read.contacts, version);
+        const QStringList lines = QString::fromUtf8(written).split(QStringLiteral("\r\n"));
+        const qsizetype prodid = lines.indexOf(QStringLiteral("PRODID:-//Telvane//Telvane//EN"));
+        QVERIFY(prodid > 0);
+        QCOMPARE(lines.at(prodid + 1) == QStringLiteral("UID:") + escapeText(uid), plainWritten);
+        QVERIFY2(!written.contains("X-TELVANE-RECORD"), written.constData());
+        if (version == Version::V30)
+            for (const QString &line : kept)
+                QVERIFY2(line.contains(QLatin1String("<b64>")) || lines.count(line) == 1, written.constData());
+        const ReadContacts again = readContacts(written);
+        QCOMPARE(again.contacts.size(), size_t(1));
+        QCOMPARE(describe(again.contacts[0]), describe(read.contacts[0]));
+    }
+}
+
+// The UID alone is nothing a contact keeps: such a card gives no contact.
+void TestVCardCodec::uidAloneIsNoContact()
+{
+    const ReadContacts read = readContacts("BEGIN:VCARD\r\nVERSION:3.0\r\nUID:only-this\r\nEND:VCARD\r\n");
+    QCOMPARE(read.contacts.size(), size_t(0));
+    QCOMPARE(read.skippedCards, 1);
+}
+
+// A contact read before contacts had a UID field kept the card's UIDs as
+// pure extras; adopting them makes the contact what reading the card gives
+// now.
+void TestVCardCodec::keptUidIsAdopted_data()
+{
+    QTest::addColumn<QByteArray>("lines");
+    QTest::newRow("plain") << QByteArray("UID:urn:uuid:5c1f0d2a-1b2c-4d3e-8f90-a1b2c3d4e5f6\r\n");
+    QTest::newRow("with a parameter") << QByteArray("UID;X-ORIGIN=x:p-1\r\n");
+    QTest::newRow("grouped, after another property") << QByteArray("NICKNAME:Jo\r\nitem1.UID:g\\,1\r\n");
+    QTest::newRow("an empty one, then two") << QByteArray("UID:\r\nUID:one\r\nUID:two\r\n");
+    QTest::newRow("a line break") << QByteArray("UID;ENCODING=QUOTED-PRINTABLE:a=0D=0Ab\r\n");
+    QTest::newRow("none") << QByteArray("NICKNAME:Jo\r\n");
+}
+
+void TestVCardCodec::keptUidIsAdopted()
+{
+    QFETCH(QByteArray, lines);
+    const ReadContacts now = readContacts("BEGIN:VCARD\r\nVERSION:3.0\r\nN:Doe;Jo;;;\r\n" + lines + "END:VCARD\r\n");
+    QCOMPARE(now.contacts.size(), size_t(1));
+    // What an earlier version kept: every UID among the pure extras, as any
+    // property of no field (here one of another name, renamed back).
+    const ReadContacts before = readContacts("BEGIN:VCARD\r\nVERSION:3.0\r\nN:Doe;Jo;;;\r\n"
+                                             + QByteArray(lines).replace("UID", "OLDUID") + "END:VCARD\r\n");
+    ContactRecord earlier = before.contacts[0];
+    CardExtras extras = cardExtrasOf(earlier);
+    for (KeptProperty &kept : extras.kept)
+        if (kept.property.name == u"OLDUID")
+            kept.property.name = QStringLiteral("UID");
+    setCardExtras(earlier, extras);
+    const bool hadUid = !now.contacts[0].text(PropId::Uid).isEmpty();
+    QCOMPARE(adoptKeptUid(earlier), hadUid);
+    QCOMPARE(describe(earlier), describe(now.contacts[0]));
+    QVERIFY(!adoptKeptUid(earlier));
 }
 
 // A text far over the field's limit: the field holds its start, the whole

@@ -60,20 +60,23 @@ QByteArray card(const QString &last, const QString &first)
 // A card holding nothing a contact keeps.
 const QByteArray EmptyCard = "BEGIN:VCARD\r\nVERSION:3.0\r\nEND:VCARD\r\n";
 
-// The last names stored under `root`, in store order.
-QStringList storedLastNames(const DataRoot &root)
+// The text `ident` of every contact stored under `root`, in store order.
+QStringList storedTexts(const DataRoot &root, std::uint16_t ident)
 {
     device::Device device(root);
     ContactStore store;
     if (!store.open(device))
         return {QStringLiteral("<store did not open>")};
-    QStringList names;
+    QStringList texts;
     for (int i = 0; i < store.recordCount(); ++i) {
         if (store.seekToPosition(i) && store.readCurrent())
-            names.append(store.currentRecord().text(PropId::LastName));
+            texts.append(store.currentRecord().text(ident));
     }
-    return names;
+    return texts;
 }
+
+QStringList storedLastNames(const DataRoot &root) { return storedTexts(root, PropId::LastName); }
+QStringList storedUids(const DataRoot &root) { return storedTexts(root, PropId::Uid); }
 
 void writeFile(const QString &path, const QByteArray &bytes)
 {
@@ -98,6 +101,7 @@ private slots:
     void export_toAPipeOrTheStandardOutput_data();
     void export_toAPipeOrTheStandardOutput();
     void export_overTheImportBoundIsTold();
+    void importAndExport_carryTheUid();
     void query_givesAnAddressLinePerMatchingAddress_data();
     void query_givesAnAddressLinePerMatchingAddress();
 };
@@ -352,6 +356,35 @@ void CommandLineTest::export_overTheImportBoundIsTold()
     QVERIFY2(over.contains(QLatin1String("65 MiB")) && over.contains(QLatin1String("64 MiB"))
                  && over.contains(QLatin1String("--category")),
              qPrintable(over));
+}
+
+// An imported card keeps its own UID, a card without one gets a new one, and
+// --export writes them, so that importing the export elsewhere gives the same
+// UIDs.
+void CommandLineTest::importAndExport_carryTheUid()
+{
+    TempDataRoot first;
+    QTemporaryDir folder;
+    const QString cards = folder.filePath("in.vcf");
+    writeFile(cards, card("Own", "Ann").replace("END:VCARD", "UID:urn:uuid:5c1f0d2a-1b2c-4d3e-8f90-a1b2c3d4e5f6\r\nEND:VCARD")
+                         + card("None", "Bo"));
+    QCOMPARE(telvane({QStringLiteral("--import"), cards}, first.path()).exitCode, 0);
+    const QStringList uids = storedUids(first.root());
+    QCOMPARE(uids.size(), 2);
+    QCOMPARE(uids.at(0), QStringLiteral("urn:uuid:5c1f0d2a-1b2c-4d3e-8f90-a1b2c3d4e5f6"));
+    QVERIFY(!uids.at(1).isEmpty() && uids.at(1) != uids.at(0));
+
+    const QString exported = folder.filePath("out.vcf");
+    QCOMPARE(telvane({QStringLiteral("--export"), exported}, first.path()).exitCode, 0);
+    QFile file(exported);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    for (const QString &uid : uids)
+        QVERIFY2(bytes.contains("PRODID:-//Telvane//Telvane//EN\r\nUID:" + uid.toUtf8() + "\r\n"), bytes.constData());
+
+    TempDataRoot second;
+    QCOMPARE(telvane({QStringLiteral("--import"), exported}, second.path()).exitCode, 0);
+    QCOMPARE(storedUids(second.root()), uids);
 }
 
 QTEST_GUILESS_MAIN(CommandLineTest)

@@ -173,38 +173,15 @@ DavTestClient::Reply DavTestClient::remove(const QUrl &url, const Headers &heade
 
 QMap<QString, QByteArray> DavTestClient::cards(const QUrl &book)
 {
-    const Headers xmlHeaders{{"Depth", "1"}, {"Content-Type", "application/xml; charset=utf-8"}};
-    const Reply listing = request("PROPFIND", book,
-                                  "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
-                                  "<D:propfind xmlns:D=\"DAV:\"><D:prop><D:resourcetype/></D:prop></D:propfind>",
-                                  xmlHeaders);
+    // An empty filter matches every card. Radicale answers this in a
+    // fraction of the time it takes to list a large book with PROPFIND.
+    const Reply got = request("REPORT", book,
+                              "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+                              "<C:addressbook-query xmlns:D=\"DAV:\" xmlns:C=\"urn:ietf:params:xml:ns:carddav\">"
+                              "<D:prop><C:address-data/></D:prop><C:filter/></C:addressbook-query>",
+                              {{"Depth", "1"}, {"Content-Type", "application/xml; charset=utf-8"}});
     QList<DavEntry> entries;
     QString why;
-    if (listing.status != 207) {
-        failTest(QStringLiteral("PROPFIND %1 gave %2 %3").arg(book.toString()).arg(listing.status).arg(listing.error));
-        return {};
-    }
-    if (!readMultistatus(listing.body, entries, why)) {
-        failTest(QStringLiteral("PROPFIND %1: %2").arg(book.toString(), why));
-        return {};
-    }
-
-    QByteArray multiget = "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
-                          "<C:addressbook-multiget xmlns:D=\"DAV:\" xmlns:C=\"urn:ietf:params:xml:ns:carddav\">"
-                          "<D:prop><C:address-data/></D:prop>";
-    int wanted = 0;
-    for (const DavEntry &entry : std::as_const(entries)) {
-        if (!entry.collection) {
-            multiget += "<D:href>" + entry.href.toHtmlEscaped().toUtf8() + "</D:href>";
-            ++wanted;
-        }
-    }
-    multiget += "</C:addressbook-multiget>";
-    if (wanted == 0)
-        return {};
-
-    const Reply got = request("REPORT", book, multiget, xmlHeaders);
-    entries.clear();
     if (got.status != 207) {
         failTest(QStringLiteral("REPORT %1 gave %2 %3").arg(book.toString()).arg(got.status).arg(got.error));
         return {};
@@ -215,8 +192,16 @@ QMap<QString, QByteArray> DavTestClient::cards(const QUrl &book)
     }
     QMap<QString, QByteArray> cards;
     for (const DavEntry &entry : std::as_const(entries)) {
-        if (!entry.addressData.isEmpty())
+        if (!entry.collection && !entry.addressData.isEmpty())
             cards.insert(lastSegment(entry.href), withCrLf(entry.addressData));
     }
     return cards;
+}
+
+QByteArray thirdClientCard(const QString &uid, const QStringList &lines)
+{
+    QByteArray card = "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:" + uid.toUtf8() + "\r\n";
+    for (const QString &line : lines)
+        card += line.toUtf8() + "\r\n";
+    return card + "END:VCARD\r\n";
 }

@@ -50,9 +50,10 @@ public:
     // Every card of the address book at `book`: resource name (the last path
     // segment, as the server writes it) to the card's bytes as GET gives them
     // (with CR LF line ends, which the XML of the answer cannot carry). One
-    // PROPFIND and one addressbook-multiget. Where the server does not answer both, the
-    // running test fails with the reason (a warning outside a test) and the
-    // map is empty.
+    // addressbook-query REPORT: about a second for 10 000 cards, where a
+    // PROPFIND listing of them takes Radicale half a minute. Where the server
+    // does not answer, the running test fails with the reason (a warning
+    // outside a test) and the map is empty.
     QMap<QString, QByteArray> cards(const QUrl &book);
 
 private:
@@ -62,3 +63,7 @@ private:
     std::unique_ptr<QNetworkAccessManager> m_manager;
     QByteArray m_trusted; // PEM
 };
+
+// A vCard 3.0 as a third client writes it: the UID, then `lines` ("N:Adams;Al;;;",
+// "TEL;TYPE=HOME:555-0100"), each ended by CR LF.
+QByteArray thirdClientCard(const QString &uid, const QStringList &lines);

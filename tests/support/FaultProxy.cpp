@@ -244,6 +244,10 @@ private:
             hangUp();
             return;
         }
+        if (m_serverGone) { // the server ended the connection after its last answer
+            hangUp();
+            return;
+        }
         if (!m_server) {
             m_server = new QTcpSocket(this);
             connect(m_server, &QTcpSocket::readyRead, this, &Relay::readServer);
@@ -258,7 +262,13 @@ private:
     void readServer()
     {
         m_fromServer += m_server->readAll();
-        while (m_waiting) {
+        takeAnswers();
+    }
+
+    // Hands on every whole answer that has come.
+    void takeAnswers()
+    {
+        while (m_waiting && !m_closing) {
             const qsizetype head = headSize(m_fromServer);
             if (head == 0)
                 return;
@@ -290,7 +300,8 @@ private:
             return;
         m_serverGone = true;
         m_fromServer += m_server->readAll();
-        if (m_waiting) {
+        takeAnswers();
+        if (m_waiting && !m_closing) {
             const qsizetype head = headSize(m_fromServer);
             if (head > 0 && bodyLength(m_fromServer, head, true) == -2)
                 answer(m_fromServer.first(head), m_fromServer.mid(head));

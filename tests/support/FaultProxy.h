@@ -6,20 +6,39 @@
 // blocks the test's thread (it waits in a local event loop) still gets its
 // answers.
 //
-// A rule matches a request by its method and a part of its path, and fires
-// for the matching requests after `skip` of them, `times` times:
+// The relay keeps one connection to the server for each client connection,
+// and ends the client's connection where the server ends its own (Radicale
+// does after every answer). Requests are read whole (Content-Length or
+// chunked), answers too (Content-Length, chunked, or up to the server's
+// closing).
+//
+// A rule matches a request by its method and a part of its path (decoded),
+// and fires for the matching requests after `skip` of them, `times` times;
+// the first rule that matches and has not fired all its times takes the
+// request (a rule skipping lets it through unchanged):
 //   DropResponse: the request goes to the server, which acts on it; its
 //                 answer is read whole and thrown away, and the client's
 //                 connection is closed without a byte (the answer was lost).
-//   CutBody:      the answer goes back with its head and only half its body,
-//                 then the connection closes.
+//   CutBody:      the answer goes back with its head and only half its body
+//                 (of the bytes as they came, coded or not), then the
+//                 connection closes.
 //   Answer500, Answer503, Answer412: the request never reaches the server;
 //                 the client gets that status (503 with Retry-After:
-//                 retryAfterSeconds).
+//                 retryAfterSeconds) and Connection: close, and the
+//                 connection closes.
 //   ReplaceBody:  the request goes to the server; the client gets the
 //                 server's status and head with `body` as the body (its
 //                 Content-Length set to it, no content or transfer coding):
 //                 a hostile server's answer.
+//
+// What a Qt client then sees (Qt 6.4): a connection closed before any byte
+// of the answer makes Qt send the request once more by itself, so
+// DropResponse with `times` 1 lets that second request through (a PUT with
+// If-None-Match: * then meets 412) and the client sees the loss only from
+// `times` 2 on. A body cut short shows as an error only where it came
+// uncoded: Qt asks for gzip, and a gzip body cut short reads as a shorter
+// whole one, without an error; only a request with Accept-Encoding:
+// identity sees the cut.
 
 #include <QByteArray>
 #include <QList>

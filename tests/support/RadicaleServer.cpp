@@ -242,9 +242,11 @@ bool RadicaleServer::seedCards(const QString &name, const QList<QPair<QString, Q
     const QString folder = addressBookFolder(name);
     if (!isPlainName(name) || !QFileInfo(folder + QStringLiteral("/.Radicale.props")).isFile())
         return false;
-    for (const auto &[resource, bytes] : cards) {
-        if (!isPlainName(resource))
+    for (const auto &card : cards) {
+        if (!isPlainName(card.first))
             return false;
+    }
+    for (const auto &[resource, bytes] : cards) {
         // Written under a hidden name, then renamed: the server, which may be
         // answering meanwhile, never reads half a card.
         const QString target = folder + u'/' + resource;
@@ -255,7 +257,15 @@ bool RadicaleServer::seedCards(const QString &name, const QList<QPair<QString, Q
             return false;
         }
     }
-    return true;
+    // The server parses a card file the first time it reads it (about half
+    // a millisecond a card); one full read now keeps that out of what a test
+    // times next.
+    QUrl book = baseUrl();
+    book.setPath(u'/' + m_user + u'/' + name + u'/');
+    DavTestClient client(m_user, m_password);
+    if (m_tls)
+        client.trustCertificate(certificatePath());
+    return cards.isEmpty() || !client.cards(book).isEmpty();
 }
 
 QString RadicaleServer::addressBookFolder(const QString &name) const

@@ -66,9 +66,12 @@ public:
     // (made first with createAddressBook), each as its resource name and its
     // bytes, replacing a card of that name; the server serves them from its
     // next answer on (as it reads them, above), also in its sync reports.
-    // Far faster than uploading thousands of cards one by one. False, and
-    // nothing more written, at a name that is not one plain file name (empty,
-    // with a '/', or hidden), or when the book was not made.
+    // Far faster than uploading thousands of cards one by one: 10 000 take
+    // about 6 s, most of it the server reading each once before this returns
+    // (so that no request a test times pays for it). False, with nothing
+    // written, when a name is not one plain file name (empty, with a '/', or
+    // hidden) or the book was not made; false when the server does not
+    // answer the read.
     bool seedCards(const QString &name, const QList<QPair<QString, QByteArray>> &cards);
     // The folder the server keeps the address book `name` in.
     QString addressBookFolder(const QString &name) const;

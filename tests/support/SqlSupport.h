@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+#include <QStringList>
 
 #include <sqlite3.h>
 
@@ -21,6 +22,27 @@ inline long long number(sqlite3 *db, const char *sql)
         value = sqlite3_column_int64(stmt, 0);
     sqlite3_finalize(stmt);
     return value;
+}
+
+// Every row of `sql`, its columns as text joined by '|'; "error: ..." alone
+// when the query fails.
+inline QStringList rows(sqlite3 *db, const char *sql)
+{
+    QStringList out;
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK)
+        return {QStringLiteral("error: ") + QString::fromUtf8(sqlite3_errmsg(db))};
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        QStringList columns;
+        for (int i = 0; i < sqlite3_column_count(stmt); ++i)
+            columns.append(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, i))));
+        out.append(columns.join(u'|'));
+    }
+    if (rc != SQLITE_DONE)
+        out = QStringList{QStringLiteral("error: ") + QString::fromUtf8(sqlite3_errmsg(db))};
+    sqlite3_finalize(stmt);
+    return out;
 }
 
 // A read-write connection to the file at `path`, closed when it goes. It
@@ -58,6 +80,7 @@ public:
         return message;
     }
     long long number(const char *sql) const { return sqltest::number(m_db, sql); }
+    QStringList rows(const char *sql) const { return sqltest::rows(m_db, sql); }
 
 private:
     sqlite3 *m_db = nullptr;

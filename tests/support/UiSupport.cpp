@@ -2,6 +2,7 @@
 
 #include "browser/ui/CTelvaneView.h"
 #include "device/ui/InkControl.h"
+#include "settings/AppSettings.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -60,6 +61,15 @@ TestProgram::~TestProgram()
 bool TestProgram::start(const QStringList &arguments)
 {
     return m_app->initInstance(arguments);
+}
+
+CTelvaneView *startSortedByName(TestProgram &program)
+{
+    AppSettings settings;
+    settings.sortMode = SortMode::Name;
+    if (!settings.save(program.dataRoot().root().settingsFile(), ViewMode::Select) || !program.start())
+        return nullptr;
+    return program.app().view();
 }
 
 double shareOf(const QImage &image, const QRect &area, const QColor &colour)

@@ -83,6 +83,10 @@ private:
     std::unique_ptr<CTelvaneApp> m_app;
 };
 
+// Starts `program` with its list sorted by name (the settings file written
+// first, Select View); its view, or null when it did not start.
+CTelvaneView *startSortedByName(TestProgram &program);
+
 // The control `id` below `root` as a `W`; null when missing or of another kind.
 template <class W>
 W *controlAs(QWidget *root, int id)

@@ -2,8 +2,10 @@
 
 // What the vCard tests share: the shared corpus of other software's cards
 // (read in place, never copied), cards written from parsed properties, and a
-// property as one line of text for comparing.
+// property or a contact as lines of text for comparing.
 
+#include "data/ContactRecord.h"
+#include "data/vcard/CardExtras.h"
 #include "data/vcard/VCardSyntax.h"
 
 #include <QDir>
@@ -70,6 +72,35 @@ inline QString render(const vcard::Property &p)
     else
         s += p.value;
     return s;
+}
+
+// A record as lines for comparing: every property but the extras by ident
+// and value, sorted, then every kept property with its slot and claims; with
+// `fieldForms` false, only the kept properties no field came from.
+inline QStringList describe(const ContactRecord &record, bool fieldForms = true)
+{
+    QStringList lines;
+    record.forEachProperty([&](const ContactRecord::PropertyView &p) {
+        if (p.ident == PropId::CardExtras)
+            return;
+        QString line = QStringLiteral("%1 ").arg(p.ident, 4, 16, QLatin1Char('0'));
+        switch (p.type) {
+        case PropType::Text: ContactRecord::appendText(p, line); break;
+        case PropType::FileTime: line += QString::number(*record.fileTime(p.ident)); break;
+        case PropType::Blob: line += QString::fromLatin1(p.value.toByteArray().toHex()); break;
+        }
+        lines.append(line);
+    });
+    lines.sort();
+    for (const vcard::KeptProperty &kept : vcard::cardExtrasOf(record).kept) {
+        if (!fieldForms && kept.slot != vcard::Slot::None)
+            continue;
+        QString line = QStringLiteral("kept %1 ").arg(int(kept.slot)) + render(kept.property);
+        for (const vcard::FieldClaim &claim : kept.claims)
+            line += QStringLiteral(" [%1=%2]").arg(claim.ident, 4, 16, QLatin1Char('0')).arg(claim.value);
+        lines.append(line);
+    }
+    return lines;
 }
 
 // `cards` written as one file of `version`.

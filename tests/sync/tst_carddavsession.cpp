@@ -9,17 +9,17 @@
 #include "support/FaultProxy.h"
 #include "support/RadicaleServer.h"
 #include "sync/CardDav.h"
+#include "sync/DavClient.h"
 
-#include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QRandomGenerator>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QThread>
 #include <QtTest>
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <thread>
 
 using namespace carddav;
@@ -102,6 +102,8 @@ private slots:
     void discovers();
     void discoversThroughTheWellKnownAddress();
     void followsChanges();
+    void followsAListCutShort_data();
+    void followsAListCutShort();
     void fetchesInBatches();
     void stopsAtTakesFailure();
     void fetchesOneCard();
@@ -116,11 +118,15 @@ private slots:
     void refusesHostileAnswers();
     void refusesOversizedAnswers();
     void cancelsFromAnotherThread();
+    void givesUpOnASilentServer();
 
 private:
     // A new address book of its own for one test.
     QUrl newBook(const QString &displayName = QString());
     ServerLogin login() const;
+    // A fault relay in front of the server, started, with `rule` (none when
+    // its fault is unset); empty when it cannot listen.
+    std::unique_ptr<FaultProxy> relay(const std::optional<FaultProxy::Rule> &rule = std::nullopt);
     // `count` cards written into `book`'s folder: "c<i>.vcf" with UID "u<i>".
     QList<QPair<QString, QByteArray>> seed(const QUrl &book, int count);
 
@@ -150,6 +156,16 @@ ServerLogin TestCardDavSession::login() const
     login.userName = m_server.userName();
     login.password = m_server.password();
     return login;
+}
+
+std::unique_ptr<FaultProxy> TestCardDavSession::relay(const std::optional<FaultProxy::Rule> &rule)
+{
+    auto proxy = std::make_unique<FaultProxy>(m_server.port());
+    if (!proxy->start())
+        return nullptr;
+    if (rule)
+        proxy->addRule(*rule);
+    return proxy;
 }
 
 QList<QPair<QString, QByteArray>> TestCardDavSession::seed(const QUrl &book, int count)
@@ -203,15 +219,15 @@ void TestCardDavSession::discovers()
 void TestCardDavSession::discoversThroughTheWellKnownAddress()
 {
     // Radicale answers /.well-known/carddav with a redirect to "/".
-    FaultProxy proxy(m_server.port());
-    QVERIFY(proxy.start());
+    const std::unique_ptr<FaultProxy> proxy = relay();
+    QVERIFY(proxy);
     ServerLogin given = login();
-    given.url = proxy.baseUrl();
+    given.url = proxy->baseUrl();
     QList<AddressBookInfo> found;
     const Status status = discoverAddressBooks(given, found);
     QVERIFY2(status.isOk(), qPrintable(status.message()));
     QVERIFY(!found.isEmpty());
-    const QList<QByteArray> requests = proxy.requests();
+    const QList<QByteArray> requests = proxy->requests();
     QVERIFY2(requests.size() >= 2, requests.join(", ").constData());
     QCOMPARE(requests.at(0), QByteArray("PROPFIND /.well-known/carddav"));
     QCOMPARE(requests.at(1), QByteArray("PROPFIND /"));
@@ -282,14 +298,59 @@ void TestCardDavSession::followsChanges()
     QCOMPARE(status.code(), Status::Code::NotFound);
 }
 
+void TestCardDavSession::followsAListCutShort_data()
+{
+    QTest::addColumn<int>("cutPages"); // answers the relay gives in the server's place, each cut short
+    QTest::addColumn<bool>("ends");
+    QTest::newRow("one page cut short, then the rest") << 1 << true;
+    QTest::newRow("cut short again from the same token") << 2 << false;
+}
+
+void TestCardDavSession::followsAListCutShort()
+{
+    QFETCH(int, cutPages);
+    QFETCH(bool, ends);
+    const QUrl book = newBook();
+    QVERIFY(!book.isEmpty());
+    DavTestClient third(m_server.userName(), m_server.password());
+    CardDavSession direct(login(), book);
+    QCOMPARE(third.put(direct.resourceUrl(QStringLiteral("a.vcf")), card("a", "A")).status, 201);
+    CollectionChanges before;
+    QVERIFY(direct.changesSince(QString(), before).isOk());
+    QCOMPARE(third.put(direct.resourceUrl(QStringLiteral("b.vcf")), card("b", "B")).status, 201);
+
+    // The first page: the collection says 507 (more to come), one removal,
+    // and the token to go on from.
+    const std::unique_ptr<FaultProxy> proxy =
+        relay(FaultProxy::Rule{.method = "REPORT", .fault = FaultProxy::Fault::ReplaceBody, .times = cutPages,
+                               .body = "<multistatus xmlns=\"DAV:\"><response><href>" + book.path().toUtf8()
+                + "</href><status>HTTP/1.1 507 Insufficient Storage</status></response><response><href>"
+                + book.path().toUtf8() + "a.vcf</href><status>HTTP/1.1 404 Not Found</status></response>"
+                + "<sync-token>" + before.syncToken.toUtf8() + "</sync-token></multistatus>"});
+    QVERIFY(proxy);
+    CardDavSession session(login(), throughPort(book, proxy->port()));
+    CollectionChanges changes;
+    const Status status = session.changesSince(QString(), changes);
+    if (!ends) {
+        QCOMPARE(status.code(), Status::Code::Refused);
+        QVERIFY(changes.changed.isEmpty() && changes.removed.isEmpty());
+        return;
+    }
+    QVERIFY2(status.isOk(), qPrintable(status.message()));
+    QCOMPARE(resourcesOf(changes.changed), QStringList{QStringLiteral("b.vcf")});
+    QCOMPARE(changes.removed, QStringList{QStringLiteral("a.vcf")});
+    QVERIFY(!changes.syncToken.isEmpty() && changes.syncToken != before.syncToken);
+    QCOMPARE(proxy->requests().size(), 2);
+}
+
 void TestCardDavSession::fetchesInBatches()
 {
     const QUrl book = newBook();
     QVERIFY(!book.isEmpty());
     const QList<QPair<QString, QByteArray>> cards = seed(book, 1050);
-    FaultProxy proxy(m_server.port());
-    QVERIFY(proxy.start());
-    CardDavSession session(login(), throughPort(book, proxy.port()));
+    const std::unique_ptr<FaultProxy> proxy = relay();
+    QVERIFY(proxy);
+    CardDavSession session(login(), throughPort(book, proxy->port()));
     DavTestClient third(m_server.userName(), m_server.password());
     QCOMPARE(third.remove(session.resourceUrl(QStringLiteral("c7.vcf"))).status, 200);
 
@@ -308,15 +369,14 @@ void TestCardDavSession::fetchesInBatches()
     QStringList got;
     int takes = 0;
     qsizetype reportsAtFirstTake = 0;
-    proxy.clearRequests();
+    proxy->clearRequests();
     const Status status = session.fetchCards(wanted, Batch, [&](QList<FetchedCard> &batch, QStringList &refused) {
         if (takes++ == 0) {
-            // This thread runs no event loop while it takes a batch: the
-            // batch started when this one came must have gone out whole
-            // already (the relay logs a request once all of it came).
-            const QDeadlineTimer deadline(5000);
-            while ((reportsAtFirstTake = proxy.requests().size()) < 3 && !deadline.hasExpired())
-                QThread::msleep(5);
+            // This thread runs no event loop here: the next batch's request
+            // reaches the server all the same.
+            for (int i = 0; i < 500 && proxy->requests().size() < 2; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            reportsAtFirstTake = proxy->requests().size();
         }
         for (const FetchedCard &c : std::as_const(batch)) {
             if (c.data != bytes.value(c.resource) || c.etag.isEmpty())
@@ -333,10 +393,9 @@ void TestCardDavSession::fetchesInBatches()
     expected.removeAll(QStringLiteral("c7.vcf"));
     expected.removeAll(QStringLiteral("never.vcf"));
     QCOMPARE(got, expected);
-    QCOMPARE(proxy.requests().size(), 11);
-    // The next two batches were on their way while the first one was taken,
-    // so the server works while the sync does.
-    QVERIFY2(reportsAtFirstTake >= 3, qPrintable(QString::number(reportsAtFirstTake)));
+    QCOMPARE(proxy->requests().size(), 11);
+    // The next batch was on its way while the first one was taken.
+    QCOMPARE(reportsAtFirstTake, 2);
 }
 
 void TestCardDavSession::stopsAtTakesFailure()
@@ -529,19 +588,13 @@ void TestCardDavSession::meetsFaults()
     const QUrl book = newBook();
     QVERIFY(!book.isEmpty());
     seed(book, 20);
-    FaultProxy proxy(m_server.port());
-    QVERIFY(proxy.start());
-    FaultProxy::Rule rule;
-    rule.method = "REPORT";
-    rule.fault = fault;
-    rule.times = times;
-    rule.retryAfterSeconds = retryAfter;
-    proxy.addRule(rule);
-
-    CardDavSession session(login(), throughPort(book, proxy.port()));
+    const std::unique_ptr<FaultProxy> proxy =
+        relay(FaultProxy::Rule{.method = "REPORT", .fault = fault, .times = times, .retryAfterSeconds = retryAfter});
+    QVERIFY(proxy);
+    CardDavSession session(login(), throughPort(book, proxy->port()));
     CollectionChanges changes;
     const Status status = session.changesSince(QString(), changes);
-    QCOMPARE(proxy.faultsFired(), fired);
+    QCOMPARE(proxy->faultsFired(), fired);
     if (ok) {
         QVERIFY2(status.isOk(), qPrintable(status.message()));
         QCOMPARE(changes.changed.size(), 20);
@@ -594,14 +647,10 @@ void TestCardDavSession::refusesHostileAnswers()
     QVERIFY(!book.isEmpty());
     seed(book, 3);
     body.replace("BOOK", book.path().section(u'/', -2, -2).toUtf8());
-    FaultProxy proxy(m_server.port());
-    QVERIFY(proxy.start());
-    FaultProxy::Rule rule;
-    rule.method = method;
-    rule.fault = FaultProxy::Fault::ReplaceBody;
-    rule.body = body;
-    proxy.addRule(rule);
-    CardDavSession session(login(), throughPort(book, proxy.port()));
+    const FaultProxy::Rule rule{.method = method, .fault = FaultProxy::Fault::ReplaceBody, .body = body};
+    const std::unique_ptr<FaultProxy> proxy = relay(rule);
+    QVERIFY(proxy);
+    CardDavSession session(login(), throughPort(book, proxy->port()));
 
     // The answer to a listing, a list of changes, and a download.
     Status status;
@@ -618,7 +667,7 @@ void TestCardDavSession::refusesHostileAnswers()
         taken = resourcesOf(changes.changed) + changes.removed;
         if (status.isOk())
             QCOMPARE(changes.syncToken, QStringLiteral("http://evil/1"));
-        proxy.addRule(rule);
+        proxy->addRule(rule);
         qsizetype fetchRefused = -1;
         const Status fetched = session.fetchCards({QStringLiteral("c0.vcf")}, 10, [&](QList<FetchedCard> &cards,
                                                                                      QStringList &why) {
@@ -649,14 +698,10 @@ void TestCardDavSession::refusesOversizedAnswers()
     QVERIFY(!book.isEmpty());
 
     // Said by its length: refused before its body is read.
-    FaultProxy proxy(m_server.port());
-    QVERIFY(proxy.start());
-    FaultProxy::Rule rule;
-    rule.method = "PROPFIND";
-    rule.fault = FaultProxy::Fault::ReplaceBody;
-    rule.body = QByteArray(MaxBodyBytes + 1024 * 1024, ' ');
-    proxy.addRule(rule);
-    CardDavSession session(login(), throughPort(book, proxy.port()));
+    const std::unique_ptr<FaultProxy> proxy = relay(FaultProxy::Rule{
+        .method = "PROPFIND", .fault = FaultProxy::Fault::ReplaceBody, .body = QByteArray(MaxBodyBytes + 1024 * 1024, ' ')});
+    QVERIFY(proxy);
+    CardDavSession session(login(), throughPort(book, proxy->port()));
     QList<CardVersion> listed;
     QStringList refused;
     Status status = session.listCards(listed, refused);
@@ -667,9 +712,7 @@ void TestCardDavSession::refusesOversizedAnswers()
     // Without a length, growing: cut off once past the bound.
     EndlessServer endless;
     QVERIFY(endless.start());
-    QUrl endlessBook = book;
-    endlessBook.setPort(endless.serverPort());
-    CardDavSession hostile(login(), endlessBook);
+    CardDavSession hostile(login(), throughPort(book, endless.serverPort()));
     status = hostile.listCards(listed, refused);
     QCOMPARE(status.code(), Status::Code::Refused);
     QVERIFY2(status.message().contains(u"larger than 64 MiB"), qPrintable(status.message()));
@@ -680,15 +723,11 @@ void TestCardDavSession::cancelsFromAnotherThread()
 {
     const QUrl book = newBook();
     QVERIFY(!book.isEmpty());
-    FaultProxy proxy(m_server.port());
-    QVERIFY(proxy.start());
-    FaultProxy::Rule rule;
-    rule.method = "REPORT";
-    rule.fault = FaultProxy::Fault::Answer503;
-    rule.retryAfterSeconds = 25; // waited for, unless cancelled
-    rule.times = 10;
-    proxy.addRule(rule);
-    CardDavSession session(login(), throughPort(book, proxy.port()));
+    // A busy server that asks for a wait the client keeps to, unless cancelled.
+    const std::unique_ptr<FaultProxy> proxy = relay(
+        FaultProxy::Rule{.method = "REPORT", .fault = FaultProxy::Fault::Answer503, .times = 10, .retryAfterSeconds = 25});
+    QVERIFY(proxy);
+    CardDavSession session(login(), throughPort(book, proxy->port()));
 
     std::thread canceller([&session] {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -698,12 +737,29 @@ void TestCardDavSession::cancelsFromAnotherThread()
     const Status status = session.changesSince(QString(), changes);
     canceller.join();
     QCOMPARE(status.code(), Status::Code::Cancelled);
-    QCOMPARE(proxy.faultsFired(), 1); // not asked again after the cancel
+    QCOMPARE(proxy->faultsFired(), 1); // not asked again after the cancel
     QVERIFY(session.isCancelled());
 
     FetchedCard fetched;
     QCOMPARE(session.fetchCard(QStringLiteral("c0.vcf"), fetched).code(), Status::Code::Cancelled);
-    QCOMPARE(proxy.requests().size(), 1);
+    QCOMPARE(proxy->requests().size(), 1);
+}
+
+void TestCardDavSession::givesUpOnASilentServer()
+{
+    // It takes the connection and the request, and says nothing.
+    QTcpServer silent;
+    QVERIFY(silent.listen(QHostAddress::LocalHost, 0));
+    DavClient client(login());
+    client.setTransferTimeout(std::chrono::seconds(1));
+    DavRequest request;
+    request.verb = "PROPFIND";
+    request.url = QUrl(QStringLiteral("http://127.0.0.1:%1/tester/").arg(silent.serverPort()));
+    DavReply reply;
+    const Status status = client.exchange(request, reply);
+    QCOMPARE(status.code(), Status::Code::Network);
+    QCOMPARE(status.message(), QStringLiteral("The server 127.0.0.1 sent nothing for a second."));
+    QCOMPARE(reply.status, 0);
 }
 
 QTEST_GUILESS_MAIN(TestCardDavSession)

@@ -4,8 +4,10 @@
 // versions are the same contact.
 
 #include "data/ContactRecord.h"
+#include "data/OleDate.h"
 #include "data/vcard/CardExtras.h"
 #include "data/vcard/VCardCodec.h"
+#include "editor/ContactEdit.h"
 #include "sync/CardMerge.h"
 
 #include <QtTest>
@@ -40,6 +42,29 @@ void compareContacts(const ContactRecord &actual, const ContactRecord &expected)
     QFAIL("The contacts differ in what their cards do not show.");
 }
 
+// `record` after the editor's Edit changed the text `ident` to `value`: the
+// change an accepted editor makes, applied as the store applies it (it gives
+// the contact every field the editor shows, empty ones too).
+ContactRecord editedInEditor(const ContactRecord &record, std::uint16_t ident, const QString &value)
+{
+    EditorValues loaded;
+    for (const std::uint16_t property : editorTextProperties())
+        loaded.texts.insert(property, record.text(property));
+    const auto date = [&record](std::uint16_t property) {
+        const auto ticks = record.fileTime(property);
+        return ticks ? fileTimeToCalendar(*ticks) : NoDateCalendar;
+    };
+    loaded.birthday = date(PropId::Birthday);
+    loaded.anniversary = date(PropId::Anniversary);
+    loaded.categories = record.text(PropId::Categories);
+    loaded.noteBlob = record.blob(PropId::Note).value_or(QByteArray());
+    EditorValues accepted = loaded;
+    accepted.texts.insert(ident, value);
+    ContactRecord edited = record;
+    editorChange(accepted, &loaded).applyTo(edited);
+    return edited;
+}
+
 // The card the merge rows start from.
 const QByteArray Agreed = "UID:4f1c2a9e-merge\n"
                           "N:Smith;John;;;\n"
@@ -71,6 +96,8 @@ class TestCardMerge : public QObject
 private slots:
     void merge_data();
     void merge();
+    void editedHere_data();
+    void editedHere();
     void mergedCardReadsBack_data();
     void mergedCardReadsBack();
     void extrasThatDoNotReadTravelWhole();
@@ -155,11 +182,11 @@ void TestCardMerge::merge_data()
     // A 4.0 card.
     const QByteArray a4 = "UID:urn:uuid:4f1c2a9e-merge\nFN:Ann Lee\nN:Lee;Ann;;;\nANNIVERSARY:20050612\n"
                           "PHOTO:data:image/png;base64,aGk=\nTEL;TYPE=cell:+44 1\n";
-    const QByteArray a4Photo = edited(a4, "PHOTO:data:image/png;base64,aGk=", "PHOTO:data:image/png;base64,aG8=");
+    const char *photo4 = "PHOTO:data:image/png;base64,aGk=";
+    const char *otherPhoto4 = "PHOTO:data:image/png;base64,aG8=";
     const QByteArray a4Date = edited(a4, "ANNIVERSARY:20050612", "ANNIVERSARY:20060612");
-    QTest::newRow("4.0: photo there, date here")
-        << a4 << a4Date << a4Photo << edited(a4Date, "PHOTO:data:image/png;base64,aGk=", "PHOTO:data:image/png;base64,aG8=")
-        << false << true << v4;
+    QTest::newRow("4.0: photo there, date here") << a4 << a4Date << edited(a4, photo4, otherPhoto4)
+                                                 << edited(a4Date, photo4, otherPhoto4) << false << true << v4;
 
     // No base.
     QTest::newRow("first meeting, the same card") << QByteArray() << a << a << a << false << false << v3;
@@ -190,16 +217,64 @@ void TestCardMerge::merge()
 
     const MergeOutcome outcome = mergeContacts(base.isNull() ? nullptr : &baseRecord, localRecord, serverRecord);
     compareContacts(outcome.merged, expectedRecord);
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(outcome.merged.oid(), ObjectId(42));
     QCOMPARE(outcome.conflict, conflict);
     QCOMPARE(outcome.sendBack, sendBack);
     QCOMPARE(outcome.sendBack, !carddav::sameContact(outcome.merged, serverRecord));
 }
 
+// The version here edited in the editor, which gives the contact every field
+// it shows: an empty field and "no date" are no property a card carries, so
+// they neither clash with a field the server added nor hide a removal.
+void TestCardMerge::editedHere_data()
+{
+    QTest::addColumn<int>("ident");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QByteArray>("server");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::addColumn<bool>("conflict");
+    QTest::addColumn<bool>("sendBack");
+    const QByteArray &a = Agreed;
+    const int home = PropId::HomeTel;
+    const QByteArray phone = edited(a, "TEL;TYPE=HOME:111", "TEL;TYPE=HOME:222");
+    const QByteArray otherPhone = edited(a, "TEL;TYPE=HOME:111", "TEL;TYPE=HOME:333");
+    QTest::newRow("a phone here, a company added there")
+        << home << QStringLiteral("222") << added(a, "ORG:Acme") << added(phone, "ORG:Acme") << false << true;
+    QTest::newRow("a phone here, an anniversary added there")
+        << home << QStringLiteral("222") << added(a, "X-ANNIVERSARY:2005-06-12")
+        << added(phone, "X-ANNIVERSARY:2005-06-12") << false << true;
+    QTest::newRow("a phone cleared here, changed there")
+        << home << QString() << otherPhone << otherPhone << false << false;
+    QTest::newRow("a phone cleared here, unchanged there")
+        << home << QString() << a << edited(a, "TEL;TYPE=HOME:111", "") << false << true;
+    QTest::newRow("a phone here, another there") << home << QStringLiteral("222") << otherPhone << otherPhone << true
+                                                << false;
+}
+
+void TestCardMerge::editedHere()
+{
+    QFETCH(int, ident);
+    QFETCH(QString, value);
+    QFETCH(QByteArray, server);
+    QFETCH(QByteArray, expected);
+    QFETCH(bool, conflict);
+    QFETCH(bool, sendBack);
+    const ContactRecord base = readCard(Agreed);
+    const ContactRecord serverRecord = readCard(server);
+    const MergeOutcome outcome = mergeContacts(&base, editedInEditor(base, std::uint16_t(ident), value), serverRecord);
+    compareContacts(outcome.merged, readCard(expected));
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(outcome.conflict, conflict);
+    QCOMPARE(outcome.sendBack, sendBack);
+}
+
 // A merged contact written as a card and read again is the merged contact
 // in every field: a kept property's old form never speaks for a field the
 // merge took from the other side. The local versions are the agreed contact
-// with a field edited as the editor edits it (its kept form left as it was).
+// with a field edited in the editor (its kept form left as it was).
 void TestCardMerge::mergedCardReadsBack_data()
 {
     QTest::addColumn<QByteArray>("base");
@@ -244,9 +319,7 @@ void TestCardMerge::mergedCardReadsBack()
     QFETCH(QString, line);
     QFETCH(QString, notLine);
     const ContactRecord baseRecord = readCard(base);
-    ContactRecord localRecord = ident ? baseRecord : readCard(local);
-    if (ident)
-        localRecord.setText(std::uint16_t(ident), value);
+    const ContactRecord localRecord = ident ? editedInEditor(baseRecord, std::uint16_t(ident), value) : readCard(local);
     const MergeOutcome outcome =
         mergeContacts(base.isEmpty() ? nullptr : &baseRecord, localRecord, readCard(server));
 

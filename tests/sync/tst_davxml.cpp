@@ -143,6 +143,13 @@ void TestDavXml::readsMultistatus_data()
                        QStringLiteral("/user/book/b.vcf 200 etag=\"2\" data=BEGIN:VCARD|FN:J\u00f8rn <x>|END:VCARD|"),
                        QStringLiteral("/user/book/c.vcf 404")};
 
+    QTest::newRow("multiget: line breaks of any kind come back as CRLF, once")
+        << QByteArray("<multistatus xmlns=\"DAV:\" xmlns:c=\"urn:ietf:params:xml:ns:carddav\"><response>"
+                      "<href>a.vcf</href><propstat><prop><getetag>\"1\"</getetag><c:address-data>"
+                      "BEGIN:VCARD\nFN:A&#13;\nNOTE:B\r\nEND:VCARD\r</c:address-data></prop>"
+                      "<status>HTTP/1.1 200 OK</status></propstat></response></multistatus>")
+        << QStringList{QStringLiteral("a.vcf 200 etag=\"1\" data=BEGIN:VCARD|FN:A|NOTE:B|END:VCARD|")};
+
     QTest::newRow("several hrefs under one status; absolute and percent-encoded hrefs kept as written")
         << QByteArray("<multistatus xmlns=\"DAV:\"><response><href>http://127.0.0.1:5232/user/book/a%40b.vcf</href>"
                       "<href>/user/book/x%20y.vcf</href><status>HTTP/1.1 404 Not Found</status></response>"

@@ -119,7 +119,7 @@ private slots:
     void initTestCase()
     {
         QString why;
-        if (!m_server.start(why))
+        if (!m_server.start(why, {.memoryStorage = true}))
             QSKIP(qPrintable(why));
     }
 
@@ -130,8 +130,9 @@ private slots:
     }
 
     // What a client puts is listed and fetched; cards written into the
-    // book's folder are served as they are, also where they replace a card
-    // the server has already served, and a sync report names them.
+    // book's folder are served from the next answer on, also where they
+    // replace a card the server has already served, and a sync report names
+    // them.
     void servesPutAndSeededCards()
     {
         DavTestClient dav(m_server.userName(), m_server.password());
@@ -176,9 +177,11 @@ private slots:
         QCOMPARE(changes.status, 207);
         QVERIFY2(changes.body.contains("seed-1.vcf") && changes.body.contains("put-1.vcf"), changes.body.constData());
 
-        // Names the server would not keep as they are are refused, as is a
-        // book that was never made.
-        QVERIFY(!m_server.seedCards(QStringLiteral("book"), {{QStringLiteral("../x.vcf"), seeded}}));
+        // A name that is not one plain file name is refused before anything
+        // is written, as is a book that was never made.
+        QVERIFY(!m_server.seedCards(QStringLiteral("book"), {{QStringLiteral("fresh.vcf"), card("fresh", "Fresh")},
+                                                              {QStringLiteral("../x.vcf"), seeded}}));
+        QCOMPARE(dav.cards(book), held);
         QVERIFY(!m_server.seedCards(QStringLiteral("book"), {{QStringLiteral(".hidden.vcf"), seeded}}));
         QVERIFY(!m_server.seedCards(QStringLiteral("nobook"), {{QStringLiteral("a.vcf"), seeded}}));
         QVERIFY(m_server.createAddressBook(QStringLiteral("../up")).isEmpty());
@@ -335,8 +338,7 @@ private slots:
         QCOMPARE(dav.cards(relayedBook), direct);
         QCOMPARE(dav.remove(relayedBook.resolved(QUrl(QStringLiteral("c7.vcf")))).status, 200);
         const QByteArray path = book.path().toUtf8();
-        QCOMPARE(proxy.requests(), (QList<QByteArray>{"PROPFIND " + path, "REPORT " + path,
-                                                      "DELETE " + path + "c7.vcf"}));
+        QCOMPARE(proxy.requests(), (QList<QByteArray>{"REPORT " + path, "DELETE " + path + "c7.vcf"}));
         proxy.clearRequests();
         QCOMPARE(proxy.requests(), QList<QByteArray>());
 
