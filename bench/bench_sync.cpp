@@ -39,8 +39,8 @@
 // between runs, then a sync. SyncOneChangeHere/10000: one contact changed
 // here, then a sync.
 //
-// Beside each, the floor: the same HTTP requests (verbs, headers, bodies,
-// two multigets in flight as the sync has them) made by a minimal client in
+// Beside each, the floor: the same HTTP requests (verbs, headers, bodies, one
+// at the server at a time as the sync makes them) made by a minimal client in
 // the same iteration, each answer read whole and dropped, nothing parsed or
 // stored. The counters say its mean time (floor_ms), the sync's time over
 // the floor's (ratio), and the requests each made: the sync's counted once
@@ -86,7 +86,6 @@
 #include <QUrl>
 
 #include <chrono>
-#include <deque>
 #include <memory>
 #include <optional>
 #include <span>
@@ -415,39 +414,26 @@ public:
     FloorClient(const FloorClient &) = delete;
     FloorClient &operator=(const FloorClient &) = delete;
 
-    // Makes `requests` in order, `inFlight` at most at once. Fails when one
-    // is not answered with a 2xx status (a 412 or 401 is cheaper than the
-    // work it stands for).
-    Status run(const std::vector<DavRequest> &requests, size_t inFlight = 1)
+    // Makes `requests` one after the other, as the sync makes them. Fails
+    // when one is not answered with a 2xx status (a 412 or 401 is cheaper
+    // than the work it stands for).
+    Status run(const std::vector<DavRequest> &requests)
     {
-        std::deque<std::pair<QNetworkReply *, size_t>> flying;
-        size_t next = 0;
-        QEventLoop loop;
-        Status outcome;
-        auto launch = [&] {
-            QNetworkReply *reply = send(requests[next]);
-            QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-            flying.emplace_back(reply, next++);
-        };
-        while (next < requests.size() && flying.size() < inFlight)
-            launch();
-        while (!flying.empty()) {
-            const auto [reply, index] = flying.front();
-            while (!reply->isFinished())
+        for (const DavRequest &request : requests) {
+            const std::unique_ptr<QNetworkReply> reply(send(request));
+            QEventLoop loop;
+            QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+            if (!reply->isFinished())
                 loop.exec(QEventLoop::ExcludeUserInputEvents);
-            flying.pop_front();
             const QByteArray body = reply->readAll();
             const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-            if (outcome && (status < 200 || status >= 300))
-                outcome = Status::error(Status::Code::Network, QStringLiteral("The floor's %1 of %2 was answered %3.")
-                                                                   .arg(QString::fromLatin1(requests[index].verb),
-                                                                        requests[index].url.toString())
-                                                                   .arg(status));
-            reply->deleteLater();
-            if (next < requests.size())
-                launch();
+            if (status < 200 || status >= 300)
+                return Status::error(Status::Code::Network, QStringLiteral("The floor's %1 of %2 was answered %3.")
+                                                                .arg(QString::fromLatin1(request.verb),
+                                                                     request.url.toString())
+                                                                .arg(status));
         }
-        return outcome;
+        return Status::ok();
     }
 
 private:
@@ -502,7 +488,7 @@ public:
             FloorClient reader(m_user, m_password);
             if (Status status = reader.run({changesRequest(url, QString())}); !status)
                 return status;
-            if (Status status = reader.run(multigetRequests(url, everyCard(spec.cards)), 2); !status)
+            if (Status status = reader.run(multigetRequests(url, everyCard(spec.cards))); !status)
                 return status;
         } else {
             DavTestClient client(m_user, m_password);
@@ -785,7 +771,7 @@ void syncFirst(benchmark::State &state, BenchServer &server, const BookSpec &spe
         double floorSeconds = 0;
         if (failed(state, timed(floorSeconds, [&] {
                 Status status = floor.run(listing);
-                return status ? floor.run(multigets, 2) : status;
+                return status ? floor.run(multigets) : status;
             })))
             return;
         figures.floor += floorSeconds;
