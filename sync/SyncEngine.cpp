@@ -177,6 +177,7 @@ Status SyncEngine::Run::down()
     QStringList removed;
     QString token = m_account.syncToken;
     bool full = true; // the answer lists every card, so what it lacks is gone
+    bool listed = false;
     if (m_account.syncCollection) {
         CollectionChanges changes;
         Status status = m_dav.changesSince(token, changes);
@@ -185,14 +186,20 @@ Status SyncEngine::Run::down()
             token.clear();
             status = m_dav.changesSince(token, changes);
         }
-        if (!status)
+        if (status) {
+            full = token.isEmpty();
+            changed = std::move(changes.changed);
+            removed = std::move(changes.removed);
+            token = changes.syncToken;
+            m_summary.problems += changes.refused;
+            listed = true;
+        } else if (status.code() != Status::Code::Refused) {
             return status;
-        full = token.isEmpty();
-        changed = std::move(changes.changed);
-        removed = std::move(changes.removed);
-        token = changes.syncToken;
-        m_summary.problems += changes.refused;
-    } else {
+        }
+        // A server that refuses the report (it no longer offers it) is
+        // listed instead.
+    }
+    if (!listed) {
         QStringList refused;
         if (Status status = m_dav.listCards(changed, refused); !status)
             return status;
