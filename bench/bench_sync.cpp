@@ -97,6 +97,9 @@
 
 namespace {
 
+using carddav::DavRequest;
+using carddav::SyncSummary;
+
 // The contact a card reads as; an empty record when it gives none.
 ContactRecord readBack(const ContactRecord &record, const QByteArray &extraLines = QByteArray())
 {
@@ -233,13 +236,7 @@ void placeHrefs(benchmark::State &state, int count)
     }
 }
 
-
-using carddav::DavRequest;
-using carddav::SyncSummary;
-
-constexpr std::uint32_t CardSeed = 23;
-
-// ---- the cards on the server ---------------------------------------------------
+// ---- whole syncs: the cards on the server ---------------------------------------------------
 
 // An address book the benchmarks sync: its name on the server and how many
 // cards it is seeded with.
@@ -345,7 +342,7 @@ QByteArray thirdClientCard(const ContactRecord &contact, int index, int revision
 
 QList<QPair<QString, QByteArray>> bookCards(int count)
 {
-    const std::vector<ContactRecord> contacts = syntheticContacts(count, CardSeed);
+    const std::vector<ContactRecord> contacts = syntheticContacts(count, BenchSeed);
     QList<QPair<QString, QByteArray>> out;
     out.reserve(count);
     for (int i = 0; i < count; ++i)
@@ -356,7 +353,7 @@ QList<QPair<QString, QByteArray>> bookCards(int count)
 // The card ChangedCard at revision `revision`.
 QByteArray changedCard(int revision)
 {
-    const std::vector<ContactRecord> contacts = syntheticContacts(ChangedCard + 1, CardSeed);
+    const std::vector<ContactRecord> contacts = syntheticContacts(ChangedCard + 1, BenchSeed);
     return thirdClientCard(contacts[ChangedCard], ChangedCard, revision);
 }
 
@@ -643,7 +640,6 @@ public:
     }
 
     device::ContactsDatabase &database() { return *m_device->database(); }
-    const QString &path() const { return m_path; }
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
