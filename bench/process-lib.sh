@@ -1,7 +1,8 @@
 # shellcheck shell=bash
 # What bench/process-start and bench/compare-start share; source it, do not run
-# it. Both time whole processes with /usr/bin/time ("%e %M": wall time in
-# hundredths of a second, peak resident memory in KiB).
+# it. Both time whole processes: the wall time from the shell's clock
+# ($EPOCHREALTIME, microseconds) around the process, the peak resident memory
+# from /usr/bin/time (%M).
 #   process_runs                  the timed runs asked for: $TELVANE_RUNS, else
 #                                 the default given; fails on anything but a
 #                                 whole number of 1 or more
@@ -12,6 +13,9 @@
 #                                 when missing
 #   process_cards COUNT           prints the cached file of the COUNT vCards
 #                                 the imported roots are made from
+#   process_timed FIGURES CMD...  runs CMD (its output to $scratch/output) and
+#                                 writes "MILLISECONDS KIB" to FIGURES; fails
+#                                 as CMD fails
 #   process_start ROOT FIGURES    one start of build-rel/telvane on ROOT in its
 #                                 screenshot mode; the figures go to FIGURES
 #   median                        the median of the numbers on standard input
@@ -74,6 +78,20 @@ process_cards() {
     echo "$file"
 }
 
+process_timed() {
+    local figures="$1"
+    shift
+    local start end status=0
+    start="$EPOCHREALTIME"
+    /usr/bin/time -f "%M" -o "$figures.memory" "$@" >"$scratch/output" 2>&1 || status=$?
+    end="$EPOCHREALTIME"
+    if [[ $status -ne 0 ]]; then
+        return "$status"
+    fi
+    awk -v start="$start" -v end="$end" -v memory="$(tail -n 1 "$figures.memory")" \
+        'BEGIN { printf "%.3f %d\n", (end - start) * 1000, memory }' >"$figures"
+}
+
 # The program runs on Qt's offscreen platform with a configuration and runtime
 # folder of its own under $scratch; once its window is up it saves a picture
 # and ends. Fails, with what the program wrote, when it saved none.
@@ -83,12 +101,8 @@ process_start() {
     mkdir -p "$scratch/config" "$scratch/runtime"
     chmod 700 "$scratch/runtime"
     rm -f "$shot"
-    if ! TELVANE_ROOT="$root" \
-        TELVANE_SCREENSHOT="$shot" \
-        QT_QPA_PLATFORM=offscreen \
-        XDG_CONFIG_HOME="$scratch/config" \
-        XDG_RUNTIME_DIR="$scratch/runtime" \
-        /usr/bin/time -f "%e %M" -o "$figures" "$process_build_dir/telvane" >"$scratch/output" 2>&1 \
+    if ! process_timed "$figures" env TELVANE_ROOT="$root" TELVANE_SCREENSHOT="$shot" QT_QPA_PLATFORM=offscreen \
+        XDG_CONFIG_HOME="$scratch/config" XDG_RUNTIME_DIR="$scratch/runtime" "$process_build_dir/telvane" \
         || [[ ! -s "$shot" ]]; then
         echo "The program did not start and save its picture on $root:" >&2
         cat "$scratch/output" >&2
