@@ -162,6 +162,22 @@ void maybeTelephone(Draw &draw, ContactRecord &record, std::uint16_t ident, int 
         record.setText(ident, telephone(draw));
 }
 
+// The postal code of an address in `place`: its digits, or a letter, a digit,
+// a blank, a digit and two letters. The draws come one by one in a fixed
+// order (the one the demo data was first made with), whatever the compiler.
+QString postalCode(Draw &draw, const Place &place)
+{
+    if (place.postalDigits > 0)
+        return draw.digits(place.postalDigits);
+    const auto letter = [&draw] { return QChar(u'A' + draw.below(26)); };
+    const QChar sixth = letter();
+    const QChar fifth = letter();
+    const QChar first = letter();
+    const QString fourth = draw.digits(1);
+    const QString second = draw.digits(1);
+    return first + second + u' ' + fourth + fifth + sixth;
+}
+
 void address(Draw &draw, ContactRecord &record, std::array<std::uint16_t, 5> idents)
 {
     const Place &place = draw.pick(Places);
@@ -169,10 +185,7 @@ void address(Draw &draw, ContactRecord &record, std::array<std::uint16_t, 5> ide
     record.setText(idents[1], s(place.city));
     if (place.state[0] != u'\0')
         record.setText(idents[2], s(place.state));
-    record.setText(idents[3], place.postalDigits > 0
-                                  ? draw.digits(place.postalDigits)
-                                  : QStringLiteral("%1%2 %3").arg(QChar(u'A' + draw.below(26))).arg(draw.digits(1), draw.digits(1)) +
-                                        QChar(u'A' + draw.below(26)) + QChar(u'A' + draw.below(26)));
+    record.setText(idents[3], postalCode(draw, place));
     record.setText(idents[4], s(place.country));
 }
 
@@ -432,13 +445,7 @@ void appendCard(Draw &draw, QByteArray &out)
 
     if (draw.chance(92)) {
         const Place &place = draw.pick(Places);
-        const QString postal = place.postalDigits > 0
-                                   ? draw.digits(place.postalDigits)
-                                   : QStringLiteral("%1%2 %3%4%5")
-                                         .arg(QChar(u'A' + draw.below(26)))
-                                         .arg(draw.digits(1), draw.digits(1))
-                                         .arg(QChar(u'A' + draw.below(26)))
-                                         .arg(QChar(u'A' + draw.below(26)));
+        const QString postal = postalCode(draw, place);
         appendLine(out, QStringLiteral("ADR;TYPE=%1:;;%2;%3;%4;%5;%6")
                             .arg(company.isEmpty() ? QLatin1String("HOME") : QLatin1String("WORK"),
                                  escaped(QStringLiteral("%1 %2").arg(draw.between(1, 2400)).arg(s(draw.pick(Streets)))),
