@@ -378,10 +378,10 @@ QString uuid(Draw &draw)
     return out;
 }
 
-// One card. Everyone has the properties the books have (UID, N, FN,
-// ORG, two or three TEL, EMAIL, ADR, BDAY, CATEGORIES, a NOTE of a few
-// lines), with what real books show now and then: a field left empty or
-// missing, a company and no person, accents, a second e-mail address.
+// One card. Nearly every card has a UID, N, FN, ORG, two or three TEL, EMAIL,
+// ADR, BDAY, CATEGORIES and a NOTE of a few lines, with what real books show
+// now and then: a field left empty or missing, a company and no person,
+// accents, a second e-mail address.
 void appendCard(Draw &draw, QByteArray &out)
 {
     const bool companyOnly = draw.chance(5);
@@ -517,6 +517,8 @@ QByteArray syntheticCards(int count, std::uint32_t seed)
 
 Status importCards(device::Device &device, int count, std::uint32_t seed)
 {
+    if (count <= 0)
+        return Status::ok();
     PimAccess pim;
     if (Status status = pim.logon(device); !status)
         return status;

@@ -39,8 +39,9 @@ Status fillStore(device::Device &device, int count, std::uint32_t seed);
 // ORG, two or three TEL with TYPE lists such as CELL,VOICE, EMAIL with
 // TYPE=INTERNET, ADR, BDAY, CATEGORIES and a NOTE of a few lines; now and then
 // a company without a person, an empty ORG or number, no e-mail, address,
-// birthday or note. About 500 bytes a card. Deterministic in (count, seed)
-// like syntheticContacts, but other contacts than it gives.
+// birthday or note. About 500 bytes a card; 100 000 cards take about 0.6 s
+// to make, in one buffer of their size. Deterministic in (count, seed) like
+// syntheticContacts, but other contacts than it gives.
 QByteArray syntheticCards(int count, std::uint32_t seed);
 
 // syntheticCards(count, seed) written to the file `path` (atomically, see
@@ -50,5 +51,7 @@ Status writeSyntheticCards(const QString &path, int count, std::uint32_t seed);
 
 // Imports syntheticCards(count, seed) into the store of `device` as the
 // command line's --import does (exchange::importFiles on a file of them, in a
-// temporary folder): all are stored, after the contacts already there, or none.
+// temporary folder): all are stored, after the contacts already there, or none
+// (and none is asked for with count <= 0). Costs what such an import costs,
+// and the file's making and writing.
 Status importCards(device::Device &device, int count, std::uint32_t seed);
