@@ -257,9 +257,9 @@ void TestStartEquivalence::startListsWhatTheFullBuildLists()
     QVERIFY(!full.state.categoryList.isEmpty());
     QCOMPARE(categories, full.state.categoryList);
     QCOMPARE(editorCategories, full.state.editorCategoryList);
-    // And once the program has had time for whatever it does after the first
-    // paint, it still shows the same rows.
-    QTest::qWait(50);
+    // A rebuild by the sort and filter in force, made from whatever the
+    // program holds by then, lists the same rows.
+    QVERIFY(view->session().resetSearch());
     QCOMPARE(listed(view->rows()), built);
 }
 
