@@ -36,6 +36,9 @@ CTelvaneApp::CTelvaneApp(std::unique_ptr<Prompter> prompter)
     // The contacts show before the file's every page is checked; writes wait
     // for the check (see ContactsDatabase::open).
     m_device.checkIntegrityAfterOpen(true);
+    // The list shows from the contacts' list forms; the whole records are
+    // read once the window is up.
+    m_device.readListFormsFirst(true);
 }
 
 CTelvaneApp::~CTelvaneApp()

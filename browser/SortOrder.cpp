@@ -151,7 +151,7 @@ void sortList(const ContactStore &store, BrowserState &state)
         for (size_t r = from; r < to; ++r) {
             std::optional<RecordView::Property> parts[3];
             int missing = 3;
-            store.recordAt(static_cast<int>(r)).visit([&](const RecordView::Property &property) {
+            store.listRecordAt(static_cast<int>(r)).visit([&](const RecordView::Property &property) {
                 for (int i = 0; i < 3; ++i) {
                     if (property.ident == idents[i] && !parts[i]) {
                         parts[i] = property;

@@ -23,7 +23,9 @@ Status Device::open()
     }
     m_openStatus = ContactsDatabase::open(m_root.databaseFile(), m_database,
                                           m_checkAfterOpen ? ContactsDatabase::IntegrityCheck::AfterOpen
-                                                           : ContactsDatabase::IntegrityCheck::BeforeOpen);
+                                                           : ContactsDatabase::IntegrityCheck::BeforeOpen,
+                                          m_listFirst ? ContactsDatabase::RecordLoad::ListFirst
+                                                      : ContactsDatabase::RecordLoad::Whole);
     if (m_openStatus) {
         m_pim = std::make_unique<PimService>(*m_database);
         m_infrared = std::make_unique<InfraredFolder>(m_root, *m_database);

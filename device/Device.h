@@ -33,6 +33,10 @@ public:
     // ContactsDatabase::open); the program asks for this, tools and tests
     // keep the check before the open. Set before open().
     void checkIntegrityAfterOpen(bool after) { m_checkAfterOpen = after; }
+    // Lets open() read only the contacts' list forms, the whole records
+    // following on a thread (see ContactsDatabase::open, RecordLoad): what
+    // the program's window asks for. Set before open().
+    void readListFormsFirst(bool first) { m_listFirst = first; }
     bool isOpen() const { return m_database != nullptr; }
     // Null until open() has succeeded. Owned by the Device.
     ContactsDatabase *database() const { return m_database.get(); }
@@ -45,6 +49,7 @@ private:
     DataRoot m_root;
     bool m_tried = false;
     bool m_checkAfterOpen = false;
+    bool m_listFirst = false;
     Status m_openStatus;
     std::unique_ptr<ContactsDatabase> m_database;
     std::unique_ptr<PimService> m_pim;
