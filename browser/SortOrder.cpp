@@ -95,8 +95,12 @@ struct KeyLess
 
     bool operator()(const KeyEntry &a, const KeyEntry &b) const
     {
-        if (a.packs != b.packs)
-            return a.packs < b.packs;
+        // Pack by pack, in registers (the arrays' own operators go through
+        // memcmp for each comparison).
+        for (size_t i = 0; i < PackCount; ++i) {
+            if (a.packs[i] != b.packs[i])
+                return a.packs[i] < b.packs[i];
+        }
         return compareKeysFrom(keys[a.position], keys[b.position], 4 * PackCount) < 0;
     }
 };
