@@ -39,6 +39,18 @@ void RecordArena::reserve(std::size_t bytes, std::size_t records)
     m_spans.reserve(records);
 }
 
+void RecordArena::shrinkToFit()
+{
+    if (m_capacity == m_used || !m_bytes)
+        return;
+    const std::size_t capacity = std::max<std::size_t>(m_used, 1);
+    // A large block shrinks in place.
+    if (void *shrunk = std::realloc(m_bytes, capacity)) {
+        m_bytes = static_cast<char *>(shrunk);
+        m_capacity = capacity;
+    }
+}
+
 void RecordArena::ensureRoom(std::size_t more)
 {
     if (m_capacity - m_used >= more)

@@ -33,6 +33,9 @@ public:
     // address space, not memory.
     void reserve(std::size_t bytes, std::size_t records);
 
+    // Gives back the room set aside that the records do not fill.
+    void shrinkToFit();
+
     std::size_t size() const { return m_spans.size(); }
     // Precondition: index < size().
     RecordView at(std::size_t index) const

@@ -650,6 +650,11 @@ Status ContactsDatabase::loadContacts()
         records.leaveOut(PropId::CardExtras);
     if (readRecords(m_db, oids, records) != SQLITE_DONE)
         return lastError(QStringLiteral("Reading the contacts failed"));
+    return takeLoaded(std::move(oids), std::move(records), true);
+}
+
+Status ContactsDatabase::takeLoaded(std::vector<ObjectId> oids, RecordArena records, bool whole)
+{
     // Positions are ints: a file holding more records is refused, not misread.
     if (oids.size() > static_cast<size_t>(INT_MAX))
         return Status::error(Status::Code::InvalidArgument,
@@ -657,7 +662,8 @@ Status ContactsDatabase::loadContacts()
                                  .arg(m_path));
     m_oids = std::move(oids);
     m_records = std::move(records);
-    m_whole = true;
+    m_records.shrinkToFit();
+    m_whole = whole;
     m_seenVersion = dataVersion();
     ++m_revision;
     return Status::ok();
@@ -735,17 +741,10 @@ Status ContactsDatabase::loadListIndex()
         m_listRebuild = true;
         return loadContacts();
     }
-    if (oids.size() > static_cast<size_t>(INT_MAX))
-        return Status::error(Status::Code::InvalidArgument,
-                             QStringLiteral("The contacts file \"%1\" holds more contacts than Telvane can show.")
-                                 .arg(m_path));
-    m_oids = std::move(oids);
-    m_records = std::move(records);
-    m_whole = false;
+    if (Status status = takeLoaded(std::move(oids), std::move(records), false); !status)
+        return status;
     m_listRepairs = std::move(repairs);
     m_listOrphans = std::move(orphans);
-    m_seenVersion = dataVersion();
-    ++m_revision;
     return Status::ok();
 }
 
@@ -807,6 +806,7 @@ void ContactsDatabase::readWholeRecords()
             interrupt->setConnection(db);
             loaded.records.leaveOut(PropId::CardExtras);
             rc = readRecords(db, loaded.oids, loaded.records);
+            loaded.records.shrinkToFit();
             // Forgotten before the connection closes, so an interrupt never
             // reaches a closed connection.
             interrupt->setConnection(nullptr);

@@ -246,6 +246,9 @@ private:
     Status loadContacts();
     // Reads the list forms (see open()), in one read transaction.
     Status loadListIndex();
+    // Holds `oids` and `records` as the contacts (`whole`: the whole records
+    // less what is left out, else list forms), a new revision.
+    Status takeLoaded(std::vector<ObjectId> oids, RecordArena records, bool whole);
     // Stores the list form of `record`, the contact `oid` as just written,
     // with its stamp; `put` is a statement of kPutListForm.
     Status putListForm(Statement &put, ObjectId oid, const RecordView &record);

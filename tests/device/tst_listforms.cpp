@@ -44,20 +44,6 @@ std::vector<QByteArray> someContacts(int count)
     return records;
 }
 
-// The list as the store holds it: each contact's id and its list's texts.
-QStringList listOf(device::ContactsDatabase &db)
-{
-    QStringList list;
-    for (int i = 0; i < db.count(); ++i) {
-        const RecordView record = db.listRecordAt(i);
-        QStringList texts{QString::number(db.oidAt(i))};
-        for (const std::uint16_t ident : listFormIdents())
-            texts << record.text(ident);
-        list << texts.join(u'|');
-    }
-    return list;
-}
-
 // The store opened as the program's window opens it.
 Status openListFirst(const DataRoot &root, std::unique_ptr<device::ContactsDatabase> &out)
 {
@@ -190,11 +176,11 @@ void ListFormsTest::foreignChanges_areListedAtTheStart()
     {
         std::unique_ptr<device::ContactsDatabase> db;
         QVERIFY(device::ContactsDatabase::open(root.root().databaseFile(), db));
-        whole = listOf(*db);
+        whole = sqltest::listOf(*db);
     }
     std::unique_ptr<device::ContactsDatabase> db;
     QVERIFY(openListFirst(root.root(), db));
-    QCOMPARE(listOf(*db), whole);
+    QCOMPARE(sqltest::listOf(*db), whole);
     // The first write makes the stale rows again, in its own transaction.
     ObjectId oid = 0;
     QVERIFY(db->add(contact(QStringLiteral("New"), QStringLiteral("Contact")), oid));
@@ -248,14 +234,14 @@ void ListFormsTest::wholeRecords_comeInWithoutMovingAnything()
     std::unique_ptr<device::ContactsDatabase> db;
     QVERIFY(openListFirst(root.root(), db));
     const std::uint64_t revision = db->revision();
-    const QStringList list = listOf(*db);
+    const QStringList list = sqltest::listOf(*db);
     QVERIFY(!db->takeWholeRecords());
     // A whole record is at hand before the whole records are: from the file.
     QCOMPARE(db->storedAt(7), stored[7]);
     db->readWholeRecords();
     QTRY_VERIFY(db->takeWholeRecords());
     QCOMPARE(db->revision(), revision);
-    QCOMPARE(listOf(*db), list);
+    QCOMPARE(sqltest::listOf(*db), list);
     for (int i = 0; i < db->count(); ++i) {
         ContactRecord expected(0, stored[size_t(i)]);
         expected.remove(PropId::CardExtras);

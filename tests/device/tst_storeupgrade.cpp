@@ -199,20 +199,6 @@ QStringList versionTwoContent(sqlite3 *db)
            + sqltest::rows(db, "SELECT name, sql FROM sqlite_master WHERE type = 'trigger' ORDER BY name");
 }
 
-// The list as the store holds it: each contact's id and its list's texts.
-QStringList listOf(device::ContactsDatabase &db)
-{
-    QStringList list;
-    for (int i = 0; i < db.count(); ++i) {
-        const RecordView record = db.listRecordAt(i);
-        QStringList texts{QString::number(db.oidAt(i))};
-        for (const std::uint16_t ident : listFormIdents())
-            texts << record.text(ident);
-        list << texts.join(u'|');
-    }
-    return list;
-}
-
 } // namespace
 
 void StoreUpgradeTest::versionTwo_isUpgradedKeepingEverything()
@@ -232,7 +218,7 @@ void StoreUpgradeTest::versionTwo_isUpgradedKeepingEverything()
         device::Device device(root.root());
         QVERIFY(device.open());
         QCOMPARE(device.database()->schemaVersion(), 3);
-        whole = listOf(*device.database());
+        whole = sqltest::listOf(*device.database());
     }
     {
         const sqltest::Connection plain(path);
@@ -245,7 +231,7 @@ void StoreUpgradeTest::versionTwo_isUpgradedKeepingEverything()
     device.checkIntegrityAfterOpen(true);
     device.readListFormsFirst(true);
     QVERIFY(device.open());
-    QCOMPARE(listOf(*device.database()), whole);
+    QCOMPARE(sqltest::listOf(*device.database()), whole);
     QVERIFY(!device.database()->takeWholeRecords());
 }
 

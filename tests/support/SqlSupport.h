@@ -4,6 +4,7 @@
 // the sqlite3 tool opens one, and one-value queries.
 
 #include "data/ListForm.h"
+#include "device/ContactsDatabase.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -75,6 +76,21 @@ inline QStringList listFormFaults(sqlite3 *db)
     for (const QString &orphan : rows(db, "SELECT oid FROM contact_list WHERE oid NOT IN (SELECT oid FROM contacts)"))
         faults << orphan + QStringLiteral(": no contact");
     return faults;
+}
+
+// The list as the store holds it: each contact's id and its list form's
+// texts, one line a contact.
+inline QStringList listOf(device::ContactsDatabase &db)
+{
+    QStringList list;
+    for (int i = 0; i < db.count(); ++i) {
+        const RecordView record = db.listRecordAt(i);
+        QStringList texts{QString::number(db.oidAt(i))};
+        for (const std::uint16_t ident : listFormIdents())
+            texts << record.text(ident);
+        list << texts.join(u'|');
+    }
+    return list;
 }
 
 // A read-write connection to the file at `path`, closed when it goes. It
