@@ -109,7 +109,7 @@ RowList ListBuilder::visitAll(const Filter &accept)
             if (!m_state.searchHit)
                 continue;
         }
-        addRow(position, m_store.recordAt(position), rows);
+        addRow(position, m_store.listRecordAt(position), rows);
     }
     m_state.rowCount = static_cast<int>(rows.size());
     m_state.lastRow = m_state.rowCount - 1;

@@ -95,8 +95,12 @@ struct KeyLess
 
     bool operator()(const KeyEntry &a, const KeyEntry &b) const
     {
-        if (a.packs != b.packs)
-            return a.packs < b.packs;
+        // Pack by pack, in registers (the arrays' own operators go through
+        // memcmp for each comparison).
+        for (size_t i = 0; i < PackCount; ++i) {
+            if (a.packs[i] != b.packs[i])
+                return a.packs[i] < b.packs[i];
+        }
         return compareKeysFrom(keys[a.position], keys[b.position], 4 * PackCount) < 0;
     }
 };
@@ -151,7 +155,7 @@ void sortList(const ContactStore &store, BrowserState &state)
         for (size_t r = from; r < to; ++r) {
             std::optional<RecordView::Property> parts[3];
             int missing = 3;
-            store.recordAt(static_cast<int>(r)).visit([&](const RecordView::Property &property) {
+            store.listRecordAt(static_cast<int>(r)).visit([&](const RecordView::Property &property) {
                 for (int i = 0; i < 3; ++i) {
                     if (property.ident == idents[i] && !parts[i]) {
                         parts[i] = property;

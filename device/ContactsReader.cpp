@@ -38,10 +38,10 @@ Status ContactsReader::open(const QString &path, std::unique_ptr<ContactsReader>
         if (Status status = checkLogInCopy(path, copy, isNew); !status)
             return status;
     }
-    int rc = SQLITE_OK;
-    sqlite3 *db = openReadOnlyConnection(path, facts.hotLog, copy.get(), rc);
+    const ReadOnlyConnection connection = openReadOnlyConnection(path, facts.hotLog, copy.get());
+    sqlite3 *db = connection.db;
     if (!db)
-        return sqliteFailure(nullptr, rc, path, QStringLiteral("it was not read"));
+        return sqliteFailure(nullptr, connection.rc, path, QStringLiteral("it was not read"));
     std::unique_ptr<ContactsReader> reader(new ContactsReader(path, db, std::move(copy)));
     bool isNew = false;
     if (Status status = checkContents(db, path, isNew, CheckDepth::SchemaOnly); !status)

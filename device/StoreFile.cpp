@@ -229,23 +229,27 @@ QByteArray immutableUri(const QString &path)
     return "file:" + QUrl::toPercentEncoding(QFileInfo(path).absoluteFilePath(), "/") + "?immutable=1";
 }
 
-sqlite3 *openReadOnlyConnection(const QString &path, bool hotLog, const QTemporaryDir *checkedCopy, int &rc)
+ReadOnlyConnection openReadOnlyConnection(const QString &path, bool hotLog, const QTemporaryDir *checkedCopy)
 {
-    const auto connect = [&rc](const QByteArray &name, int flags) {
-        sqlite3 *db = openConnection(name, flags | SQLITE_OPEN_READONLY, rc);
-        if (rc == SQLITE_OK)
-            rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
-        if (rc == SQLITE_OK)
-            return db;
-        sqlite3_close(db);
-        return static_cast<sqlite3 *>(nullptr);
+    ReadOnlyConnection out;
+    const auto connect = [&out](const QByteArray &name, int flags) {
+        flags |= SQLITE_OPEN_READONLY;
+        sqlite3 *db = openConnection(name, flags, out.rc);
+        if (out.rc == SQLITE_OK)
+            out.rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+        if (out.rc != SQLITE_OK) {
+            sqlite3_close(db);
+            return false;
+        }
+        out.db = db;
+        out.name = name;
+        out.flags = flags;
+        return true;
     };
-    sqlite3 *db = connect(QFile::encodeName(path), 0);
-    if (!db && !hotLog)
-        db = connect(immutableUri(path), SQLITE_OPEN_URI);
-    if (!db && checkedCopy)
-        db = connect(QFile::encodeName(checkedCopyPath(*checkedCopy)), 0);
-    return db;
+    if (!connect(QFile::encodeName(path), 0) && !(!hotLog && connect(immutableUri(path), SQLITE_OPEN_URI))
+        && checkedCopy)
+        connect(QFile::encodeName(checkedCopyPath(*checkedCopy)), 0);
+    return out;
 }
 
 namespace StoreText {
@@ -358,6 +362,9 @@ bool syncTablesAreOurs(sqlite3 *db)
            && tableIs(db, "contact_changes", {"oid", "stamp"}, Key::RowId);
 }
 
+// The contacts' list forms, which version 3 adds.
+bool listTableIsOurs(sqlite3 *db) { return tableIs(db, "contact_list", {"oid", "stamp", "props"}, Key::RowId); }
+
 } // namespace
 
 SchemaKind examineSchema(sqlite3 *db)
@@ -380,7 +387,7 @@ SchemaKind examineSchema(sqlite3 *db)
                                  Key::RowId)
                       && (!hasIdentityTable(db)
                           || tableIs(db, "telvane_store", {"store_id", "generation", "previous", "writes"}, Key::None))
-                      && (userVersion < 2 || syncTablesAreOurs(db));
+                      && (userVersion < 2 || syncTablesAreOurs(db)) && (userVersion < 3 || listTableIsOurs(db));
     return ours ? SchemaKind::Ours : SchemaKind::Foreign;
 }
 

@@ -52,14 +52,15 @@ StoreIdentity readIdentity(sqlite3 *db);
 
 // The schema version (PRAGMA user_version) this program makes. Version 1
 // holds the contacts, appointments and tasks; version 2 adds the sync state
-// (see device/SyncLedger.h), which a version-1 store gets at its first
-// writable open.
-inline constexpr int CurrentSchemaVersion = 2;
+// (see device/SyncLedger.h); version 3 the contacts' list forms (the table
+// contact_list, see device/ContactsDatabase.h). An older store gets what it
+// lacks at its first writable open.
+inline constexpr int CurrentSchemaVersion = 3;
 
 // What the schema of an open connection says about the file.
 enum class SchemaKind {
     Empty,   // no tables and version 0: a new store
-    Ours,    // version 1 or 2 with our tables and columns (the identity table optional)
+    Ours,    // version 1 to 3 with our tables and columns (the identity table optional)
     Newer,   // our contacts table, but a version above ours
     Foreign, // anything else: someone else's database
 };
@@ -83,8 +84,16 @@ QByteArray immutableUri(const QString &path);
 // where its shared index cannot be made, the file alone (only when no log
 // with content, `hotLog`, lies beside it); else `checkedCopy` (may be null),
 // the copy checkLogInCopy applied the log to. Each is tried with one read of
-// the schema. Null when none reads; `rc` then holds the last failure.
-sqlite3 *openReadOnlyConnection(const QString &path, bool hotLog, const QTemporaryDir *checkedCopy, int &rc);
+// the schema. `db` is null when none reads, and `rc` then holds the last
+// failure; else `name` and `flags` open another connection to what `db` reads.
+struct ReadOnlyConnection
+{
+    sqlite3 *db = nullptr;
+    int rc = 0;
+    QByteArray name;
+    int flags = 0;
+};
+ReadOnlyConnection openReadOnlyConnection(const QString &path, bool hotLog, const QTemporaryDir *checkedCopy);
 // How long a connection waits for another program's lock.
 inline constexpr int BusyTimeoutMs = 5000;
 
