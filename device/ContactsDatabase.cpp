@@ -655,6 +655,43 @@ Status ContactsDatabase::takeLoaded(std::vector<ObjectId> oids, RecordArena reco
     return Status::ok();
 }
 
+int walkListForms(sqlite3 *db, const ListFormWalk &walk)
+{
+    Statement stamps(db, "SELECT oid, stamp FROM contact_changes ORDER BY oid");
+    Statement forms(db, "SELECT oid, stamp, props FROM contact_list ORDER BY oid");
+    if (!stamps.isValid() || !forms.isValid())
+        return sqlite3_errcode(db);
+    // Both walks go by object id: a contact (it has a stamp) meets its row,
+    // if any, and rows of contacts gone are passed over.
+    int formRc = forms.step();
+    int rc = SQLITE_DONE;
+    while ((rc = stamps.step()) == SQLITE_ROW) {
+        const ObjectId oid = stamps.columnInt(0);
+        const long long stamp = stamps.columnInt(1);
+        while (formRc == SQLITE_ROW && forms.columnInt(0) < oid) {
+            walk.orphan(forms.columnInt(0));
+            formRc = forms.step();
+        }
+        const bool hasRow = formRc == SQLITE_ROW && forms.columnInt(0) == oid;
+        bool more = true;
+        if (hasRow && forms.columnInt(1) == stamp) {
+            const auto *blob = static_cast<const char *>(sqlite3_column_blob(forms.get(), 2));
+            more = walk.current(oid, QByteArrayView(blob, sqlite3_column_bytes(forms.get(), 2)));
+        } else {
+            more = walk.stale(oid);
+        }
+        if (!more)
+            return SQLITE_OK;
+        if (hasRow)
+            formRc = forms.step();
+    }
+    while (formRc == SQLITE_ROW) {
+        walk.orphan(forms.columnInt(0));
+        formRc = forms.step();
+    }
+    return rc != SQLITE_DONE ? rc : formRc;
+}
+
 Status ContactsDatabase::loadListIndex()
 {
     dropWholeLoad();
@@ -662,14 +699,11 @@ Status ContactsDatabase::loadListIndex()
     // read whole are of one state of the file.
     if (Status status = execSql(m_db, "BEGIN"); !status)
         return lastError(QStringLiteral("Reading the contacts failed"));
-    Statement stamps(m_db, "SELECT oid, stamp FROM contact_changes ORDER BY oid");
-    Statement forms(m_db, "SELECT oid, stamp, props FROM contact_list ORDER BY oid");
     Statement whole(m_db, "SELECT props FROM contacts WHERE oid = ?");
     std::vector<ObjectId> oids;
     std::vector<ObjectId> repairs;
     std::vector<ObjectId> orphans;
     RecordArena records;
-    bool failed = !stamps.isValid() || !forms.isValid() || !whole.isValid();
     // Room for the list forms, which the file's size bounds, is set aside at
     // once; only what they fill is touched.
     records.reserve(fileBytes(m_db), 0);
@@ -677,46 +711,30 @@ Status ContactsDatabase::loadListIndex()
     // are read whole instead.
     const auto staleAlready = [&] { return repairs.size() > 256 && repairs.size() > oids.size() / 8; };
     bool tooStale = false;
-    // Both walks go by object id: a contact (it has a stamp) meets its row,
-    // if any, and rows of contacts gone are passed over.
-    int formRc = failed ? SQLITE_ERROR : forms.step();
-    int rc = SQLITE_DONE;
-    while (!failed && !tooStale && (rc = stamps.step()) == SQLITE_ROW) {
-        const ObjectId oid = stamps.columnInt(0);
-        const long long stamp = stamps.columnInt(1);
-        while (formRc == SQLITE_ROW && forms.columnInt(0) < oid) {
-            orphans.push_back(forms.columnInt(0));
-            formRc = forms.step();
-        }
-        const bool hasRow = formRc == SQLITE_ROW && forms.columnInt(0) == oid;
-        if (hasRow && forms.columnInt(1) == stamp) {
-            const auto *blob = static_cast<const char *>(sqlite3_column_blob(forms.get(), 2));
-            records.appendPart(QByteArrayView(blob, sqlite3_column_bytes(forms.get(), 2)));
+    ListFormWalk walk;
+    walk.current = [&](ObjectId oid, QByteArrayView form) {
+        records.appendPart(form);
+        oids.push_back(oid);
+        return true;
+    };
+    walk.stale = [&](ObjectId oid) {
+        // Changed by another program: its list form is made from the
+        // record, and made again in the file at the first write.
+        whole.bindInt(1, oid);
+        if (whole.step() == SQLITE_ROW) {
+            const auto *blob = static_cast<const char *>(sqlite3_column_blob(whole.get(), 0));
+            records.appendPart(listFormOf(RecordView(QByteArrayView(blob, sqlite3_column_bytes(whole.get(), 0)))));
             oids.push_back(oid);
-        } else {
-            // Changed by another program: its list form is made from the
-            // record, and made again in the file at the first write.
-            whole.bindInt(1, oid);
-            if (whole.step() == SQLITE_ROW) {
-                const auto *blob = static_cast<const char *>(sqlite3_column_blob(whole.get(), 0));
-                records.appendPart(listFormOf(RecordView(QByteArrayView(blob, sqlite3_column_bytes(whole.get(), 0)))));
-                oids.push_back(oid);
-                repairs.push_back(oid);
-            }
-            sqlite3_reset(whole.get());
-            tooStale = staleAlready();
+            repairs.push_back(oid);
         }
-        if (hasRow)
-            formRc = forms.step();
-    }
-    while (!failed && !tooStale && formRc == SQLITE_ROW) {
-        orphans.push_back(forms.columnInt(0));
-        formRc = forms.step();
-    }
-    tooStale = tooStale || staleAlready();
-    failed = failed || (!tooStale && (rc != SQLITE_DONE || formRc != SQLITE_DONE));
-    sqlite3_reset(stamps.get());
-    sqlite3_reset(forms.get());
+        sqlite3_reset(whole.get());
+        tooStale = staleAlready();
+        return !tooStale;
+    };
+    walk.orphan = [&](ObjectId oid) { orphans.push_back(oid); };
+    const int rc = whole.isValid() ? walkListForms(m_db, walk) : SQLITE_ERROR;
+    tooStale = tooStale || (rc == SQLITE_DONE && staleAlready());
+    const bool failed = !tooStale && rc != SQLITE_DONE;
     const Status status = failed ? lastError(QStringLiteral("Reading the contacts failed")) : Status::ok();
     static_cast<void>(execSql(m_db, "COMMIT")); // a read: nothing to keep or lose
     if (!status)

@@ -69,6 +69,25 @@ namespace device {
 class CheckInterrupt;
 class Statement;
 
+// A walk over the contacts' stamps (contact_changes) and their list forms
+// (contact_list, see data/ListForm.h) side by side, by object id.
+struct ListFormWalk
+{
+    // A contact whose row's stamp is its own: `form` is its list form, valid
+    // during the call. False stops the walk.
+    std::function<bool(ObjectId oid, QByteArrayView form)> current;
+    // A contact with no row, or a stale one (changed by another program):
+    // its record tells. False stops the walk.
+    std::function<bool(ObjectId oid)> stale;
+    // A row whose contact has no stamp (gone).
+    std::function<void(ObjectId oid)> orphan;
+};
+// Walks `db`'s stamps and list forms (version 3), one pass over each table,
+// in ascending object id; a caller wanting one state of the file holds a read
+// transaction around it. SQLITE_DONE when walked to the end, SQLITE_OK when a
+// call stopped it, else the failure's result code.
+int walkListForms(sqlite3 *db, const ListFormWalk &walk);
+
 class ContactsDatabase
 {
 public:

@@ -1,5 +1,6 @@
 #include "device/ContactsReader.h"
 
+#include "device/ContactsDatabase.h"
 #include "device/StoreFile.h"
 
 #include <sqlite3.h>
@@ -50,6 +51,7 @@ Status ContactsReader::open(const QString &path, std::unique_ptr<ContactsReader>
         sqlite3_close(reader->m_db);
         reader->m_db = nullptr;
     }
+    reader->m_schemaVersion = schemaVersion(db);
     out = std::move(reader);
     return Status::ok();
 }
@@ -74,6 +76,46 @@ Status ContactsReader::forEachContact(const std::function<bool(ObjectId, const R
                               ? Status::ok()
                               : sqliteFailure(m_db, rc, m_path, QStringLiteral("the contacts could not be read"));
     sqlite3_finalize(stmt);
+    return status;
+}
+
+Status ContactsReader::forEachListed(const std::function<bool(ObjectId, const RecordView &)> &visit) const
+{
+    if (!m_db)
+        return Status::ok();
+    if (m_schemaVersion < 3)
+        return forEachContact(visit);
+    // One read transaction: the stamps, the list forms and the records read
+    // whole are of one state of the file.
+    const auto failure = [this](int rc) {
+        return sqliteFailure(m_db, rc, m_path, QStringLiteral("the contacts could not be read"));
+    };
+    if (const int rc = sqlite3_exec(m_db, "BEGIN", nullptr, nullptr, nullptr); rc != SQLITE_OK)
+        return failure(rc);
+    Statement whole(m_db, "SELECT props FROM contacts WHERE oid = ?");
+    ListFormWalk walk;
+    walk.current = [&visit](ObjectId oid, QByteArrayView form) { return visit(oid, RecordView(form)); };
+    int readFailure = SQLITE_OK;
+    walk.stale = [&](ObjectId oid) {
+        whole.bindInt(1, oid);
+        const int rc = whole.step();
+        bool more = true; // no row: a stamp left of a contact gone
+        if (rc == SQLITE_ROW) {
+            const auto *blob = static_cast<const char *>(sqlite3_column_blob(whole.get(), 0));
+            more = visit(oid, RecordView(QByteArrayView(blob, sqlite3_column_bytes(whole.get(), 0))));
+        } else if (rc != SQLITE_DONE) {
+            readFailure = rc;
+            more = false;
+        }
+        sqlite3_reset(whole.get());
+        return more;
+    };
+    walk.orphan = [](ObjectId) {};
+    int rc = whole.isValid() ? walkListForms(m_db, walk) : sqlite3_errcode(m_db);
+    if (readFailure != SQLITE_OK)
+        rc = readFailure;
+    const Status status = rc == SQLITE_DONE || rc == SQLITE_OK ? Status::ok() : failure(rc);
+    static_cast<void>(sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr)); // a read: nothing to keep or lose
     return status;
 }
 

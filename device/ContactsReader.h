@@ -54,12 +54,24 @@ public:
     // Fails, in words that name the file, when the file cannot be read or a
     // page of it is damaged (what was visited before stays visited).
     Status forEachContact(const std::function<bool(ObjectId oid, const RecordView &record)> &visit) const;
+    // The same for what the contact list reads of each contact: `record` is
+    // the contact's list form (data/ListForm.h: the same values of the
+    // idents it holds, nothing else) where the file holds a current one (its
+    // stamp the contact's), else the whole record, read in its place. The
+    // contacts are those the program's window lists from the list forms
+    // (those with a stamp, see device/ContactsDatabase.h), in ascending
+    // object id, all of one state of the file. A file of an older version,
+    // which holds no list forms, gives every record whole (forEachContact).
+    // One pass over the stamps and the list forms; a record is read only
+    // for a contact another program changed.
+    Status forEachListed(const std::function<bool(ObjectId oid, const RecordView &record)> &visit) const;
 
 private:
     ContactsReader(QString path, sqlite3 *db, std::unique_ptr<QTemporaryDir> copy);
 
     QString m_path;
     sqlite3 *m_db = nullptr; // null: no contacts
+    int m_schemaVersion = 0;
     std::unique_ptr<QTemporaryDir> m_checkedCopy; // the log-checked copy read instead of the file
 };
 

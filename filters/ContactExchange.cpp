@@ -187,7 +187,7 @@ Status query(const device::ContactsReader &contacts, const QString &text, std::v
     std::array<RecordView::Property, std::size(Read)> found{};
     FoldedSearch search(wanted);
     int matches = 0;
-    const Status status = contacts.forEachContact([&](ObjectId, const RecordView &record) {
+    const Status status = contacts.forEachListed([&](ObjectId, const RecordView &record) {
         unsigned present = 0;
         record.visit([&](const RecordView::Property &property) {
             for (size_t k = 0; k < std::size(Read); ++k) {

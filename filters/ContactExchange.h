@@ -79,8 +79,9 @@ struct QueryLine
 // contact). Each matching contact gives one line per e-mail address it has,
 // in store order, with its name (first and last name, else its file-as text)
 // and its first category (empty when none). `matched` gets the number of
-// matching contacts that gave a line. One pass over the records, each looked
-// at in place for the nine properties these need.
+// matching contacts that gave a line. One pass over the contacts' list forms
+// (ContactsReader::forEachListed: a record only where its list form is not
+// current), each looked at in place for the nine properties these need.
 Status query(const device::ContactsReader &contacts, const QString &text, std::vector<QueryLine> &lines,
              int &matched);
 
