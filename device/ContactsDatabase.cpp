@@ -859,9 +859,12 @@ void ContactsDatabase::takeWhole(std::vector<ObjectId> oids, RecordArena records
         m_records = std::move(records);
         return;
     }
-    // Another program changed the contacts between the two reads: each
-    // position keeps its contact, whole where the later read has it, else
-    // as it is held; the change itself comes in with the next refresh().
+    // Another program changed the contacts between the two reads, or the
+    // file holds contacts without a stamp (written while someone had dropped
+    // the triggers), which the list forms' walk never meets: each position
+    // keeps its contact, whole where the later read has it, else as it is
+    // held, and the next refresh() reads the file again.
+    m_seenVersion = -1;
     RecordArena aligned;
     aligned.leaveOut(PropId::CardExtras);
     size_t from = 0;
