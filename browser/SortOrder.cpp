@@ -15,7 +15,6 @@
 #include <string>
 #include <string_view>
 #include <numeric>
-#include <optional>
 
 void makeListOrder(const ContactStore &store, BrowserState &state, bool sort)
 {
@@ -41,6 +40,8 @@ constexpr int MostParts = 4;
 // A Shell sort pass whose gap is below this runs on one thread: its chains are
 // few and long, and threads sharing them would share cache lines.
 constexpr long ParallelGap = 64;
+// How many records ahead the reading of the keys asks for.
+constexpr size_t KeysAhead = 8;
 
 // One pass of the Shell sort over the chains whose first entries are `first`
 // to `last` - 1: each chain (the entries `gap` apart) sorted by insertion,
@@ -257,21 +258,27 @@ void sortList(const ContactStore &store, BrowserState &state)
         preferHugePages(buffer.data(), buffer.capacity() * sizeof(char16_t));
         std::vector<std::pair<size_t, size_t>> spans(to - from);
         for (size_t r = from; r < to; ++r) {
-            std::optional<RecordView::Property> found[3];
+            // Records lie one after another, but a few lines apart: the
+            // processor is asked for the next ones ahead of their reading.
+            store.prefetchPlace(static_cast<int>(r + 2 * KeysAhead));
+            store.prefetch(static_cast<int>(r + KeysAhead));
+            RecordView::Property found[3];
+            bool have[3] = {false, false, false};
             int missing = 3;
             store.listRecordAt(static_cast<int>(r)).visit([&](const RecordView::Property &property) {
                 for (int i = 0; i < 3; ++i) {
-                    if (property.ident == idents[i] && !found[i]) {
+                    if (property.ident == idents[i] && !have[i]) {
                         found[i] = property;
+                        have[i] = true;
                         --missing;
                     }
                 }
                 return missing > 0;
             });
             const size_t start = buffer.size();
-            for (const auto &text : found) {
-                if (text)
-                    appendFolded(*text, buffer);
+            for (int i = 0; i < 3; ++i) {
+                if (have[i])
+                    appendFolded(found[i], buffer);
             }
             spans[r - from] = {start, buffer.size() - start};
         }

@@ -552,11 +552,42 @@ size_t fileBytes(sqlite3 *db)
     return static_cast<size_t>(std::max<long long>(pages.columnInt(0) * pageSize.columnInt(0), 0));
 }
 
+// Holds the page cache of `db` to a few hundred KiB while one read passes over
+// the contacts once, and gives it its size back afterwards. Such a read never
+// wants a page again, so a larger cache would only hold memory (2 MiB by
+// default, still held when the window's start reaches its peak). A connection
+// that cannot tell or change its size keeps it.
+class SinglePassCache final
+{
+public:
+    explicit SinglePassCache(sqlite3 *db) : m_db(db)
+    {
+        Statement size(db, "PRAGMA cache_size");
+        if (size.step() != SQLITE_ROW)
+            return;
+        m_size = size.columnInt(0);
+        m_set = static_cast<bool>(execSql(db, "PRAGMA cache_size=-256"));
+    }
+    ~SinglePassCache()
+    {
+        if (m_set)
+            static_cast<void>(execSql(m_db, (QByteArray("PRAGMA cache_size=") + QByteArray::number(m_size)).constData()));
+    }
+    SinglePassCache(const SinglePassCache &) = delete;
+    SinglePassCache &operator=(const SinglePassCache &) = delete;
+
+private:
+    sqlite3 *m_db;
+    long long m_size = 0;
+    bool m_set = false;
+};
+
 // Reads every record of the contacts table through `db` into `oids` and
 // `records` (which starts empty), in object id order; SQLITE_DONE, or the
 // result code of the failure.
 int readRecords(sqlite3 *db, std::vector<ObjectId> &oids, RecordArena &records)
 {
+    const SinglePassCache cache(db);
     Statement query(db, "SELECT oid, props FROM contacts ORDER BY oid");
     if (!query.isValid())
         return sqlite3_errcode(db);
@@ -700,6 +731,7 @@ int walkListForms(sqlite3 *db, const ListFormWalk &walk)
 Status ContactsDatabase::loadListIndex()
 {
     dropWholeLoad();
+    const SinglePassCache cache(m_db);
     // One read transaction: the stamps, the list forms and the few records
     // read whole are of one state of the file.
     if (Status status = execSql(m_db, "BEGIN"); !status)
