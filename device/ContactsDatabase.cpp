@@ -556,21 +556,27 @@ size_t fileBytes(sqlite3 *db)
 // the contacts once, and gives it its size back afterwards. Such a read never
 // wants a page again, so a larger cache would only hold memory (2 MiB by
 // default, still held when the window's start reaches its peak). A connection
-// that cannot tell or change its size keeps it.
+// that cannot tell or change its size keeps it. Declared before the read's
+// statements, so that they are finished when it gives the size back.
 class SinglePassCache final
 {
 public:
     explicit SinglePassCache(sqlite3 *db) : m_db(db)
     {
-        Statement size(db, "PRAGMA cache_size");
-        if (size.step() != SQLITE_ROW)
-            return;
-        m_size = size.columnInt(0);
+        {
+            Statement size(db, "PRAGMA cache_size");
+            if (size.step() != SQLITE_ROW)
+                return;
+            m_size = size.columnInt(0);
+        }
         m_set = static_cast<bool>(execSql(db, "PRAGMA cache_size=-256"));
     }
     ~SinglePassCache()
     {
-        if (m_set)
+        // After a read that failed the size stays small, so that the
+        // failure's message stays the connection's last for its caller.
+        const int last = sqlite3_errcode(m_db);
+        if (m_set && (last == SQLITE_OK || last == SQLITE_ROW || last == SQLITE_DONE))
             static_cast<void>(execSql(m_db, (QByteArray("PRAGMA cache_size=") + QByteArray::number(m_size)).constData()));
     }
     SinglePassCache(const SinglePassCache &) = delete;
