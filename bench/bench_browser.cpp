@@ -106,7 +106,7 @@ void FullBuild(benchmark::State &state)
     ListBuilder builder(list.store, list.pim, list.settings, list.state);
     builder.setTextWidth([&measure](QStringView text) { return measure.width(text); });
     for (auto _ : state) {
-        model.setRows(builder.buildList());
+        model.setRows(&builder.buildList());
         benchmark::DoNotOptimize(model.rowCount());
     }
     state.counters["rows"] = model.rowCount();
@@ -140,7 +140,7 @@ void FilterSingle(benchmark::State &state)
     const QString name = QStringLiteral("Golf");
     ContactListModel model;
     for (auto _ : state)
-        model.setRows(bench.builder->buildFiltered([&name](const QString &categories) { return categories.contains(name); }));
+        model.setRows(&bench.builder->buildFiltered([&name](const QString &categories) { return categories.contains(name); }));
     state.counters["rows"] = model.rowCount();
 }
 
@@ -157,7 +157,7 @@ void Search(benchmark::State &state)
     bench.list.state.searchActive = SearchMode::On;
     ContactListModel model;
     for (auto _ : state)
-        model.setRows(bench.builder->buildList());
+        model.setRows(&bench.builder->buildList());
     state.counters["rows"] = model.rowCount();
 }
 

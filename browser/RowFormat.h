@@ -118,9 +118,25 @@ public:
     void clear();
     void reserve(std::size_t rows);
     void append(QStringView name, QStringView telephone, int record, ObjectId oid);
+    // Puts a row at `row` (0 to size()); the rows from there on move down one.
+    void insert(std::size_t row, QStringView name, QStringView telephone, int record, ObjectId oid);
     // The first row showing the contact of `oid`; -1 when none does.
     int rowOf(ObjectId oid) const;
 
+    // For a list brought in step with a few changed contacts instead of built
+    // again:
+    //
+    // Gives each row the store position `positionNow(record)` and drops the
+    // rows for which it gives -1; the others keep their order. One call per row.
+    void renumber(const std::function<int(int record)> &positionNow);
+    // Puts the rows in the order of indexOf[record] (each record's index in
+    // the list order, all distinct). One look at each row when they are in
+    // that order already, else one pass over `indexOf` too.
+    void orderBy(const std::vector<int> &indexOf);
+    // Where a row of list index `index` goes among rows in that order: after
+    // every row whose indexOf[record] is below it. Precondition: every row's
+    // record has an index.
+    std::size_t rowAfter(int index, const std::vector<int> &indexOf) const;
 
 private:
     struct Entry
@@ -131,6 +147,11 @@ private:
         int record;
         ObjectId oid;
     };
-    QString m_text; // every row's name, a tab and its telephone, one after another
+    Entry entryFor(QStringView name, QStringView telephone, int record, ObjectId oid);
+    // Drops the texts no row shows once they outweigh the others.
+    void compactText();
+
+    QString m_text; // every row's name, a tab and its telephone (rows moved or dropped leave theirs behind)
     std::vector<Entry> m_rows;
+    qsizetype m_shown = 0; // the characters of m_text that rows show
 };

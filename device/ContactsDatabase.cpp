@@ -569,7 +569,35 @@ Status ContactsDatabase::loadContacts()
     m_records = std::move(records);
     m_seenVersion = dataVersion();
     ++m_revision;
+    forgetChanges();
     return Status::ok();
+}
+
+void ContactsDatabase::noteChange(StoreChange::Kind kind, ObjectId oid, int position)
+{
+    if (m_changes.size() >= KeptChanges) {
+        forgetChanges();
+        return;
+    }
+    m_changes.emplace_back(m_revision, StoreChange{kind, oid, position});
+}
+
+void ContactsDatabase::forgetChanges()
+{
+    m_changes.clear();
+    m_changesFrom = m_revision;
+}
+
+std::optional<std::vector<StoreChange>> ContactsDatabase::changesSince(std::uint64_t from) const
+{
+    if (from < m_changesFrom || from > m_revision)
+        return std::nullopt;
+    std::vector<StoreChange> changes;
+    for (const auto &[revision, change] : m_changes) {
+        if (revision > from)
+            changes.push_back(change);
+    }
+    return changes;
 }
 
 long long ContactsDatabase::dataVersion() const
@@ -710,6 +738,7 @@ Status ContactsDatabase::add(const QByteArray &encoded, ObjectId &oid)
         m_oids.push_back(oid);
         m_records.append(stored);
         ++m_revision;
+        noteChange(StoreChange::Kind::Added, oid, count() - 1);
         return Status::ok();
     });
 }
@@ -735,7 +764,11 @@ Status ContactsDatabase::addMany(const std::vector<QByteArray> &encoded, const s
             sqlite3_reset(insert.get());
             m_oids.push_back(static_cast<ObjectId>(sqlite3_last_insert_rowid(m_db)));
             m_records.append(stored);
+            if (encoded.size() <= KeptChanges)
+                noteChange(StoreChange::Kind::Added, m_oids.back(), count() - 1);
         }
+        if (encoded.size() > KeptChanges)
+            forgetChanges();
         if (alongside) {
             if (Status status = alongside(); !status)
                 return status;
@@ -780,6 +813,7 @@ Status ContactsDatabase::rewrite(ObjectId oid, const QByteArray &encoded)
             return lastError(QStringLiteral("Saving the contact failed"));
         m_records.replace(static_cast<size_t>(position), stored);
         ++m_revision;
+        noteChange(StoreChange::Kind::Rewritten, oid, position);
         return Status::ok();
     });
 }
@@ -810,6 +844,7 @@ Status ContactsDatabase::rewriteWith(ObjectId oid, const std::function<Status(QB
             return lastError(QStringLiteral("Saving the contact failed"));
         m_records.replace(static_cast<size_t>(position), encoded);
         ++m_revision;
+        noteChange(StoreChange::Kind::Rewritten, oid, position);
         return Status::ok();
     });
 }
@@ -827,6 +862,7 @@ Status ContactsDatabase::remove(ObjectId oid)
         m_oids.erase(m_oids.begin() + position);
         m_records.erase(static_cast<size_t>(position));
         ++m_revision;
+        noteChange(StoreChange::Kind::Removed, oid, position);
         return Status::ok();
     });
 }

@@ -40,6 +40,7 @@
 #include "data/Status.h"
 
 #include "data/RecordArena.h"
+#include "data/StoreChanges.h"
 
 #include <QByteArray>
 
@@ -122,6 +123,13 @@ public:
     // Grows each time the contacts are read again because another program
     // changed the file (by refresh(), or by a write that found such changes).
     std::uint64_t outsideReads() const { return m_outsideReads; }
+    // The changes this connection made to the contacts from revision `from`
+    // to revision(), in the order made (each add, rewrite and removal one).
+    // Nothing when they are not known: the contacts were read whole since
+    // `from` (another program's changes, a write that failed), more than
+    // KeptChanges were made, or `from` is not a revision of this store.
+    std::optional<std::vector<StoreChange>> changesSince(std::uint64_t from) const;
+    static constexpr std::size_t KeptChanges = 64;
 
     // Every write below gives a record without a UID (PropId::Uid) one
     // before it is stored: a new record a new UID (see ensureContactUid), a
@@ -196,6 +204,10 @@ private:
     // True when the log is empty at the end.
     bool checkpoint(int mode);
     static int onLogCommit(void *self, sqlite3 *db, const char *name, int frames);
+    // Notes a change of the contacts held, made at the revision now.
+    void noteChange(StoreChange::Kind kind, ObjectId oid, int position);
+    // Forgets the changes noted: they are unknown up to the revision now.
+    void forgetChanges();
 
     QString m_path;
     sqlite3 *m_db = nullptr;
@@ -213,6 +225,9 @@ private:
     std::uint64_t m_outsideReads = 0;
     std::vector<ObjectId> m_oids;
     RecordArena m_records; // by position, beside m_oids
+    // The changes since revision m_changesFrom, each with the revision it made.
+    std::vector<std::pair<std::uint64_t, StoreChange>> m_changes;
+    std::uint64_t m_changesFrom = 0;
     // The integrity check running after the open, and its connection while it
     // runs (for cutting it short when the store closes first).
     std::future<Status> m_integrityCheck;
