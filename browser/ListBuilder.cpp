@@ -120,10 +120,10 @@ const RowList &ListBuilder::buildList()
     m_state.categoryList.clear();
     m_state.editorCategoryList.clear();
     m_categories.clear();
-    return build({});
+    return build({}, true);
 }
 
-const RowList &ListBuilder::buildFiltered(const Filter &accept) { return build(accept); }
+const RowList &ListBuilder::buildFiltered(const Filter &accept) { return build(accept, false); }
 
 void ListBuilder::clearRows()
 {
@@ -131,7 +131,7 @@ void ListBuilder::clearRows()
     m_rowsFollowStore = false;
 }
 
-const RowList &ListBuilder::build(const Filter &accept)
+const RowList &ListBuilder::build(const Filter &accept, bool anew)
 {
     syncOrderWithStore();
     m_categoryTexts.sync(m_store, m_pim);
@@ -153,10 +153,18 @@ const RowList &ListBuilder::build(const Filter &accept)
         for (size_t id = 0; id < distinct; ++id)
             basis.accepted[id] = accept(m_categoryTexts.text(static_cast<std::uint32_t>(id))) ? 1 : 0;
     }
+    m_met.clear();
     if (moveRows(basis))
-        collectCategories();
+        collectCategories(anew);
     else
         visitAll(basis.accepted, basis.searching);
+    if (anew) {
+        m_collected.numbering = m_categoryTexts.numbering();
+        m_collected.met = m_met;
+        m_collected.names = m_state.categoryList;
+        m_collected.editorNames = m_state.editorCategoryList;
+        m_collected.collector = m_categories;
+    }
     m_basis = std::move(basis);
     m_rowsFollowStore = true;
     m_rowsRevision = m_store.revision();
@@ -210,12 +218,7 @@ bool ListBuilder::moveRows(const Basis &basis)
 
     // The rows of the contacts that did not change, at their positions now and
     // in the order now.
-    m_rows.renumber([&map](int record) {
-        if (record < 0 || record >= map.countBefore())
-            return -1;
-        const int now = map.positionAfter(record);
-        return now < 0 || map.isTouched(now) ? -1 : now;
-    });
+    m_rows.follow(map);
     std::vector<int> indexOf(static_cast<size_t>(count), -1);
     for (size_t k = 0; k < m_state.sortOrder.size(); ++k) {
         const int position = m_state.sortOrder[k];
@@ -238,7 +241,7 @@ bool ListBuilder::moveRows(const Basis &basis)
     return true;
 }
 
-void ListBuilder::collectCategories()
+void ListBuilder::collectCategories(bool anew)
 {
     // Each distinct text in the order its first contact is listed in, as the
     // whole build meets them.
@@ -250,9 +253,27 @@ void ListBuilder::collectCategories()
         const std::uint32_t id = m_categoryTexts.idAt(position);
         if (!collected[id]) {
             collected[id] = 1;
-            m_categories.collect(m_categoryTexts.text(id), m_state.categoryList, m_state.editorCategoryList);
+            m_met.push_back(id);
         }
     }
+    // The same texts met in the same order as by the last build that started
+    // anew: the same names, without reading the texts.
+    if (anew && m_collected.numbering == m_categoryTexts.numbering() && m_collected.met == m_met) {
+        m_state.categoryList = m_collected.names;
+        m_state.editorCategoryList = m_collected.editorNames;
+        m_categories = m_collected.collector;
+        return;
+    }
+    const std::vector<std::uint32_t> met = std::move(m_met);
+    m_met.clear();
+    for (const std::uint32_t id : met)
+        collectText(id);
+}
+
+void ListBuilder::collectText(std::uint32_t id)
+{
+    m_met.push_back(id);
+    m_categories.collect(m_categoryTexts.text(id), m_state.categoryList, m_state.editorCategoryList);
 }
 
 void ListBuilder::visitAll(const std::vector<signed char> &accepted, bool searching)
@@ -280,10 +301,9 @@ void ListBuilder::visitAll(const std::vector<signed char> &accepted, bool search
         if (position < 0 || position >= stored)
             continue;
         const std::uint32_t id = m_categoryTexts.idAt(position);
-        const QString &categories = m_categoryTexts.text(id);
         if (!collected[id]) {
             collected[id] = 1;
-            m_categories.collect(categories, m_state.categoryList, m_state.editorCategoryList);
+            collectText(id);
         }
         if (!accepted.empty() && !accepted[id])
             continue;

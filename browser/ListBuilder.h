@@ -132,7 +132,8 @@ private:
         std::vector<signed char> accepted; // the filter's answer per categories text; empty: every contact
     };
 
-    const RowList &build(const Filter &accept);
+    // `anew`: the collected categories were emptied for this build.
+    const RowList &build(const Filter &accept, bool anew);
     // Brings the rows of the last build in step with a few changes of the
     // contacts; false, changing nothing, when the build's basis changed or
     // the changes are not known or not few.
@@ -140,7 +141,9 @@ private:
     // The full build of the rows, collecting categories on the way.
     void visitAll(const std::vector<signed char> &accepted, bool searching);
     // Collects the categories of every contact in list order.
-    void collectCategories();
+    void collectCategories(bool anew);
+    // Collects the names of the categories text `id`, first met now.
+    void collectText(std::uint32_t id);
     // Runs the search over every stored contact whose categories text
     // `accepted` lets through (by text number; empty: all), in memory order,
     // into m_searchHits.
@@ -170,4 +173,17 @@ private:
     std::uint64_t m_rowsRevision = 0;
     int m_rowsCount = 0;
     std::uint64_t m_helpers = 0; // grows with each width or search given
+    // What the last build that started the categories anew collected, and
+    // the texts it met, in order: a build that meets the same texts in the
+    // same order collects the same names.
+    struct Collected
+    {
+        std::uint64_t numbering = 0;
+        std::vector<std::uint32_t> met;
+        QStringList names;
+        QStringList editorNames;
+        CategoryCollector collector;
+    };
+    Collected m_collected;
+    std::vector<std::uint32_t> m_met; // the texts met by the build under way
 };

@@ -298,11 +298,16 @@ void RowList::insert(std::size_t row, QStringView name, QStringView telephone, i
     compactText();
 }
 
-void RowList::renumber(const std::function<int(int record)> &positionNow)
+void RowList::follow(const PositionMap &map)
 {
     size_t kept = 0;
     for (Entry &entry : m_rows) {
-        const int position = positionNow(entry.record);
+        int position = -1;
+        if (entry.record >= 0 && entry.record < map.countBefore()) {
+            position = map.positionAfter(entry.record);
+            if (position >= 0 && map.isTouched(position))
+                position = -1;
+        }
         if (position < 0) {
             m_shown -= entry.nameLength + 1 + entry.telephoneLength;
             continue;

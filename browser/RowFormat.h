@@ -4,6 +4,7 @@
 // contact's values, and the list of rows a build gives. Pure functions over a
 // contact's values; the list builder feeds them.
 
+#include "data/StoreChanges.h"
 #include "settings/Modes.h"
 
 #include <QString>
@@ -14,8 +15,6 @@
 #include <vector>
 
 class RecordView;
-// A contact's object id (see data/ContactRecord.h).
-using ObjectId = std::int64_t;
 
 // The values of one contact that its row is made from. Reading a record into
 // the same RowFields again reuses its strings' memory.
@@ -126,9 +125,10 @@ public:
     // For a list brought in step with a few changed contacts instead of built
     // again:
     //
-    // Gives each row the store position `positionNow(record)` and drops the
-    // rows for which it gives -1; the others keep their order. One call per row.
-    void renumber(const std::function<int(int record)> &positionNow);
+    // Gives each row its contact's position after the changes `map` tells of,
+    // and drops the rows of contacts removed or touched since (theirs are to
+    // be made again); the others keep their order. One look at each row.
+    void follow(const PositionMap &map);
     // Puts the rows in the order of indexOf[record] (each record's index in
     // the list order, all distinct). One look at each row when they are in
     // that order already, else one pass over `indexOf` too.
