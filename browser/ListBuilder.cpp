@@ -154,6 +154,7 @@ const RowList &ListBuilder::build(const Filter &accept, bool anew)
             basis.accepted[id] = accept(m_categoryTexts.text(static_cast<std::uint32_t>(id))) ? 1 : 0;
     }
     m_met.clear();
+    m_lastBuildMade = 0;
     if (moveRows(basis))
         collectCategories(anew);
     else
@@ -234,6 +235,7 @@ bool ListBuilder::moveRows(const Basis &basis)
             continue;
         if (basis.searching && m_makeSearch && !m_searchHits[static_cast<size_t>(position)])
             continue;
+        ++m_lastBuildMade;
         if (makeRow(m_store.recordAt(position)))
             m_rows.insert(m_rows.rowAfter(index, indexOf), m_name, m_phone, position, m_store.oidAt(position));
     }
@@ -315,6 +317,7 @@ void ListBuilder::visitAll(const std::vector<signed char> &accepted, bool search
             if (!m_state.searchHit)
                 continue;
         }
+        ++m_lastBuildMade;
         if (makeRow(m_store.recordAt(position)))
             m_rows.append(m_name, m_phone, position, m_store.oidAt(position));
     }

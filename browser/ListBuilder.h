@@ -116,6 +116,10 @@ public:
     const RowList &rows() const { return m_rows; }
     // Empties the rows; the next build reads every contact.
     void clearRows();
+    // The contacts the last build made rows for (listed or not): after a
+    // whole build every one the filter and search let through, after a build
+    // that moved rows only the changed ones.
+    int lastBuildMade() const { return m_lastBuildMade; }
 
 private:
     // What the rows of a build depend on besides the contacts and the order.
@@ -173,6 +177,7 @@ private:
     std::uint64_t m_rowsRevision = 0;
     int m_rowsCount = 0;
     std::uint64_t m_helpers = 0; // grows with each width or search given
+    int m_lastBuildMade = 0;
     // What the last build that started the categories anew collected, and
     // the texts it met, in order: a build that meets the same texts in the
     // same order collects the same names.

@@ -575,9 +575,11 @@ Status ContactsDatabase::loadContacts()
 
 void ContactsDatabase::noteChange(StoreChange::Kind kind, ObjectId oid, int position)
 {
+    // The oldest change makes room: the changes since its revision are no
+    // longer all known.
     if (m_changes.size() >= KeptChanges) {
-        forgetChanges();
-        return;
+        m_changesFrom = std::max(m_changesFrom, m_changes.front().first);
+        m_changes.erase(m_changes.begin());
     }
     m_changes.emplace_back(m_revision, StoreChange{kind, oid, position});
 }

@@ -127,7 +127,7 @@ public:
     // to revision(), in the order made (each add, rewrite and removal one).
     // Nothing when they are not known: the contacts were read whole since
     // `from` (another program's changes, a write that failed), more than
-    // KeptChanges were made, or `from` is not a revision of this store.
+    // KeptChanges were made since, or `from` is not a revision of this store.
     std::optional<std::vector<StoreChange>> changesSince(std::uint64_t from) const;
     static constexpr std::size_t KeptChanges = 64;
 
@@ -204,7 +204,8 @@ private:
     // True when the log is empty at the end.
     bool checkpoint(int mode);
     static int onLogCommit(void *self, sqlite3 *db, const char *name, int frames);
-    // Notes a change of the contacts held, made at the revision now.
+    // Notes a change of the contacts held, made at the revision now; the
+    // last KeptChanges are kept.
     void noteChange(StoreChange::Kind kind, ObjectId oid, int position);
     // Forgets the changes noted: they are unknown up to the revision now.
     void forgetChanges();
