@@ -28,14 +28,23 @@ const char *const FormFontFiles[] = {
 
 } // namespace
 
-CTelvaneApp::CTelvaneApp(std::unique_ptr<Prompter> prompter)
+CTelvaneApp::CTelvaneApp(std::unique_ptr<Prompter> prompter, std::unique_ptr<device::Device> device)
     : m_prompter(prompter ? std::move(prompter) : std::make_unique<Prompter>()),
-      m_device(DataRoot::fromEnvironment()),
+      m_device(device ? std::move(device) : makeDevice()),
       m_recentFiles(4)
 {
+}
+
+std::unique_ptr<device::Device> CTelvaneApp::makeDevice()
+{
+    auto device = std::make_unique<device::Device>(DataRoot::fromEnvironment());
     // The contacts show before the file's every page is checked; writes wait
     // for the check (see ContactsDatabase::open).
-    m_device.checkIntegrityAfterOpen(true);
+    device->checkIntegrityAfterOpen(true);
+    // The list shows from the contacts' list forms; the whole records are
+    // read once the window is up.
+    device->readListFormsFirst(true);
+    return device;
 }
 
 CTelvaneApp::~CTelvaneApp()
@@ -110,7 +119,7 @@ void CTelvaneApp::createDocumentAndFrame()
     if (m_frame)
         return;
     m_document = std::make_unique<CTelvaneDoc>();
-    auto *view = new CTelvaneView(m_settings, m_state, m_device, *m_prompter);
+    auto *view = new CTelvaneView(m_settings, m_state, *m_device, *m_prompter);
     m_frame = std::make_unique<CMainFrame>(view);
     messageMap(m_frame->commandMap());
     m_prompter->setParentWindow(m_frame.get());
@@ -160,7 +169,7 @@ void CTelvaneApp::OnFileNew()
 void CTelvaneApp::OnFileOpen()
 {
     const QString path =
-        m_prompter->openFileName(Texts::OpenCaption, m_device.root().documentsDir(), Texts::AllFilesFilter);
+        m_prompter->openFileName(Texts::OpenCaption, m_device->root().documentsDir(), Texts::AllFilesFilter);
     if (!path.isEmpty())
         openDocumentFile(path);
 }

@@ -26,9 +26,11 @@ class CTelvaneApp
 {
 public:
     // `prompter` answers every message box and file dialog; null gives the
-    // default, which shows real dialogs. The data root is taken from the
-    // environment now.
-    explicit CTelvaneApp(std::unique_ptr<Prompter> prompter = nullptr);
+    // default, which shows real dialogs. `device` is the data root's device
+    // (made by makeDevice(), its open perhaps on its way); null makes one,
+    // the data root taken from the environment now.
+    explicit CTelvaneApp(std::unique_ptr<Prompter> prompter = nullptr,
+                         std::unique_ptr<device::Device> device = nullptr);
     ~CTelvaneApp();
     CTelvaneApp(const CTelvaneApp &) = delete;
     CTelvaneApp &operator=(const CTelvaneApp &) = delete;
@@ -50,7 +52,7 @@ public:
     Prompter &prompter() const { return *m_prompter; }
     AppSettings &settings() { return m_settings; }
     BrowserState &state() { return m_state; }
-    device::Device &device() { return m_device; }
+    device::Device &device() { return *m_device; }
     const RecentFileList &recentFiles() const { return m_recentFiles; }
 
     // Command handlers.
@@ -62,6 +64,10 @@ public:
     // of the recent-file list and the profile is saved. On failure the user is
     // told and nothing changes.
     bool openDocumentFile(const QString &path);
+
+    // The device of the data root the environment names, set to open as the
+    // window wants it; main() starts its open before Qt starts.
+    static std::unique_ptr<device::Device> makeDevice();
 
     // The profile's organisation and application names.
     static QString profileOrganisation();
@@ -85,7 +91,7 @@ private:
     AppSettings m_settings;
     BrowserState m_state;
     std::unique_ptr<Prompter> m_prompter;
-    device::Device m_device;
+    std::unique_ptr<device::Device> m_device;
     RecentFileList m_recentFiles;
     QList<int> m_fontIds;
     std::unique_ptr<CTelvaneDoc> m_document;

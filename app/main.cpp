@@ -28,8 +28,12 @@ int main(int argc, char **argv)
         QTextStream err(stderr);
         return commandline::run(QCoreApplication::arguments(), out, err);
     }
+    // The contacts file is opened and its list read on a thread of its own
+    // while Qt starts and the window is made; the window takes the outcome.
+    std::unique_ptr<device::Device> device = CTelvaneApp::makeDevice();
+    device->openInBackground();
     QApplication application(argc, argv);
-    CTelvaneApp app;
+    CTelvaneApp app(nullptr, std::move(device));
     if (!app.initInstance(QApplication::arguments()))
         return 1;
     return QApplication::exec();

@@ -2,11 +2,16 @@
 
 #include "data/FieldCatalogue.h"
 #include "data/OleDate.h"
+#include "data/PimAccess.h"
 #include "device/ContactsDatabase.h"
 #include "device/Device.h"
+#include "device/Files.h"
+#include "device/InfraredFolder.h"
 #include "device/PimService.h"
+#include "filters/ContactExchange.h"
 
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <array>
@@ -157,6 +162,22 @@ void maybeTelephone(Draw &draw, ContactRecord &record, std::uint16_t ident, int 
         record.setText(ident, telephone(draw));
 }
 
+// The postal code of an address in `place`: its digits, or a letter, a digit,
+// a blank, a digit and two letters. The draws come one by one in a fixed
+// order (the one the demo data was first made with), whatever the compiler.
+QString postalCode(Draw &draw, const Place &place)
+{
+    if (place.postalDigits > 0)
+        return draw.digits(place.postalDigits);
+    const auto letter = [&draw] { return QChar(u'A' + draw.below(26)); };
+    const QChar sixth = letter();
+    const QChar fifth = letter();
+    const QChar first = letter();
+    const QString fourth = draw.digits(1);
+    const QString second = draw.digits(1);
+    return first + second + u' ' + fourth + fifth + sixth;
+}
+
 void address(Draw &draw, ContactRecord &record, std::array<std::uint16_t, 5> idents)
 {
     const Place &place = draw.pick(Places);
@@ -164,10 +185,7 @@ void address(Draw &draw, ContactRecord &record, std::array<std::uint16_t, 5> ide
     record.setText(idents[1], s(place.city));
     if (place.state[0] != u'\0')
         record.setText(idents[2], s(place.state));
-    record.setText(idents[3], place.postalDigits > 0
-                                  ? draw.digits(place.postalDigits)
-                                  : QStringLiteral("%1%2 %3").arg(QChar(u'A' + draw.below(26))).arg(draw.digits(1), draw.digits(1)) +
-                                        QChar(u'A' + draw.below(26)) + QChar(u'A' + draw.below(26)));
+    record.setText(idents[3], postalCode(draw, place));
     record.setText(idents[4], s(place.country));
 }
 
@@ -288,6 +306,178 @@ ContactRecord contact(Draw &draw)
     return record;
 }
 
+// The cards: vCard 3.0 as phones and other address books export them, with
+// the forms such programs use (TYPE lists with VOICE and INTERNET, a PRODID of
+// their own, notes of several lines), so that an import keeps what a real one
+// keeps with each contact.
+
+constexpr std::array<const char *, 4> Producers = {"-//Example Phone Works//Contacts 4.2//EN",
+                                                   "-//Harbour Mail//Address Book 2.1//EN",
+                                                   "-//Fernwood Sync//Cards 9.0.3//EN",
+                                                   "-//Quill Office//People 16//EN"};
+
+constexpr std::array<Pool, 14> NoteLines = {
+    u"Met at the trade fair in Hannover.", u"Prefers calls after 10 am, never on Fridays.",
+    u"Allergic to peanuts — remember for the dinner.", u"Birthday gift last year: a book on sailing.",
+    u"Parle français et anglais; un peu d'allemand.", u"Owes me lunch. ☺", u"Two children: Léa and Tomás.",
+    u"Assistant handles the calendar; write to the office address.",
+    u"Moved in spring, the old number still rings at home.", u"Referred by the bank's branch in Zürich.",
+    u"Wants the quarterly figures by e-mail, not on paper.", u"Plays golf on Sundays; handicap 14.",
+    u"Orders usually arrive in the first week of the month.", u"Vegetarian. Likes the café near the station."};
+
+// A vCard 3.0 text value: backslash, comma, semicolon and line breaks escaped.
+QString escaped(const QString &value)
+{
+    QString out;
+    out.reserve(value.size() + 8);
+    for (const QChar c : value) {
+        if (c == u'\\' || c == u',' || c == u';')
+            out += u'\\';
+        if (c == u'\n')
+            out += QStringLiteral("\\n");
+        else
+            out += c;
+    }
+    return out;
+}
+
+// Appends `line` to `out`, folded as 3.0 asks: lines of at most 75 octets,
+// each continuation starting with a blank, never inside a UTF-8 sequence.
+void appendLine(QByteArray &out, const QString &line)
+{
+    const QByteArray bytes = line.toUtf8();
+    qsizetype start = 0;
+    qsizetype room = 75;
+    while (bytes.size() - start > room) {
+        qsizetype end = start + room;
+        while (end > start && (static_cast<unsigned char>(bytes[end]) & 0xC0) == 0x80)
+            --end;
+        out.append(bytes.constData() + start, end - start);
+        out.append("\r\n ");
+        start = end;
+        room = 74;
+    }
+    out.append(bytes.constData() + start, bytes.size() - start);
+    out.append("\r\n");
+}
+
+QString uuid(Draw &draw)
+{
+    static constexpr char16_t Hex[] = u"0123456789abcdef";
+    QString out;
+    for (int i = 0; i < 32; ++i) {
+        if (i == 8 || i == 12 || i == 16 || i == 20)
+            out += u'-';
+        int digit = draw.below(16);
+        if (i == 12)
+            digit = 4; // a version-4 UUID
+        else if (i == 16)
+            digit = 8 + (digit & 3);
+        out += QChar(Hex[digit]);
+    }
+    return out;
+}
+
+// One card. Nearly every card has a UID, N, FN, ORG, two or three TEL, EMAIL,
+// ADR, BDAY, CATEGORIES and a NOTE of a few lines, with what real books show
+// now and then: a field left empty or missing, a company and no person,
+// accents, a second e-mail address.
+void appendCard(Draw &draw, QByteArray &out)
+{
+    const bool companyOnly = draw.chance(5);
+    QString first, middle, last, title, suffix;
+    if (!companyOnly) {
+        first = s(draw.pick(FirstNames));
+        last = s(draw.pick(LastNames));
+        if (draw.chance(4))
+            first.clear();
+        if (draw.chance(15))
+            middle = s(draw.pick(MiddleNames));
+        if (draw.chance(8))
+            title = s(draw.pick(Titles));
+        if (draw.chance(3))
+            suffix = s(draw.pick(Suffixes));
+    }
+    const QString company = companyOnly || draw.chance(70) ? s(draw.pick(Companies)) : QString();
+    const QString department = !company.isEmpty() && draw.chance(30) ? s(draw.pick(Departments)) : QString();
+
+    out.append("BEGIN:VCARD\r\nVERSION:3.0\r\n");
+    appendLine(out, QStringLiteral("PRODID:") + QLatin1String(Producers[static_cast<size_t>(draw.below(4))]));
+    appendLine(out, QStringLiteral("UID:") + uuid(draw));
+    appendLine(out, QStringLiteral("N:%1;%2;%3;%4;%5")
+                        .arg(escaped(last), escaped(first), escaped(middle), escaped(title), escaped(suffix)));
+    QStringList shown;
+    for (const QString *part : {&first, &middle, &last})
+        if (!part->isEmpty())
+            shown.append(*part);
+    appendLine(out, QStringLiteral("FN:") + escaped(shown.isEmpty() ? company : shown.join(u' ')));
+    if (!company.isEmpty() || draw.chance(3)) // now and then an empty ORG
+        appendLine(out, QStringLiteral("ORG:") + escaped(company) +
+                            (department.isEmpty() ? QString() : u';' + escaped(department)));
+    if (!company.isEmpty() && !companyOnly && draw.chance(55))
+        appendLine(out, QStringLiteral("TITLE:") + escaped(s(draw.pick(JobTitles))));
+
+    // Two or three numbers, the first marked as preferred now and then; most
+    // exporters add VOICE to every voice number, some write the kind alone.
+    static constexpr const char *Kinds[] = {"CELL", "HOME", "WORK", "WORK,FAX"};
+    const bool voice = draw.chance(70);
+    const int numbers = draw.between(2, 3);
+    int kind = companyOnly ? 2 : draw.below(3);
+    for (int i = 0; i < numbers; ++i, kind = (kind + 1 + draw.below(2)) % 4) {
+        const QString number = telephone(draw); // sometimes empty
+        appendLine(out, QStringLiteral("TEL;TYPE=%1%2%3:%4")
+                            .arg(QLatin1String(Kinds[kind]), QLatin1String(voice && kind < 3 ? ",VOICE" : ""),
+                                 QLatin1String(i == 0 && draw.chance(30) ? ",PREF" : ""), number));
+    }
+
+    const QString domain = company.isEmpty() ? QStringLiteral("mail.example.net")
+                                             : asciiWord(company.section(u' ', 0, 0)) + QStringLiteral(".example.com");
+    if (draw.chance(93)) {
+        const QString local = companyOnly ? QStringLiteral("info")
+                                          : (first.isEmpty() ? asciiWord(last) : asciiWord(first) + u'.' + asciiWord(last));
+        appendLine(out, QStringLiteral("EMAIL;TYPE=INTERNET,%1:%2@%3")
+                            .arg(company.isEmpty() ? QLatin1String("HOME") : QLatin1String("WORK"), local, domain));
+        if (draw.chance(20))
+            appendLine(out, QStringLiteral("EMAIL;TYPE=INTERNET,HOME:%1%2@post.example.org")
+                                .arg(asciiWord(last.isEmpty() ? company : last))
+                                .arg(draw.between(1, 99)));
+    }
+
+    if (draw.chance(92)) {
+        const Place &place = draw.pick(Places);
+        const QString postal = postalCode(draw, place);
+        appendLine(out, QStringLiteral("ADR;TYPE=%1:;;%2;%3;%4;%5;%6")
+                            .arg(company.isEmpty() ? QLatin1String("HOME") : QLatin1String("WORK"),
+                                 escaped(QStringLiteral("%1 %2").arg(draw.between(1, 2400)).arg(s(draw.pick(Streets)))),
+                                 escaped(s(place.city)), escaped(s(place.state)), postal, escaped(s(place.country))));
+    }
+    if (!companyOnly && draw.chance(90))
+        appendLine(out, QStringLiteral("BDAY:%1-%2-%3")
+                            .arg(draw.between(1940, 2005))
+                            .arg(draw.between(1, 12), 2, 10, QLatin1Char('0'))
+                            .arg(draw.between(1, 28), 2, 10, QLatin1Char('0')));
+
+    QStringList names;
+    for (const int wanted = draw.below(4); names.size() < wanted;) {
+        const QString name = s(draw.pick(Categories));
+        if (!names.contains(name))
+            names.append(name);
+    }
+    if (!names.isEmpty() || draw.chance(50)) {
+        for (QString &name : names)
+            name = escaped(name);
+        appendLine(out, QStringLiteral("CATEGORIES:") + names.join(u','));
+    }
+
+    if (draw.chance(80)) {
+        QStringList lines;
+        for (const int wanted = draw.between(1, 3); lines.size() < wanted;)
+            lines.append(s(draw.pick(NoteLines)));
+        appendLine(out, QStringLiteral("NOTE:") + escaped(lines.join(u'\n')));
+    }
+    out.append("END:VCARD\r\n");
+}
+
 } // namespace
 
 std::vector<ContactRecord> syntheticContacts(int count, std::uint32_t seed)
@@ -311,4 +501,49 @@ Status fillStore(device::Device &device, int count, std::uint32_t seed)
     for (const ContactRecord &record : syntheticContacts(count, seed))
         encoded.push_back(record.encoded());
     return device.database()->addMany(encoded);
+}
+
+QByteArray syntheticCards(int count, std::uint32_t seed)
+{
+    QByteArray out;
+    if (count <= 0)
+        return out;
+    out.reserve(static_cast<qsizetype>(count) * 520);
+    Draw draw(seed);
+    for (int i = 0; i < count; ++i)
+        appendCard(draw, out);
+    return out;
+}
+
+Status importCards(device::Device &device, int count, std::uint32_t seed)
+{
+    if (count <= 0)
+        return Status::ok();
+    PimAccess pim;
+    if (Status status = pim.logon(device); !status)
+        return status;
+    QTemporaryDir folder;
+    if (!folder.isValid())
+        return Status::ioError(QStringLiteral("No temporary folder for the cards could be made."));
+    const QString file = folder.filePath(QStringLiteral("cards.vcf"));
+    if (Status status = writeSyntheticCards(file, count, seed); !status)
+        return status;
+    exchange::ImportOutcome outcome;
+    if (Status status = exchange::importFiles(pim, {file}, outcome); !status)
+        return status;
+    if (outcome.contacts != count)
+        return Status::error(Status::Code::InvalidArgument,
+                             QStringLiteral("Only %1 of %2 cards were imported.").arg(outcome.contacts).arg(count));
+    return Status::ok();
+}
+
+Status writeSyntheticCards(const QString &path, int count, std::uint32_t seed)
+{
+    const QByteArray cards = syntheticCards(count, seed);
+    if (cards.size() > device::MaxVCardFileSize)
+        return Status::error(Status::Code::InvalidArgument,
+                             QStringLiteral("%1 cards take %2 bytes, more than one file an import reads.")
+                                 .arg(count)
+                                 .arg(cards.size()));
+    return device::writeFileAtomically(path, cards);
 }

@@ -10,6 +10,9 @@
 #include "data/ContactRecord.h"
 #include "data/Status.h"
 
+#include <QByteArray>
+#include <QString>
+
 #include <cstdint>
 #include <vector>
 
@@ -29,3 +32,26 @@ std::vector<ContactRecord> syntheticContacts(int count, std::uint32_t seed);
 // Adds syntheticContacts(count, seed) to the contacts database of `device`
 // (opening it when needed) in one transaction: all are stored or none.
 Status fillStore(device::Device &device, int count, std::uint32_t seed);
+
+// `count` made-up contacts as one vCard 3.0 file (CRLF lines folded at 75
+// octets), written as phones and other address books export them rather than
+// as Telvane writes: each card has a PRODID of its exporter, a UID, N, FN,
+// ORG, two or three TEL with TYPE lists such as CELL,VOICE, EMAIL with
+// TYPE=INTERNET, ADR, BDAY, CATEGORIES and a NOTE of a few lines; now and then
+// a company without a person, an empty ORG or number, no e-mail, address,
+// birthday or note. About 500 bytes a card; 100 000 cards take about 0.6 s
+// to make, in one buffer of their size. Deterministic in (count, seed) like
+// syntheticContacts, but other contacts than it gives.
+QByteArray syntheticCards(int count, std::uint32_t seed);
+
+// syntheticCards(count, seed) written to the file `path` (atomically, see
+// device::writeFileAtomically); refused when they would be more than the
+// 64 MiB an import reads from one file (over 130 000 cards or so).
+Status writeSyntheticCards(const QString &path, int count, std::uint32_t seed);
+
+// Imports syntheticCards(count, seed) into the store of `device` as the
+// command line's --import does (exchange::importFiles on a file of them, in a
+// temporary folder): all are stored, after the contacts already there, or none
+// (and none is asked for with count <= 0). Costs what such an import costs,
+// and the file's making and writing.
+Status importCards(device::Device &device, int count, std::uint32_t seed);

@@ -1,4 +1,6 @@
-// Browser benchmarks over synthetic stores of 3000, 30000 and 100000 contacts.
+// Browser benchmarks over synthetic stores of 3000, 30000 and 100000 contacts,
+// each on the demo data (Name/N) and on imported vCards (Name/imported/N, see
+// BenchRoots.h).
 //
 // SortList/N: ordering the list by name: the keys read from the records and
 //   the order sorted.
@@ -41,7 +43,7 @@
 
 namespace {
 
-std::map<int, std::unique_ptr<PreparedRoot>> g_roots;
+PreparedRoots g_roots;
 
 // An open store over a prepared root, with the state a build needs.
 struct OpenList
@@ -65,9 +67,9 @@ struct OpenList
     }
 };
 
-bool openFor(benchmark::State &state, OpenList &list)
+bool openFor(benchmark::State &state, BenchData data, OpenList &list)
 {
-    PreparedRoot &prepared = preparedRoot(g_roots, static_cast<int>(state.range(0)));
+    PreparedRoot &prepared = preparedRoot(g_roots, static_cast<int>(state.range(0)), data);
     const std::optional<QString> root = prepared.path();
     if (!root) {
         state.SkipWithError(qPrintable(prepared.status().message()));
@@ -80,10 +82,10 @@ bool openFor(benchmark::State &state, OpenList &list)
     return true;
 }
 
-void SortList(benchmark::State &state)
+void SortList(benchmark::State &state, BenchData data)
 {
     OpenList list;
-    if (!openFor(state, list))
+    if (!openFor(state, data, list))
         return;
     list.state.currentSortMode = SortMode::Name;
     for (auto _ : state) {
@@ -94,10 +96,10 @@ void SortList(benchmark::State &state)
     state.counters["contacts"] = list.state.recordCount;
 }
 
-void FullBuild(benchmark::State &state)
+void FullBuild(benchmark::State &state, BenchData data)
 {
     OpenList list;
-    if (!openFor(state, list))
+    if (!openFor(state, data, list))
         return;
     list.state.currentSortMode = SortMode::Name;
     makeListOrder(list.store, list.state);
@@ -119,9 +121,9 @@ struct BuildBench
     std::unique_ptr<TextMeasure> measure;
     std::unique_ptr<ListBuilder> builder;
 
-    bool open(benchmark::State &state)
+    bool open(benchmark::State &state, BenchData data)
     {
-        if (!openFor(state, list))
+        if (!openFor(state, data, list))
             return false;
         list.state.currentSortMode = SortMode::Name;
         makeListOrder(list.store, list.state);
@@ -132,10 +134,10 @@ struct BuildBench
     }
 };
 
-void FilterSingle(benchmark::State &state)
+void FilterSingle(benchmark::State &state, BenchData data)
 {
     BuildBench bench;
-    if (!bench.open(state))
+    if (!bench.open(state, data))
         return;
     const QString name = QStringLiteral("Golf");
     ContactListModel model;
@@ -144,10 +146,10 @@ void FilterSingle(benchmark::State &state)
     state.counters["rows"] = model.rowCount();
 }
 
-void Search(benchmark::State &state)
+void Search(benchmark::State &state, BenchData data)
 {
     BuildBench bench;
-    if (!bench.open(state))
+    if (!bench.open(state, data))
         return;
     const SearchCriteria criteria{foldCase(QStringLiteral("phd")), {1, 1, 1, 1, 1, 1}};
     bench.builder->setSearch([&criteria]() -> ListBuilder::Search {
@@ -163,9 +165,9 @@ void Search(benchmark::State &state)
 
 // Points the program at a prepared root whose settings ask for the name sort;
 // false (and the benchmark skipped) when that cannot be done.
-bool programRootFor(benchmark::State &state)
+bool programRootFor(benchmark::State &state, BenchData data)
 {
-    PreparedRoot &prepared = preparedRoot(g_roots, static_cast<int>(state.range(0)));
+    PreparedRoot &prepared = preparedRoot(g_roots, static_cast<int>(state.range(0)), data);
     const std::optional<QString> root = prepared.path();
     if (!root) {
         state.SkipWithError(qPrintable(prepared.status().message()));
@@ -183,9 +185,9 @@ bool programRootFor(benchmark::State &state)
 
 // The program started on the benchmark's root with its list shown; null (the
 // benchmark skipped with the reason) when it did not start so.
-std::unique_ptr<CTelvaneApp> startedProgram(benchmark::State &state)
+std::unique_ptr<CTelvaneApp> startedProgram(benchmark::State &state, BenchData data)
 {
-    if (!programRootFor(state))
+    if (!programRootFor(state, data))
         return nullptr;
     auto app = std::make_unique<CTelvaneApp>();
     if (!app->initInstance({QStringLiteral("telvane")}) || app->view()->rows().empty()) {
@@ -195,9 +197,9 @@ std::unique_ptr<CTelvaneApp> startedProgram(benchmark::State &state)
     return app;
 }
 
-void LoadAndDraw(benchmark::State &state)
+void LoadAndDraw(benchmark::State &state, BenchData data)
 {
-    const std::unique_ptr<CTelvaneApp> app = startedProgram(state);
+    const std::unique_ptr<CTelvaneApp> app = startedProgram(state, data);
     if (!app)
         return;
     CTelvaneView *view = app->view();
@@ -215,9 +217,9 @@ void LoadAndDraw(benchmark::State &state)
     state.counters["texts"] = static_cast<double>(texts) / static_cast<double>(state.iterations());
 }
 
-void SaveAndRebuild(benchmark::State &state)
+void SaveAndRebuild(benchmark::State &state, BenchData data)
 {
-    const std::unique_ptr<CTelvaneApp> app = startedProgram(state);
+    const std::unique_ptr<CTelvaneApp> app = startedProgram(state, data);
     if (!app)
         return;
     CTelvaneView *view = app->view();
@@ -239,9 +241,9 @@ void SaveAndRebuild(benchmark::State &state)
     state.counters["rows"] = static_cast<double>(view->rows().size());
 }
 
-void Startup(benchmark::State &state)
+void Startup(benchmark::State &state, BenchData data)
 {
-    if (!programRootFor(state))
+    if (!programRootFor(state, data))
         return;
     size_t rows = 0;
     for (auto _ : state) {
@@ -255,19 +257,38 @@ void Startup(benchmark::State &state)
     state.counters["rows"] = static_cast<double>(rows);
 }
 
-} // namespace
+// Registers each benchmark on the demo data and then on imported cards, for
+// 3000, 30000 and 100000 contacts.
+void registerBenchmarks()
+{
+    struct Entry
+    {
+        const char *name;
+        void (*run)(benchmark::State &, BenchData);
+        benchmark::TimeUnit unit;
+    };
+    static constexpr Entry Entries[] = {
+        {"FilterSingle", FilterSingle, benchmark::kMillisecond}, {"Search", Search, benchmark::kMillisecond},
+        {"LoadAndDraw", LoadAndDraw, benchmark::kMicrosecond},   {"SaveAndRebuild", SaveAndRebuild, benchmark::kMillisecond},
+        {"Startup", Startup, benchmark::kMillisecond},           {"SortList", SortList, benchmark::kMillisecond},
+        {"FullBuild", FullBuild, benchmark::kMillisecond}};
+    for (const Entry &entry : Entries)
+        for (const BenchData data : {BenchData::Demo, BenchData::Imported}) {
+            benchmark::RegisterBenchmark(benchName(entry.name, data).c_str(),
+                                         [run = entry.run, data](benchmark::State &state) { run(state, data); })
+                ->Arg(3000)
+                ->Arg(30000)
+                ->Arg(100000)
+                ->Unit(entry.unit);
+        }
+}
 
-BENCHMARK(FilterSingle)->Arg(3000)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(Search)->Arg(3000)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(LoadAndDraw)->Arg(3000)->Arg(30000)->Arg(100000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(SaveAndRebuild)->Arg(3000)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(Startup)->Arg(3000)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(SortList)->Arg(3000)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(FullBuild)->Arg(3000)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond);
+} // namespace
 
 int main(int argc, char **argv)
 {
     useOffscreenUnlessSet();
+    registerBenchmarks();
     // The program's profile goes to a folder of its own, not the user's.
     QTemporaryDir profile;
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(profile.path()));

@@ -12,10 +12,11 @@
 // StoreOpen/N: the open alone (device and contact store, check after the
 // open), so the scan's own share is StartupScan minus StoreOpen.
 //
-// In both, closing the store is left out of the time: the device's database
-// cuts a check still running short when it is destroyed, which happens with
-// the timer paused. The store file is built once per N, before the first
-// timed run, in a temporary folder.
+// Both run on the demo data (StartupScan/N) and on imported vCards
+// (StartupScan/imported/N). In both, closing the store is left out of the
+// time: the device's database cuts a check still running short when it is
+// destroyed, which happens with the timer paused. The store file is built once
+// per N and data, before the first timed run, in a temporary folder.
 //
 // UpgradeOpen/N: the first open of a contacts file of version 1 (no sync
 // state, no UIDs) holding N contacts, as the program makes it: the check of
@@ -233,13 +234,16 @@ void upgradeOpen(benchmark::State &state, const std::shared_ptr<VersionOneFile> 
 int main(int argc, char **argv)
 {
     for (const int count : {3000, 30000, 100000}) {
-        auto prepared = std::make_shared<PreparedRoot>(count);
-        const std::string scan = "StartupScan/" + std::to_string(count);
-        benchmark::RegisterBenchmark(scan.c_str(), [prepared](benchmark::State &state) { openAndScan(state, prepared, true); })
-            ->Unit(benchmark::kMillisecond);
-        const std::string open = "StoreOpen/" + std::to_string(count);
-        benchmark::RegisterBenchmark(open.c_str(), [prepared](benchmark::State &state) { openAndScan(state, prepared, false); })
-            ->Unit(benchmark::kMillisecond);
+        const std::string size = '/' + std::to_string(count);
+        for (const BenchData data : {BenchData::Demo, BenchData::Imported}) {
+            auto prepared = std::make_shared<PreparedRoot>(count, data);
+            benchmark::RegisterBenchmark((benchName("StartupScan", data) + size).c_str(),
+                                         [prepared](benchmark::State &state) { openAndScan(state, prepared, true); })
+                ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark((benchName("StoreOpen", data) + size).c_str(),
+                                         [prepared](benchmark::State &state) { openAndScan(state, prepared, false); })
+                ->Unit(benchmark::kMillisecond);
+        }
         auto versionOne = std::make_shared<VersionOneFile>(count);
         const std::string upgrade = "UpgradeOpen/" + std::to_string(count);
         benchmark::RegisterBenchmark(upgrade.c_str(), [versionOne](benchmark::State &state) { upgradeOpen(state, versionOne); })

@@ -19,7 +19,7 @@
 
 namespace {
 
-std::map<int, std::unique_ptr<PreparedRoot>> roots;
+PreparedRoots roots;
 
 void syncRunOpen(benchmark::State &state)
 {

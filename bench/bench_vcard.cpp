@@ -8,6 +8,11 @@
 //
 // ReadVcards/N: the cards of that file read into records, nothing stored.
 //
+// ImportVcards/imported/N and ReadVcards/imported/N: the same on N cards as
+// other programs write them (syntheticCards: TYPE lists, a PRODID of their
+// own, notes of several lines), of which an import keeps more with each
+// contact.
+//
 // FoldedHead/M: one card whose head is M MiB long, folded at 75 octets as
 // our own writer folds a long parameter value, read into a contact. The time
 // grows with M, not with its square.
@@ -46,10 +51,16 @@
 
 namespace {
 
-void importVcards(benchmark::State &state, int count)
+// The cards of ImportVcards/N and ReadVcards/N on `data`.
+QByteArray benchCards(int count, BenchData data)
 {
-    const std::vector<ContactRecord> contacts = syntheticContacts(count, BenchSeed);
-    const QByteArray file = vcard::writeContacts(contacts);
+    return data == BenchData::Imported ? syntheticCards(count, BenchSeed)
+                                       : vcard::writeContacts(syntheticContacts(count, BenchSeed));
+}
+
+void importVcards(benchmark::State &state, int count, BenchData data)
+{
+    const QByteArray file = benchCards(count, data);
     int added = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -85,9 +96,9 @@ void importVcards(benchmark::State &state, int count)
 
 // The cards alone read into records: ImportVcards less this is the store's
 // and the files' share.
-void readVcards(benchmark::State &state, int count)
+void readVcards(benchmark::State &state, int count, BenchData data)
 {
-    const QByteArray file = vcard::writeContacts(syntheticContacts(count, BenchSeed));
+    const QByteArray file = benchCards(count, data);
     for (auto _ : state) {
         const vcard::ReadContacts read = vcard::readContacts(file);
         benchmark::DoNotOptimize(read.contacts.size());
@@ -214,12 +225,15 @@ void exportVcards(benchmark::State &state, const std::shared_ptr<PreparedRoot> &
 int main(int argc, char **argv)
 {
     for (const int count : {3000, 30000}) {
-        const std::string import = "ImportVcards/" + std::to_string(count);
-        benchmark::RegisterBenchmark(import.c_str(), [count](benchmark::State &state) { importVcards(state, count); })
-            ->Unit(benchmark::kMillisecond);
-        const std::string read = "ReadVcards/" + std::to_string(count);
-        benchmark::RegisterBenchmark(read.c_str(), [count](benchmark::State &state) { readVcards(state, count); })
-            ->Unit(benchmark::kMillisecond);
+        const std::string size = '/' + std::to_string(count);
+        for (const BenchData data : {BenchData::Demo, BenchData::Imported}) {
+            benchmark::RegisterBenchmark((benchName("ImportVcards", data) + size).c_str(),
+                                         [count, data](benchmark::State &state) { importVcards(state, count, data); })
+                ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark((benchName("ReadVcards", data) + size).c_str(),
+                                         [count, data](benchmark::State &state) { readVcards(state, count, data); })
+                ->Unit(benchmark::kMillisecond);
+        }
         auto prepared = std::make_shared<PreparedRoot>(count);
         const std::string exportName = "ExportVcards/" + std::to_string(count);
         benchmark::RegisterBenchmark(exportName.c_str(),

@@ -236,7 +236,7 @@ bool ListBuilder::moveRows(const Basis &basis)
         if (basis.searching && m_makeSearch && !m_searchHits[static_cast<size_t>(position)])
             continue;
         ++m_lastBuildMade;
-        if (makeRow(m_store.recordAt(position)))
+        if (makeRow(m_store.listRecordAt(position)))
             m_rows.insert(m_rows.rowAfter(index, indexOf), m_name, m_phone, position, m_store.oidAt(position));
     }
     m_state.buildPosition = static_cast<int>(m_state.sortOrder.size());
@@ -318,7 +318,7 @@ void ListBuilder::visitAll(const std::vector<signed char> &accepted, bool search
                 continue;
         }
         ++m_lastBuildMade;
-        if (makeRow(m_store.recordAt(position)))
+        if (makeRow(m_store.listRecordAt(position)))
             m_rows.append(m_name, m_phone, position, m_store.oidAt(position));
     }
 }

@@ -110,8 +110,12 @@ struct KeyLess
 
     bool operator()(const KeyEntry &a, const KeyEntry &b) const
     {
-        if (a.packs != b.packs)
-            return a.packs < b.packs;
+        // Pack by pack, in registers (the arrays' own operators go through
+        // memcmp for each comparison).
+        for (size_t i = 0; i < PackCount; ++i) {
+            if (a.packs[i] != b.packs[i])
+                return a.packs[i] < b.packs[i];
+        }
         return compareKeysFrom(keys[a.position], keys[b.position], 4 * PackCount) < 0;
     }
 };
@@ -206,7 +210,7 @@ void sortByKeys(const ContactStore &store, BrowserState &state, std::vector<char
         preferHugePages(buffer.data(), buffer.capacity() * sizeof(char16_t));
         for (size_t r = from; r < to; ++r) {
             const size_t start = buffer.size();
-            keyReader.append(store.recordAt(static_cast<int>(r)), buffer);
+            keyReader.append(store.listRecordAt(static_cast<int>(r)), buffer);
             spans[r] = {start, buffer.size() - start};
         }
     };
@@ -521,11 +525,11 @@ bool moveListOrder(const ContactStore &store, BrowserState &state, const std::ve
     std::u16string probe;
     const auto keptKey = [&](size_t i) -> const std::u16string & {
         probe.clear();
-        reader.append(store.recordAt(kept[i]), probe);
+        reader.append(store.listRecordAt(kept[i]), probe);
         return probe;
     };
     for (Moved &m : moved) {
-        reader.append(store.recordAt(m.position), m.key);
+        reader.append(store.listRecordAt(m.position), m.key);
         size_t low = 0;
         size_t high = kept.size();
         while (low < high) {

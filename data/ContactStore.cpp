@@ -56,6 +56,21 @@ RecordView ContactStore::recordAt(int position) const
     return m_db->recordAt(position);
 }
 
+RecordView ContactStore::listRecordAt(int position) const
+{
+    if (!m_db || position < 0 || position >= m_db->count())
+        return RecordView();
+    return m_db->listRecordAt(position);
+}
+
+void ContactStore::startReadingWholeRecords()
+{
+    if (m_db)
+        m_db->readWholeRecords();
+}
+
+bool ContactStore::takeWholeRecords() { return !m_db || m_db->takeWholeRecords(); }
+
 void ContactStore::prefetch(int position) const
 {
     if (m_db && position >= 0)

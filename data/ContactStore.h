@@ -48,13 +48,28 @@ public:
     int position() const { return m_position; }
 
     // Reads the record at the cursor into the shared record, replacing what it
-    // held. Fails (shared record emptied) when the cursor is on no record.
+    // held: the whole record, card extras included (while the store holds it
+    // in part, one indexed read of the file). Fails (shared record emptied)
+    // when the cursor is on no record.
     Status readCurrent();
     ContactRecord &currentRecord() { return m_current; }
     // A look at the record at `position` without copying it: the fast way for
     // code that visits every contact. Valid until the contacts next change
-    // (a write or refresh()); an empty view when out of range or not open.
+    // (a write or refresh()) or the whole records are taken in; an empty view
+    // when out of range or not open. While the store holds only the list
+    // forms (the program's start, see device::ContactsDatabase::open) the
+    // first call waits for the whole records; the view lacks the card
+    // extras, which readCurrent() gives.
     RecordView recordAt(int position) const;
+    // What the list, the sorts and the category filter read (data/ListForm.h):
+    // the same as recordAt() for those properties, and never waits.
+    RecordView listRecordAt(int position) const;
+    // Starts reading the whole records when the store holds only the list
+    // forms (nothing otherwise); takeWholeRecords() takes them in once read,
+    // without waiting, positions and revision unchanged: true once the store
+    // holds them.
+    void startReadingWholeRecords();
+    bool takeWholeRecords();
     // Starts loading the record at `position` into the processor's cache, for
     // a loop that will look at it soon; changes nothing.
     void prefetch(int position) const;

@@ -10,7 +10,7 @@
 RecordArena::RecordArena(RecordArena &&other) noexcept
     : m_bytes(std::exchange(other.m_bytes, nullptr)), m_used(std::exchange(other.m_used, 0)),
       m_capacity(std::exchange(other.m_capacity, 0)), m_dead(std::exchange(other.m_dead, 0)),
-      m_spans(std::move(other.m_spans))
+      m_leaveOut(std::exchange(other.m_leaveOut, std::nullopt)), m_spans(std::move(other.m_spans))
 {
     other.m_spans.clear();
 }
@@ -23,6 +23,7 @@ RecordArena &RecordArena::operator=(RecordArena &&other) noexcept
         m_used = std::exchange(other.m_used, 0);
         m_capacity = std::exchange(other.m_capacity, 0);
         m_dead = std::exchange(other.m_dead, 0);
+        m_leaveOut = std::exchange(other.m_leaveOut, std::nullopt);
         m_spans = std::move(other.m_spans);
         other.m_spans.clear();
     }
@@ -36,6 +37,18 @@ void RecordArena::reserve(std::size_t bytes, std::size_t records)
     if (bytes > m_capacity - m_used)
         ensureRoom(bytes);
     m_spans.reserve(records);
+}
+
+void RecordArena::shrinkToFit()
+{
+    if (m_capacity == m_used || !m_bytes)
+        return;
+    const std::size_t capacity = std::max<std::size_t>(m_used, 1);
+    // A large block shrinks in place.
+    if (void *shrunk = std::realloc(m_bytes, capacity)) {
+        m_bytes = static_cast<char *>(shrunk);
+        m_capacity = capacity;
+    }
 }
 
 void RecordArena::ensureRoom(std::size_t more)
@@ -53,23 +66,38 @@ void RecordArena::ensureRoom(std::size_t more)
     preferHugePages(m_bytes, m_capacity);
 }
 
-RecordArena::Span RecordArena::put(QByteArrayView stored)
+RecordArena::Span RecordArena::put(QByteArrayView stored, bool whole)
 {
     // The compact form is never longer than the stored one.
     ensureRoom(static_cast<std::size_t>(stored.size()));
     RecordView::Encoding encoding = RecordView::Encoding::Stored;
-    const qsizetype written = RecordView::writeCompactForm(stored, m_bytes + m_used, encoding);
-    const Span span{m_used, static_cast<std::uint32_t>(written), encoding == RecordView::Encoding::Compact};
+    bool leftOut = false;
+    const qsizetype written =
+        RecordView::writeCompactForm(stored, m_bytes + m_used, encoding, whole ? m_leaveOut : std::nullopt, leftOut);
+    const Span span{m_used, static_cast<std::uint32_t>(written), encoding == RecordView::Encoding::Compact,
+                    whole && !leftOut};
     m_used += static_cast<std::size_t>(written);
     return span;
 }
 
-void RecordArena::append(QByteArrayView stored) { m_spans.push_back(put(stored)); }
+void RecordArena::append(QByteArrayView stored) { m_spans.push_back(put(stored, true)); }
+
+void RecordArena::appendPart(QByteArrayView stored) { m_spans.push_back(put(stored, false)); }
+
+void RecordArena::appendCopy(const RecordArena &from, std::size_t index)
+{
+    const Span &span = from.m_spans[index];
+    ensureRoom(span.length);
+    if (span.length > 0)
+        std::memcpy(m_bytes + m_used, from.m_bytes + span.offset, span.length);
+    m_spans.push_back(Span{m_used, span.length, span.compact, span.whole});
+    m_used += span.length;
+}
 
 void RecordArena::replace(std::size_t index, QByteArrayView stored)
 {
     m_dead += m_spans[index].length;
-    m_spans[index] = put(stored);
+    m_spans[index] = put(stored, true);
     compactIfWasteful();
 }
 

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class RecordArena
@@ -31,6 +32,9 @@ public:
     // records, so that loading them moves nothing. Untouched room costs
     // address space, not memory.
     void reserve(std::size_t bytes, std::size_t records);
+
+    // Gives back the room set aside that the records do not fill.
+    void shrinkToFit();
 
     std::size_t size() const { return m_spans.size(); }
     // Precondition: index < size().
@@ -58,10 +62,22 @@ public:
             __builtin_prefetch(&m_spans[index]);
     }
 
+    // From now on, records added or replaced are held without their
+    // properties of `ident` (none: whole); isWhole() tells which lost any.
+    void leaveOut(std::optional<std::uint16_t> ident) { m_leaveOut = ident; }
+
     // Adds the record whose stored encoding is `stored` at the end.
     void append(QByteArrayView stored);
+    // Adds a part of a record (its list form, say) at the end; it is not
+    // whole.
+    void appendPart(QByteArrayView stored);
+    // Adds record `index` of `from` at the end, as that arena holds it.
+    void appendCopy(const RecordArena &from, std::size_t index);
     // Replaces record `index` with `stored`.
     void replace(std::size_t index, QByteArrayView stored);
+    // False for a record held in part: added as a part, or with properties
+    // left out. Precondition: index < size().
+    bool isWhole(std::size_t index) const { return m_spans[index].whole; }
     // Removes record `index`; the records after it move up one place.
     void erase(std::size_t index);
     void clear();
@@ -72,10 +88,11 @@ private:
         std::uint64_t offset;
         std::uint32_t length;
         bool compact; // the bytes are the compact encoding, else stored bytes kept as they are
+        bool whole;   // the whole record, nothing left out
     };
 
     // Writes the compact form of `stored` at the end of the bytes.
-    Span put(QByteArrayView stored);
+    Span put(QByteArrayView stored, bool whole);
     void ensureRoom(std::size_t more);
     // Moves the live records together once more than half the bytes are dead.
     void compactIfWasteful();
@@ -84,5 +101,6 @@ private:
     std::size_t m_used = 0;
     std::size_t m_capacity = 0;
     std::size_t m_dead = 0;  // bytes of replaced and removed records
+    std::optional<std::uint16_t> m_leaveOut;
     std::vector<Span> m_spans;
 };

@@ -178,7 +178,15 @@ bool narrowUnits(const uchar *units, qsizetype count, char *out)
 
 qsizetype RecordView::writeCompactForm(QByteArrayView stored, char *out, Encoding &encoding)
 {
+    bool leftOut = false;
+    return writeCompactForm(stored, out, encoding, std::nullopt, leftOut);
+}
+
+qsizetype RecordView::writeCompactForm(QByteArrayView stored, char *out, Encoding &encoding,
+                                       std::optional<std::uint16_t> leaveOut, bool &leftOut)
+{
     encoding = Encoding::Stored;
+    leftOut = false;
     // Only a whole, valid stored record is made compact: its properties must
     // account for every byte. The compact form is written as the record is
     // walked; when the walk ends short, the stored bytes replace it.
@@ -192,8 +200,13 @@ qsizetype RecordView::writeCompactForm(QByteArrayView stored, char *out, Encodin
     char *const start = out;
     *out++ = CompactVersion;
     qsizetype walked = 1;
+    bool skipped = false;
     RecordView(stored).visit([&](const Property &property) {
         walked += HeaderSize + property.value.size();
+        if (leaveOut && property.ident == *leaveOut) {
+            skipped = true;
+            return true;
+        }
         const auto *units = reinterpret_cast<const uchar *>(property.value.data());
         const qsizetype count = property.value.size() / 2;
         if (property.type == PropType::Text && property.value.size() % 2 == 0
@@ -214,6 +227,7 @@ qsizetype RecordView::writeCompactForm(QByteArrayView stored, char *out, Encodin
         return verbatim();
     }
     encoding = Encoding::Compact;
+    leftOut = skipped;
     return out - start;
 }
 

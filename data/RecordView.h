@@ -87,6 +87,11 @@ public:
     // Writes compactForm(stored) to `out`, which holds at least stored.size()
     // bytes; returns the number of bytes written.
     static qsizetype writeCompactForm(QByteArrayView stored, char *out, Encoding &encoding);
+    // The same, leaving out every property of `leaveOut` from a record that is
+    // made compact (stored bytes kept as they are keep it); `leftOut` tells
+    // whether any was.
+    static qsizetype writeCompactForm(QByteArrayView stored, char *out, Encoding &encoding,
+                                      std::optional<std::uint16_t> leaveOut, bool &leftOut);
 
 private:
     QByteArrayView m_bytes;

@@ -1,6 +1,7 @@
 #include "device/ContactsDatabase.h"
 
 #include "data/ContactUid.h"
+#include "data/ListForm.h"
 #include "data/vcard/VCardCodec.h"
 #include "device/StoreFile.h"
 
@@ -123,6 +124,21 @@ const char *const kSyncTriggers =
     " DELETE FROM sync_tombstones WHERE account = old.id;"
     " END;";
 
+// The contacts' list forms (schema version 3; see data/ListForm.h). No
+// trigger keeps them: a row whose stamp is not its contact's tells of a
+// change made by another program.
+const char *const kListTable =
+    "CREATE TABLE contact_list ("
+    " oid INTEGER PRIMARY KEY,"
+    " stamp INTEGER NOT NULL,"
+    " props BLOB NOT NULL);";
+
+// Stores a contact's list form (?2) with the contact's stamp; nothing for a
+// contact without one (its triggers were removed).
+const char *const kPutListForm =
+    "INSERT OR REPLACE INTO contact_list(oid, stamp, props)"
+    " SELECT oid, stamp, ?2 FROM contact_changes WHERE oid = ?1";
+
 const char *const kIdentitySchema =
     "CREATE TABLE telvane_store ("
     " store_id TEXT NOT NULL,"
@@ -185,7 +201,8 @@ double Statement::columnDouble(int column) const { return sqlite3_column_double(
 
 long long Statement::columnInt(int column) const { return sqlite3_column_int64(m_stmt, column); }
 
-Status ContactsDatabase::open(const QString &path, std::unique_ptr<ContactsDatabase> &out, IntegrityCheck when)
+Status ContactsDatabase::open(const QString &path, std::unique_ptr<ContactsDatabase> &out, IntegrityCheck when,
+                              RecordLoad load)
 {
     out.reset();
     FileFacts facts;
@@ -222,7 +239,7 @@ Status ContactsDatabase::open(const QString &path, std::unique_ptr<ContactsDatab
     }
     QString readOnlyReason = facts.readOnlyReason;
     if (facts.writable) {
-        const Status status = openWritable(path, checked, isNew, out);
+        const Status status = openWritable(path, checked, isNew, load, out);
         if (status && deferred)
             out->startIntegrityCheck();
         if (status || status.code() != Status::Code::ReadOnly)
@@ -237,10 +254,10 @@ Status ContactsDatabase::open(const QString &path, std::unique_ptr<ContactsDatab
     if (!facts.exists)
         return Status::error(Status::Code::ReadOnly,
                              QStringLiteral("The contacts file \"%1\" could not be made (%2).").arg(path, readOnlyReason));
-    return openReadOnly(path, readOnlyReason, checked, isNew, facts.hotLog, std::move(copy), out);
+    return openReadOnly(path, readOnlyReason, checked, isNew, facts.hotLog, load, std::move(copy), out);
 }
 
-Status ContactsDatabase::openWritable(const QString &path, bool checked, bool isNew,
+Status ContactsDatabase::openWritable(const QString &path, bool checked, bool isNew, RecordLoad load,
                                       std::unique_ptr<ContactsDatabase> &out)
 {
     // Until the store is open, closing writes nothing; the store checkpoints
@@ -248,6 +265,8 @@ Status ContactsDatabase::openWritable(const QString &path, bool checked, bool is
     int rc = SQLITE_OK;
     sqlite3 *db = openConnection(QFile::encodeName(path), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, rc);
     std::unique_ptr<ContactsDatabase> database(new ContactsDatabase(path, db));
+    database->m_connectionName = QFile::encodeName(path);
+    database->m_connectionFlags = SQLITE_OPEN_READONLY;
     if (rc != SQLITE_OK)
         return sqliteFailure(db, rc, path, QStringLiteral("it was not opened"));
     if (!checked) {
@@ -256,7 +275,7 @@ Status ContactsDatabase::openWritable(const QString &path, bool checked, bool is
     }
     if (Status status = database->prepareSchema(isNew); !status)
         return status;
-    if (Status status = database->loadContacts(); !status)
+    if (Status status = database->loadRecords(load); !status)
         return status;
     sqlite3_wal_hook(db, &ContactsDatabase::onLogCommit, database.get());
     database->m_opened = true;
@@ -265,7 +284,7 @@ Status ContactsDatabase::openWritable(const QString &path, bool checked, bool is
 }
 
 Status ContactsDatabase::openReadOnly(const QString &path, const QString &reason, bool checked, bool isNew,
-                                      bool hotLog, std::unique_ptr<QTemporaryDir> copy,
+                                      bool hotLog, RecordLoad load, std::unique_ptr<QTemporaryDir> copy,
                                       std::unique_ptr<ContactsDatabase> &out)
 {
     const auto connect = [](const QByteArray &name, int flags) {
@@ -280,11 +299,19 @@ Status ContactsDatabase::openReadOnly(const QString &path, const QString &reason
     // A plain read-only connection sees a log other programs keep; where its
     // shared index cannot be made, the file is read alone (no log lies beside
     // it) or, with a log, the checked copy the log was applied to.
-    sqlite3 *db = connect(QFile::encodeName(path), 0);
-    if (!db && !hotLog)
-        db = connect(immutableUri(path), SQLITE_OPEN_URI);
-    if (!db && copy)
-        db = connect(QFile::encodeName(checkedCopyPath(*copy)), 0);
+    QByteArray name = QFile::encodeName(path);
+    int flags = 0;
+    sqlite3 *db = connect(name, flags);
+    if (!db && !hotLog) {
+        name = immutableUri(path);
+        flags = SQLITE_OPEN_URI;
+        db = connect(name, flags);
+    }
+    if (!db && copy) {
+        name = QFile::encodeName(checkedCopyPath(*copy));
+        flags = 0;
+        db = connect(name, flags);
+    }
     if (!db)
         return Status::error(Status::Code::ReadOnly,
                              QStringLiteral("The contacts file \"%1\" can only be read (%2), and it could not be "
@@ -293,6 +320,8 @@ Status ContactsDatabase::openReadOnly(const QString &path, const QString &reason
     database->m_readOnly = true;
     database->m_readOnlyReason = reason;
     database->m_checkedCopy = std::move(copy);
+    database->m_connectionName = name;
+    database->m_connectionFlags = flags | SQLITE_OPEN_READONLY;
     if (!checked) {
         if (Status status = checkContents(db, path, isNew); !status)
             return status;
@@ -302,7 +331,7 @@ Status ContactsDatabase::openReadOnly(const QString &path, const QString &reason
                              QStringLiteral("The contacts file \"%1\" holds no contacts yet and can only be read "
                                             "(%2), so it was not opened.").arg(path, reason));
     database->m_schemaVersion = device::schemaVersion(db);
-    if (Status status = database->loadContacts(); !status)
+    if (Status status = database->loadRecords(load); !status)
         return status;
     out = std::move(database);
     return Status::ok();
@@ -343,6 +372,7 @@ Status ContactsDatabase::awaitIntegrity()
 
 ContactsDatabase::~ContactsDatabase()
 {
+    dropWholeLoad();
     // A check still running is cut short; it reads only, so nothing is lost.
     if (m_integrityCheck.valid()) {
         do
@@ -425,8 +455,12 @@ Status ContactsDatabase::prepareSchema(bool isNew)
         status = upgradeToVersion2();
     if (status && (isNew || m_schemaVersion < 2))
         status = execSql(m_db, kSyncTriggers);
+    if (status && isNew)
+        status = execSql(m_db, kListTable);
+    else if (status && m_schemaVersion < 3)
+        status = upgradeToVersion3();
     if (status)
-        status = execSql(m_db, "PRAGMA user_version=2");
+        status = execSql(m_db, "PRAGMA user_version=3");
     if (status)
         status = execSql(m_db, "COMMIT");
     if (!status) {
@@ -492,23 +526,60 @@ Status ContactsDatabase::upgradeToVersion2()
                          "UPDATE sync_clock SET value = (SELECT count(*) FROM contacts);");
 }
 
-Status ContactsDatabase::loadContacts()
+Status ContactsDatabase::upgradeToVersion3()
 {
-    Statement query(m_db, "SELECT oid, props FROM contacts ORDER BY oid");
+    if (Status status = execSql(m_db, kListTable); !status)
+        return status;
+    // Every contact's list form, made as its stamp stands now (a contact
+    // without a stamp gets none; see kPutListForm). The list table is
+    // written while the query walks the contacts, which it does not change.
+    Statement select(m_db, "SELECT oid, props FROM contacts ORDER BY oid");
+    Statement put(m_db, kPutListForm);
+    if (!select.isValid() || !put.isValid())
+        return Status::ioError(QString());
+    int rc;
+    while ((rc = select.step()) == SQLITE_ROW) {
+        const auto *blob = static_cast<const char *>(sqlite3_column_blob(select.get(), 1));
+        const QByteArrayView props(blob, sqlite3_column_bytes(select.get(), 1));
+        if (Status status = putListForm(put, sqlite3_column_int64(select.get(), 0), RecordView(props)); !status)
+            return status;
+    }
+    return rc == SQLITE_DONE ? Status::ok() : Status::ioError(QString());
+}
+
+Status ContactsDatabase::putListForm(Statement &put, ObjectId oid, const RecordView &record)
+{
+    put.bindInt(1, oid);
+    put.bindBlob(2, listFormOf(record));
+    const int rc = put.step();
+    sqlite3_reset(put.get());
+    return rc == SQLITE_DONE ? Status::ok() : lastError(QStringLiteral("Saving the contact failed"));
+}
+
+namespace {
+
+// The size of the file `db` reads, from its pages; 0 when unknown.
+size_t fileBytes(sqlite3 *db)
+{
+    Statement pages(db, "PRAGMA page_count");
+    Statement pageSize(db, "PRAGMA page_size");
+    if (pages.step() != SQLITE_ROW || pageSize.step() != SQLITE_ROW)
+        return 0;
+    return static_cast<size_t>(std::max<long long>(pages.columnInt(0) * pageSize.columnInt(0), 0));
+}
+
+// Reads every record of the contacts table through `db` into `oids` and
+// `records` (which starts empty), in object id order; SQLITE_DONE, or the
+// result code of the failure.
+int readRecords(sqlite3 *db, std::vector<ObjectId> &oids, RecordArena &records)
+{
+    Statement query(db, "SELECT oid, props FROM contacts ORDER BY oid");
     if (!query.isValid())
-        return lastError(QStringLiteral("Reading the contacts failed"));
-    std::vector<ObjectId> oids;
-    RecordArena records;
+        return sqlite3_errcode(db);
     // The file's size bounds the records' bytes: room for all of them is set
     // aside at once, and only what they fill is ever touched.
-    size_t fileBytes = 0;
-    {
-        Statement pages(m_db, "PRAGMA page_count");
-        Statement pageSize(m_db, "PRAGMA page_size");
-        if (pages.step() == SQLITE_ROW && pageSize.step() == SQLITE_ROW)
-            fileBytes = static_cast<size_t>(std::max<long long>(pages.columnInt(0) * pageSize.columnInt(0), 0));
-    }
-    records.reserve(fileBytes, 0);
+    const size_t bytes = fileBytes(db);
+    records.reserve(bytes, 0);
     // A large file is read on this thread into blocks of a few megabytes
     // while a second thread makes the block before compact into the arena,
     // so reading and making compact overlap; one block is made compact at a
@@ -519,7 +590,7 @@ Status ContactsDatabase::loadContacts()
         std::vector<std::uint32_t> sizes;
     };
     constexpr size_t BlockBytes = 4 * 1024 * 1024;
-    const bool inBlocks = fileBytes >= 2 * BlockBytes;
+    const bool inBlocks = bytes >= 2 * BlockBytes;
     const auto compactBlock = [&records](const Block &block) {
         size_t offset = 0;
         for (const std::uint32_t size : block.sizes) {
@@ -558,8 +629,32 @@ Status ContactsDatabase::loadContacts()
     if (compacted.valid())
         compacted.get();
     compactBlock(reading);
-    if (rc != SQLITE_DONE)
+    return rc;
+}
+
+} // namespace
+
+Status ContactsDatabase::loadRecords(RecordLoad load)
+{
+    m_listFirst = load == RecordLoad::ListFirst && m_schemaVersion >= 3;
+    return m_listFirst ? loadListIndex() : loadContacts();
+}
+
+Status ContactsDatabase::loadContacts()
+{
+    dropWholeLoad();
+    std::vector<ObjectId> oids;
+    RecordArena records;
+    // Opened ListFirst, the card extras stay in the file (see storedAt()).
+    if (m_listFirst)
+        records.leaveOut(PropId::CardExtras);
+    if (readRecords(m_db, oids, records) != SQLITE_DONE)
         return lastError(QStringLiteral("Reading the contacts failed"));
+    return takeLoaded(std::move(oids), std::move(records), true);
+}
+
+Status ContactsDatabase::takeLoaded(std::vector<ObjectId> oids, RecordArena records, bool whole)
+{
     // Positions are ints: a file holding more records is refused, not misread.
     if (oids.size() > static_cast<size_t>(INT_MAX))
         return Status::error(Status::Code::InvalidArgument,
@@ -567,6 +662,8 @@ Status ContactsDatabase::loadContacts()
                                  .arg(m_path));
     m_oids = std::move(oids);
     m_records = std::move(records);
+    m_records.shrinkToFit();
+    m_whole = whole;
     m_seenVersion = dataVersion();
     ++m_revision;
     forgetChanges();
@@ -602,6 +699,220 @@ std::optional<std::vector<StoreChange>> ContactsDatabase::changesSince(std::uint
     return changes;
 }
 
+Status ContactsDatabase::loadListIndex()
+{
+    dropWholeLoad();
+    // One read transaction: the stamps, the list forms and the few records
+    // read whole are of one state of the file.
+    if (Status status = execSql(m_db, "BEGIN"); !status)
+        return lastError(QStringLiteral("Reading the contacts failed"));
+    Statement stamps(m_db, "SELECT oid, stamp FROM contact_changes ORDER BY oid");
+    Statement forms(m_db, "SELECT oid, stamp, props FROM contact_list ORDER BY oid");
+    Statement whole(m_db, "SELECT props FROM contacts WHERE oid = ?");
+    std::vector<ObjectId> oids;
+    std::vector<ObjectId> repairs;
+    std::vector<ObjectId> orphans;
+    RecordArena records;
+    bool failed = !stamps.isValid() || !forms.isValid() || !whole.isValid();
+    // Room for the list forms, which the file's size bounds, is set aside at
+    // once; only what they fill is touched.
+    records.reserve(fileBytes(m_db), 0);
+    // Past a few hundred stale rows, more than one in eight and the records
+    // are read whole instead.
+    const auto staleAlready = [&] { return repairs.size() > 256 && repairs.size() > oids.size() / 8; };
+    bool tooStale = false;
+    // Both walks go by object id: a contact (it has a stamp) meets its row,
+    // if any, and rows of contacts gone are passed over.
+    int formRc = failed ? SQLITE_ERROR : forms.step();
+    int rc = SQLITE_DONE;
+    while (!failed && !tooStale && (rc = stamps.step()) == SQLITE_ROW) {
+        const ObjectId oid = stamps.columnInt(0);
+        const long long stamp = stamps.columnInt(1);
+        while (formRc == SQLITE_ROW && forms.columnInt(0) < oid) {
+            orphans.push_back(forms.columnInt(0));
+            formRc = forms.step();
+        }
+        const bool hasRow = formRc == SQLITE_ROW && forms.columnInt(0) == oid;
+        if (hasRow && forms.columnInt(1) == stamp) {
+            const auto *blob = static_cast<const char *>(sqlite3_column_blob(forms.get(), 2));
+            records.appendPart(QByteArrayView(blob, sqlite3_column_bytes(forms.get(), 2)));
+            oids.push_back(oid);
+        } else {
+            // Changed by another program: its list form is made from the
+            // record, and made again in the file at the first write.
+            whole.bindInt(1, oid);
+            if (whole.step() == SQLITE_ROW) {
+                const auto *blob = static_cast<const char *>(sqlite3_column_blob(whole.get(), 0));
+                records.appendPart(listFormOf(RecordView(QByteArrayView(blob, sqlite3_column_bytes(whole.get(), 0)))));
+                oids.push_back(oid);
+                repairs.push_back(oid);
+            }
+            sqlite3_reset(whole.get());
+            tooStale = staleAlready();
+        }
+        if (hasRow)
+            formRc = forms.step();
+    }
+    while (!failed && !tooStale && formRc == SQLITE_ROW) {
+        orphans.push_back(forms.columnInt(0));
+        formRc = forms.step();
+    }
+    tooStale = tooStale || staleAlready();
+    failed = failed || (!tooStale && (rc != SQLITE_DONE || formRc != SQLITE_DONE));
+    sqlite3_reset(stamps.get());
+    sqlite3_reset(forms.get());
+    const Status status = failed ? lastError(QStringLiteral("Reading the contacts failed")) : Status::ok();
+    static_cast<void>(execSql(m_db, "COMMIT")); // a read: nothing to keep or lose
+    if (!status)
+        return status;
+    if (tooStale) {
+        // Most of the list forms are stale: every record is read whole, and
+        // the list forms are all made again at the first write.
+        m_listRebuild = true;
+        return loadContacts();
+    }
+    if (Status status = takeLoaded(std::move(oids), std::move(records), false); !status)
+        return status;
+    m_listRepairs = std::move(repairs);
+    m_listOrphans = std::move(orphans);
+    return Status::ok();
+}
+
+Status ContactsDatabase::repairListIndex()
+{
+    Statement put(m_db, kPutListForm);
+    if (!put.isValid())
+        return lastError(QStringLiteral("The change was not saved"));
+    if (m_listRebuild) {
+        if (!execSql(m_db, "DELETE FROM contact_list"))
+            return lastError(QStringLiteral("The change was not saved"));
+        for (size_t position = 0; position < m_oids.size(); ++position) {
+            if (Status status = putListForm(put, m_oids[position], listRecordAt(static_cast<int>(position))); !status)
+                return status;
+        }
+        return Status::ok();
+    }
+    for (const ObjectId oid : m_listRepairs) {
+        const int position = positionOf(oid);
+        if (position < 0)
+            continue;
+        if (Status status = putListForm(put, oid, listRecordAt(position)); !status)
+            return status;
+    }
+    Statement erase(m_db, "DELETE FROM contact_list WHERE oid = ? AND oid NOT IN (SELECT oid FROM contact_changes)");
+    for (const ObjectId oid : m_listOrphans) {
+        erase.bindInt(1, oid);
+        if (erase.step() != SQLITE_DONE)
+            return lastError(QStringLiteral("The change was not saved"));
+        sqlite3_reset(erase.get());
+    }
+    return Status::ok();
+}
+
+QByteArray ContactsDatabase::storedAt(int position) const
+{
+    const RecordView held = m_records.at(static_cast<size_t>(position));
+    if (m_records.isWhole(static_cast<size_t>(position)))
+        return held.storedForm();
+    Statement select(m_db, "SELECT props FROM contacts WHERE oid = ?");
+    select.bindInt(1, m_oids[static_cast<size_t>(position)]);
+    if (select.step() != SQLITE_ROW)
+        return held.storedForm();
+    const auto *blob = static_cast<const char *>(sqlite3_column_blob(select.get(), 0));
+    return QByteArray(blob, sqlite3_column_bytes(select.get(), 0));
+}
+
+void ContactsDatabase::readWholeRecords()
+{
+    if (m_whole || m_wholeLoad.valid())
+        return;
+    m_loadInterrupt = std::make_shared<CheckInterrupt>();
+    m_wholeLoad = std::async(std::launch::async, [name = m_connectionName, flags = m_connectionFlags,
+                                                 interrupt = m_loadInterrupt] {
+        WholeRecords loaded;
+        int rc = SQLITE_OK;
+        sqlite3 *db = openConnection(name, flags, rc);
+        if (rc == SQLITE_OK) {
+            interrupt->setConnection(db);
+            loaded.records.leaveOut(PropId::CardExtras);
+            rc = readRecords(db, loaded.oids, loaded.records);
+            loaded.records.shrinkToFit();
+            // Forgotten before the connection closes, so an interrupt never
+            // reaches a closed connection.
+            interrupt->setConnection(nullptr);
+        }
+        if (rc != SQLITE_DONE)
+            loaded.status = Status::ioError(QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)));
+        sqlite3_close(db);
+        return loaded;
+    });
+}
+
+bool ContactsDatabase::takeWholeRecords()
+{
+    if (m_whole)
+        return true;
+    if (!m_wholeLoad.valid() || m_wholeLoad.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        return false;
+    awaitWholeRecords();
+    return true;
+}
+
+void ContactsDatabase::awaitWholeRecords()
+{
+    if (m_whole)
+        return;
+    readWholeRecords();
+    WholeRecords loaded = m_wholeLoad.get();
+    if (!loaded.status) {
+        // The reader's own connection failed: this one reads them.
+        loaded = WholeRecords();
+        loaded.records.leaveOut(PropId::CardExtras);
+        if (readRecords(m_db, loaded.oids, loaded.records) != SQLITE_DONE) {
+            // What cannot be read is read from the file record by record
+            // (storedAt()); the list forms stay.
+            m_whole = true;
+            return;
+        }
+    }
+    takeWhole(std::move(loaded.oids), std::move(loaded.records));
+}
+
+void ContactsDatabase::takeWhole(std::vector<ObjectId> oids, RecordArena records)
+{
+    m_whole = true;
+    if (oids == m_oids) {
+        m_records = std::move(records);
+        return;
+    }
+    // Another program changed the contacts between the two reads: each
+    // position keeps its contact, whole where the later read has it, else
+    // as it is held; the change itself comes in with the next refresh().
+    RecordArena aligned;
+    aligned.leaveOut(PropId::CardExtras);
+    size_t from = 0;
+    for (size_t position = 0; position < m_oids.size(); ++position) {
+        while (from < oids.size() && oids[from] < m_oids[position])
+            ++from;
+        if (from < oids.size() && oids[from] == m_oids[position])
+            aligned.appendCopy(records, from);
+        else
+            aligned.appendCopy(m_records, position);
+    }
+    m_records = std::move(aligned);
+}
+
+void ContactsDatabase::dropWholeLoad()
+{
+    if (!m_wholeLoad.valid())
+        return;
+    // It only reads, so nothing is lost.
+    do
+        m_loadInterrupt->interrupt();
+    while (m_wholeLoad.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready);
+    m_wholeLoad = std::future<WholeRecords>();
+}
+
 long long ContactsDatabase::dataVersion() const
 {
     Statement query(m_db, "PRAGMA data_version");
@@ -634,6 +945,8 @@ Status ContactsDatabase::transaction(const std::function<Status()> &work)
     if (m_readOnly)
         return Status::error(Status::Code::ReadOnly,
                              StoreText::readOnly(m_path, m_readOnlyReason, QStringLiteral("the change was not saved")));
+    // A write changes whole records.
+    awaitWholeRecords();
     if (Status status = execSql(m_db, "BEGIN IMMEDIATE"); !status) {
         if (status.code() == Status::Code::Busy)
             return Status::error(Status::Code::Busy,
@@ -647,6 +960,9 @@ Status ContactsDatabase::transaction(const std::function<Status()> &work)
         status = work();
         --m_depth;
     }
+    const bool repairing = m_listRebuild || !m_listRepairs.empty() || !m_listOrphans.empty();
+    if (status && repairing)
+        status = repairListIndex();
     // Every commit carries the store's identity, so a log always names the
     // store and generation it continues.
     if (status && m_hasIdentity && !execSql(m_db, "UPDATE telvane_store SET writes = writes + 1"))
@@ -659,6 +975,11 @@ Status ContactsDatabase::transaction(const std::function<Status()> &work)
         // (the failed change's status is what the caller gets).
         static_cast<void>(loadContacts());
         return status;
+    }
+    if (repairing) {
+        m_listRebuild = false;
+        m_listRepairs.clear();
+        m_listOrphans.clear();
     }
     m_wroteSinceCheckpoint = true;
     m_seenVersion = dataVersion();
@@ -737,6 +1058,9 @@ Status ContactsDatabase::add(const QByteArray &encoded, ObjectId &oid)
         if (insert.step() != SQLITE_DONE)
             return lastError(QStringLiteral("Adding the contact failed"));
         oid = static_cast<ObjectId>(sqlite3_last_insert_rowid(m_db));
+        Statement put(m_db, kPutListForm);
+        if (Status status = putListForm(put, oid, RecordView(stored)); !status)
+            return status;
         m_oids.push_back(oid);
         m_records.append(stored);
         ++m_revision;
@@ -752,7 +1076,8 @@ Status ContactsDatabase::addMany(const std::vector<QByteArray> &encoded, const s
         if (Status status = ensureIdsLeft(encoded.size()); !status)
             return status;
         Statement insert(m_db, "INSERT INTO contacts(props) VALUES (?)");
-        if (!insert.isValid())
+        Statement put(m_db, kPutListForm);
+        if (!insert.isValid() || !put.isValid())
             return lastError(QStringLiteral("Adding the contacts failed"));
         m_oids.reserve(before + encoded.size());
         // The contacts in memory change from here on, even when a later
@@ -764,7 +1089,10 @@ Status ContactsDatabase::addMany(const std::vector<QByteArray> &encoded, const s
             if (insert.step() != SQLITE_DONE)
                 return lastError(QStringLiteral("Adding the contacts failed"));
             sqlite3_reset(insert.get());
-            m_oids.push_back(static_cast<ObjectId>(sqlite3_last_insert_rowid(m_db)));
+            const auto oid = static_cast<ObjectId>(sqlite3_last_insert_rowid(m_db));
+            if (Status status = putListForm(put, oid, RecordView(stored)); !status)
+                return status;
+            m_oids.push_back(oid);
             m_records.append(stored);
             if (encoded.size() <= KeptChanges)
                 noteChange(StoreChange::Kind::Added, m_oids.back(), count() - 1);
@@ -813,6 +1141,9 @@ Status ContactsDatabase::rewrite(ObjectId oid, const QByteArray &encoded)
         update.bindInt(2, oid);
         if (update.step() != SQLITE_DONE)
             return lastError(QStringLiteral("Saving the contact failed"));
+        Statement put(m_db, kPutListForm);
+        if (Status status = putListForm(put, oid, RecordView(stored)); !status)
+            return status;
         m_records.replace(static_cast<size_t>(position), stored);
         ++m_revision;
         noteChange(StoreChange::Kind::Rewritten, oid, position);
@@ -844,6 +1175,9 @@ Status ContactsDatabase::rewriteWith(ObjectId oid, const std::function<Status(QB
         update.bindInt(2, oid);
         if (position < 0 || update.step() != SQLITE_DONE)
             return lastError(QStringLiteral("Saving the contact failed"));
+        Statement put(m_db, kPutListForm);
+        if (Status status = putListForm(put, oid, RecordView(encoded)); !status)
+            return status;
         m_records.replace(static_cast<size_t>(position), encoded);
         ++m_revision;
         noteChange(StoreChange::Kind::Rewritten, oid, position);
@@ -860,6 +1194,10 @@ Status ContactsDatabase::remove(ObjectId oid)
         Statement erase(m_db, "DELETE FROM contacts WHERE oid = ?");
         erase.bindInt(1, oid);
         if (erase.step() != SQLITE_DONE)
+            return lastError(QStringLiteral("Deleting the contact failed"));
+        Statement unlist(m_db, "DELETE FROM contact_list WHERE oid = ?");
+        unlist.bindInt(1, oid);
+        if (unlist.step() != SQLITE_DONE)
             return lastError(QStringLiteral("Deleting the contact failed"));
         m_oids.erase(m_oids.begin() + position);
         m_records.erase(static_cast<size_t>(position));

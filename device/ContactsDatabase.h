@@ -25,11 +25,19 @@
 //   sync_accounts, sync_links, sync_tombstones, sync_clock, contact_changes:
 //     the sync state and the triggers on contacts and sync_accounts that keep
 //     it (see device/SyncLedger.h).
-// PRAGMA user_version holds the schema version (2). A version-1 store (no
-// sync state) is upgraded at its first writable open, in one transaction:
-// the tables and triggers are made, every contact gets its UID (the one an
-// earlier import kept with its card's extras, else a new one) and a stamp.
-// Opened read-only it is read as it is.
+//   contact_list(oid INTEGER PRIMARY KEY, stamp INTEGER NOT NULL, props BLOB
+//     NOT NULL): each contact's list form (data/ListForm.h), made from the
+//     contact as its stamp in contact_changes was `stamp`. Every write here
+//     keeps it in the write's own transaction; a row whose stamp is not the
+//     contact's, a contact without a row and a row without a contact tell
+//     of another program's change, and a store opened ListFirst makes those
+//     rows again in its first write.
+// PRAGMA user_version holds the schema version (3). An older store is
+// upgraded at its first writable open, in one transaction: a version-1 store
+// (no sync state) gets the sync tables and triggers, every contact its UID
+// (the one an earlier import kept with its card's extras, else a new one)
+// and a stamp; a version-2 store (and so the version-1 one) the list forms
+// of all its contacts. Opened read-only it is read as it is.
 //
 // The store checkpoints its log itself (never SQLite on its own): when the log
 // has grown and when the store closes; after a checkpoint that emptied the log
@@ -60,6 +68,7 @@ struct sqlite3_stmt;
 namespace device {
 
 class CheckInterrupt;
+class Statement;
 
 class ContactsDatabase
 {
@@ -81,9 +90,20 @@ public:
     // caller shows the contacts. Every write waits until that check has passed;
     // a store that fails it is never written (every write then fails with the
     // damage, see integrity()). Any other file is checked whole first.
+    //
+    // With `load` ListFirst, a store of version 3 reads only the contacts'
+    // list forms at open (contact_list; a contact whose row is stale or
+    // missing is read whole and its list form made in memory): enough for the
+    // list, the sorts and the category filter, at a fraction of the bytes.
+    // The whole records are read later, on a thread with a connection of its
+    // own (readWholeRecords()), and taken in without moving a position or the
+    // revision; the card extras (PropId::CardExtras), which only the cards
+    // written out read, then stay in the file (storedAt() reads them there).
+    // An older store, or one opened Whole, reads every record whole at open.
     enum class IntegrityCheck { BeforeOpen, AfterOpen };
+    enum class RecordLoad { Whole, ListFirst };
     static Status open(const QString &path, std::unique_ptr<ContactsDatabase> &out,
-                       IntegrityCheck when = IntegrityCheck::BeforeOpen);
+                       IntegrityCheck when = IntegrityCheck::BeforeOpen, RecordLoad load = RecordLoad::Whole);
     ~ContactsDatabase();
 
     ContactsDatabase(const ContactsDatabase &) = delete;
@@ -97,8 +117,8 @@ public:
     // The same, waiting for a check that still runs.
     Status awaitIntegrity();
     bool isReadOnly() const { return m_readOnly; }
-    // The file's schema version: 2, or 1 for an older store opened read-only
-    // (it holds no sync state).
+    // The file's schema version: 3, or 1 or 2 for an older store opened
+    // read-only (version 1 holds no sync state, neither holds list forms).
     int schemaVersion() const { return m_schemaVersion; }
     // For a read-only store, the sentence that tells the user so; else empty.
     QString readOnlyNotice() const;
@@ -108,13 +128,41 @@ public:
     // Precondition for both: 0 <= position < count().
     ObjectId oidAt(int position) const { return m_oids[static_cast<size_t>(position)]; }
     // The record, in the compact encoding of RecordView; the view is valid
-    // until the contacts next change.
-    RecordView recordAt(int position) const { return m_records.at(static_cast<size_t>(position)); }
+    // until the contacts next change or the whole records are taken in. While
+    // memory holds only the list forms (a store opened ListFirst) this first
+    // waits for the whole records (awaitWholeRecords()); the view then lacks
+    // the card extras, which stay in the file.
+    RecordView recordAt(int position)
+    {
+        if (!m_whole)
+            awaitWholeRecords();
+        return m_records.at(static_cast<size_t>(position));
+    }
+    // What the list, the sorts and the category filter read of the record:
+    // its list form while only those are in, else the record. Never waits;
+    // valid as recordAt()'s view.
+    RecordView listRecordAt(int position) const { return m_records.at(static_cast<size_t>(position)); }
     // Starts loading the record at `position` into the processor's cache.
     void prefetch(int position) const { m_records.prefetch(static_cast<size_t>(position)); }
     void prefetchPlace(int position) const { m_records.prefetchPlace(static_cast<size_t>(position)); }
-    // The record in its stored encoding, a copy of its own.
-    QByteArray storedAt(int position) const { return recordAt(position).storedForm(); }
+    // The whole record in its stored encoding, a copy of its own. Never
+    // waits: a record memory holds in part (a list form, or without its card
+    // extras) is read from the file, one indexed read, as the file holds it
+    // now; a record the file no longer holds gives what memory holds.
+    QByteArray storedAt(int position) const;
+
+    // For a store opened ListFirst: starts reading the whole records on a
+    // thread with a connection of its own; nothing when they are in or on
+    // their way.
+    void readWholeRecords();
+    // Takes the whole records in once they are read, without waiting (and
+    // starts nothing). Positions, object ids and the revision stay as they
+    // are: a contact another program changed meanwhile is taken as the file
+    // held it, and the next refresh() reads the change in as any other. True
+    // when memory holds the whole records (always for a store opened Whole).
+    bool takeWholeRecords();
+    // Reads them (when not on their way) and takes them in, waiting.
+    void awaitWholeRecords();
     // Position of the record with this object id, or -1.
     int positionOf(ObjectId oid) const;
     // Grows with every change of the contacts, made here or read from another
@@ -179,14 +227,18 @@ public:
 
 private:
     ContactsDatabase(QString path, sqlite3 *db) : m_path(std::move(path)), m_db(db) {}
-    static Status openWritable(const QString &path, bool checked, bool isNew, std::unique_ptr<ContactsDatabase> &out);
+    static Status openWritable(const QString &path, bool checked, bool isNew, RecordLoad load,
+                               std::unique_ptr<ContactsDatabase> &out);
     // Starts the integrity check on a connection of its own (see open()).
     void startIntegrityCheck();
     // Both check the file through their own connection when it was not checked
     // before (another connection holds it open, so its log is live and is not
     // checked in a copy); `isNew` is what the earlier check found.
     static Status openReadOnly(const QString &path, const QString &reason, bool checked, bool isNew, bool hotLog,
-                               std::unique_ptr<QTemporaryDir> copy, std::unique_ptr<ContactsDatabase> &out);
+                               RecordLoad load, std::unique_ptr<QTemporaryDir> copy,
+                               std::unique_ptr<ContactsDatabase> &out);
+    // Reads the records of the store, or their list forms, as `load` asks.
+    Status loadRecords(RecordLoad load);
     // Makes a new store, or gives an older one what this version keeps (the
     // identity, the sync state), in one transaction.
     Status prepareSchema(bool isNew);
@@ -195,7 +247,25 @@ private:
     // The sync state's tables, every contact's UID and stamp; inside
     // prepareSchema's transaction, before the triggers are made.
     Status upgradeToVersion2();
+    // The list forms of every contact; inside prepareSchema's transaction.
+    Status upgradeToVersion3();
+    // Reads every record whole (the card extras left in the file when
+    // opened ListFirst).
     Status loadContacts();
+    // Reads the list forms (see open()), in one read transaction.
+    Status loadListIndex();
+    // Holds `oids` and `records` as the contacts (`whole`: the whole records
+    // less what is left out, else list forms), a new revision.
+    Status takeLoaded(std::vector<ObjectId> oids, RecordArena records, bool whole);
+    // Stores the list form of `record`, the contact `oid` as just written,
+    // with its stamp; `put` is a statement of kPutListForm.
+    Status putListForm(Statement &put, ObjectId oid, const RecordView &record);
+    // Makes again the list forms the open found stale (see contact_list).
+    Status repairListIndex();
+    // Takes in whole records read for the oids `oids`, beside those held.
+    void takeWhole(std::vector<ObjectId> oids, RecordArena records);
+    // Cuts short whole records still being read, and forgets them.
+    void dropWholeLoad();
     long long dataVersion() const;
     // Refuses a new record when the ids the file can still give run out.
     Status ensureIdsLeft(size_t wanted) const;
@@ -229,6 +299,26 @@ private:
     // The changes since revision m_changesFrom, each with the revision it made.
     std::vector<std::pair<std::uint64_t, StoreChange>> m_changes;
     std::uint64_t m_changesFrom = 0;
+    // Opened ListFirst on a store that has list forms: memory holds the list
+    // forms until the whole records (less the card extras) are taken in.
+    bool m_listFirst = false;
+    bool m_whole = true;
+    // How the connection was opened, for the reader of the whole records.
+    QByteArray m_connectionName;
+    int m_connectionFlags = 0;
+    struct WholeRecords
+    {
+        Status status;
+        std::vector<ObjectId> oids;
+        RecordArena records;
+    };
+    std::future<WholeRecords> m_wholeLoad;
+    std::shared_ptr<CheckInterrupt> m_loadInterrupt; // cuts the reading of the whole records short
+    // The list forms the file holds that the open found stale: the contacts
+    // to make them again for, the rows of contacts gone, or all of them.
+    std::vector<ObjectId> m_listRepairs;
+    std::vector<ObjectId> m_listOrphans;
+    bool m_listRebuild = false;
     // The integrity check running after the open, and its connection while it
     // runs (for cutting it short when the store closes first).
     std::future<Status> m_integrityCheck;

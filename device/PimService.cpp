@@ -14,17 +14,17 @@ ObjectId PimService::contactOid(int index) const { return m_db.oidAt(index - 1);
 
 QString PimService::contactCategories(int index) const
 {
-    return m_db.recordAt(index - 1).text(CategoriesPropertyIdent);
+    return m_db.listRecordAt(index - 1).text(CategoriesPropertyIdent);
 }
 
 void PimService::appendContactCategories(int index, QString &out) const
 {
-    m_db.recordAt(index - 1).appendText(CategoriesPropertyIdent, out);
+    m_db.listRecordAt(index - 1).appendText(CategoriesPropertyIdent, out);
 }
 
 QString PimService::contactBody(int index) const
 {
-    const auto note = m_db.recordAt(index - 1).blob(PropId::Note);
+    const auto note = RecordView(m_db.storedAt(index - 1)).blob(PropId::Note);
     return note ? noteTypedText(*note) : QString();
 }
 

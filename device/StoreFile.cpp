@@ -339,6 +339,9 @@ bool syncTablesAreOurs(sqlite3 *db)
            && tableIs(db, "contact_changes", {"oid", "stamp"}, Key::RowId);
 }
 
+// The contacts' list forms, which version 3 adds.
+bool listTableIsOurs(sqlite3 *db) { return tableIs(db, "contact_list", {"oid", "stamp", "props"}, Key::RowId); }
+
 } // namespace
 
 SchemaKind examineSchema(sqlite3 *db)
@@ -361,7 +364,7 @@ SchemaKind examineSchema(sqlite3 *db)
                                  Key::RowId)
                       && (!hasIdentityTable(db)
                           || tableIs(db, "telvane_store", {"store_id", "generation", "previous", "writes"}, Key::None))
-                      && (userVersion < 2 || syncTablesAreOurs(db));
+                      && (userVersion < 2 || syncTablesAreOurs(db)) && (userVersion < 3 || listTableIsOurs(db));
     return ours ? SchemaKind::Ours : SchemaKind::Foreign;
 }
 

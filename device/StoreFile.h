@@ -52,14 +52,15 @@ StoreIdentity readIdentity(sqlite3 *db);
 
 // The schema version (PRAGMA user_version) this program makes. Version 1
 // holds the contacts, appointments and tasks; version 2 adds the sync state
-// (see device/SyncLedger.h), which a version-1 store gets at its first
-// writable open.
-inline constexpr int CurrentSchemaVersion = 2;
+// (see device/SyncLedger.h); version 3 the contacts' list forms (the table
+// contact_list, see device/ContactsDatabase.h). An older store gets what it
+// lacks at its first writable open.
+inline constexpr int CurrentSchemaVersion = 3;
 
 // What the schema of an open connection says about the file.
 enum class SchemaKind {
     Empty,   // no tables and version 0: a new store
-    Ours,    // version 1 or 2 with our tables and columns (the identity table optional)
+    Ours,    // version 1 to 3 with our tables and columns (the identity table optional)
     Newer,   // our contacts table, but a version above ours
     Foreign, // anything else: someone else's database
 };

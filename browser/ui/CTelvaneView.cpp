@@ -181,6 +181,7 @@ void CTelvaneView::OnInitialUpdate()
     // The check of the file's every page may still run: its verdict is told
     // as soon as it is known.
     watchIntegrity();
+    readWholeRecordsSoon();
 
     // 16-17. The saved sort command builds the list.
     if (m_state.recordCount < 1)
@@ -222,6 +223,20 @@ void CTelvaneView::watchIntegrity()
             m_prompter.information(sentence);
         if (!verdict->isEmpty())
             showBuiltRows();
+    });
+    watch->start(20);
+}
+
+void CTelvaneView::readWholeRecordsSoon()
+{
+    auto *watch = new QTimer(this);
+    connect(watch, &QTimer::timeout, this, [this, watch] {
+        ContactStore &store = m_session.store();
+        store.startReadingWholeRecords();
+        if (!store.takeWholeRecords())
+            return;
+        watch->deleteLater();
+        watch->stop();
     });
     watch->start(20);
 }

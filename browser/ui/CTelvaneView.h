@@ -349,6 +349,10 @@ private:
     // Tells the verdict of the file's integrity check once it is known; a
     // damaged file leaves the list empty.
     void watchIntegrity();
+    // Once the event loop runs (the window painted), has the whole records
+    // read in the background and takes them in when they are there; the
+    // list stays as it is (see ContactStore::takeWholeRecords).
+    void readWholeRecordsSoon();
     // A sort command: orders by `mode` and rebuilds through the filter in force.
     void sortBy(SortMode mode);
     // Brings the group buttons' captions, the fields' indexes and the "Notes"

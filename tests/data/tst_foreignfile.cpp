@@ -217,7 +217,7 @@ void ForeignFileTest::refusedFileSet_isReportedAndLeftAsItWas_data()
     QTest::newRow("negative version, no tables")
         << alone(databaseBytes("PRAGMA user_version=-1;")) << Status::Code::NotADatabase << notOurs;
     QTest::newRow("our contacts table, a future version")
-        << alone(databaseBytes("PRAGMA user_version=3; CREATE TABLE contacts(oid INTEGER PRIMARY KEY, props BLOB);"))
+        << alone(databaseBytes("PRAGMA user_version=4; CREATE TABLE contacts(oid INTEGER PRIMARY KEY, props BLOB);"))
         << Status::Code::NewerVersion << QStringLiteral("newer version of Telvane");
     QTest::newRow("version 2 without the sync state")
         << alone(databaseBytes("PRAGMA user_version=2; CREATE TABLE contacts(oid INTEGER PRIMARY KEY, props BLOB);"

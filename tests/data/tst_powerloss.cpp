@@ -285,11 +285,13 @@ void checkAfterCut(const DataRoot &root, const Session &session, const QString &
             }
         }
         sqlite3 *db = device.database()->handle();
-        if (sqltest::number(db, "PRAGMA user_version") != 2
+        if (sqltest::number(db, "PRAGMA user_version") != 3
             || sqltest::number(db, "SELECT count(*) FROM contacts WHERE oid NOT IN (SELECT oid FROM contact_changes)")
+                   != 0
+            || sqltest::number(db, "SELECT count(*) FROM contacts WHERE oid NOT IN (SELECT oid FROM contact_list)")
                    != 0) {
             ++tally.damagedFiles;
-            notes << QStringLiteral("the file is not of version 2 with every contact stamped");
+            notes << QStringLiteral("the file is not of version 3 with every contact stamped and listed");
         }
 
         std::map<ObjectId, QByteArray> expected = session.acknowledged;

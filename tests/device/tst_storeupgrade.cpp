@@ -2,14 +2,19 @@
 // the fixture store/version-1.db, made by that version from
 // store/version-1-cards.vcf) is upgraded at its first writable open: every
 // contact, appointment and task stays as it was, each contact gets its UID
-// (its card's own where the import kept one) and a stamp, and the file is of
-// version 2 from then on. Opened read-only, it is read as it is; damaged, it
-// is refused before anything is written.
+// (its card's own where the import kept one), a stamp and its list form, and
+// the file is of version 3 from then on. A file of the version before the
+// list forms (schema version 2, store/version-2.db, made by that version) is
+// upgraded keeping every byte of its contacts, stamps and sync state, and
+// its list then shows the same from the list forms as from the whole
+// records. Opened read-only, either is read as it is; damaged, it is
+// refused before anything is written.
 
 #include "data/ContactStore.h"
 #include "data/vcard/VCardCodec.h"
 #include "device/ContactsDatabase.h"
 #include "device/Device.h"
+#include "data/ListForm.h"
 #include "device/SyncLedger.h"
 #include "support/SqlSupport.h"
 #include "support/TempDataRoot.h"
@@ -29,10 +34,10 @@ namespace {
 
 QString fixture(const char *name) { return QFINDTESTDATA(QStringLiteral("device/store/") + QLatin1String(name)); }
 
-// Copies the version-1 fixture to `path`, writable.
-bool copyFixture(const QString &path)
+// Copies a fixture (the version-1 one unless named) to `path`, writable.
+bool copyFixture(const QString &path, const char *name = "version-1.db")
 {
-    return QFile::copy(fixture("version-1.db"), path)
+    return QFile::copy(fixture(name), path)
            && QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
@@ -63,6 +68,8 @@ public:
 private slots:
     void versionOne_isUpgradedKeepingEverything();
     void versionOne_readOnly_isReadAsItIs();
+    void versionTwo_isUpgradedKeepingEverything();
+    void versionTwo_readOnly_isReadAsItIs();
     void damagedVersionOne_isRefusedBeforeTheUpgrade();
 
 private:
@@ -91,7 +98,7 @@ void StoreUpgradeTest::versionOne_isUpgradedKeepingEverything()
         device::Device device(root.root());
         QVERIFY(device.open());
         device::ContactsDatabase &db = *device.database();
-        QCOMPARE(db.schemaVersion(), 2);
+        QCOMPARE(db.schemaVersion(), 3);
         const QList<ContactRecord> upgraded = contactsOf(db);
         QCOMPARE(upgraded.size(), 6);
         for (qsizetype i = 0; i < upgraded.size(); ++i) {
@@ -129,8 +136,9 @@ void StoreUpgradeTest::versionOne_isUpgradedKeepingEverything()
     }
     {
         const sqltest::Connection plain(path);
-        QCOMPARE(plain.number("PRAGMA user_version"), 2LL);
+        QCOMPARE(plain.number("PRAGMA user_version"), 3LL);
         QCOMPARE(itemsAndIdentity(plain.get()), before);
+        QCOMPARE(sqltest::listFormFaults(plain.get()), QStringList());
     }
     // Upgraded once: the next open finds the same UIDs and stamps.
     device::Device device(root.root());
@@ -178,6 +186,76 @@ void StoreUpgradeTest::versionOne_readOnly_isReadAsItIs()
     const Status status = ledger.clock(clock);
     QVERIFY2(!status && status.message().contains(QLatin1String("older version")), qPrintable(status.message()));
     QCOMPARE(readFile(path), readFile(fixture("version-1.db")));
+}
+
+namespace {
+
+// Everything a version-2 file holds, as the sqlite3 tool shows it.
+QStringList versionTwoContent(sqlite3 *db)
+{
+    return itemsAndIdentity(db) + sqltest::rows(db, "SELECT oid, hex(props) FROM contacts")
+           + sqltest::rows(db, "SELECT * FROM contact_changes") + sqltest::rows(db, "SELECT * FROM sync_clock")
+           + sqltest::rows(db, "SELECT * FROM sync_accounts")
+           + sqltest::rows(db, "SELECT name, sql FROM sqlite_master WHERE type = 'trigger' ORDER BY name");
+}
+
+} // namespace
+
+void StoreUpgradeTest::versionTwo_isUpgradedKeepingEverything()
+{
+    TempDataRoot root;
+    const QString path = root.root().databaseFile();
+    QVERIFY(copyFixture(path, "version-2.db"));
+    QStringList before;
+    {
+        const sqltest::Connection plain(path);
+        QCOMPARE(plain.number("PRAGMA user_version"), 2LL);
+        before = versionTwoContent(plain.get());
+        QCOMPARE(plain.number("SELECT count(*) FROM contacts"), 5LL);
+    }
+    QStringList whole;
+    {
+        device::Device device(root.root());
+        QVERIFY(device.open());
+        QCOMPARE(device.database()->schemaVersion(), 3);
+        whole = sqltest::listOf(*device.database());
+    }
+    {
+        const sqltest::Connection plain(path);
+        QCOMPARE(plain.number("PRAGMA user_version"), 3LL);
+        QCOMPARE(versionTwoContent(plain.get()), before);
+        QCOMPARE(sqltest::listFormFaults(plain.get()), QStringList());
+    }
+    // The program's start reads the list forms alone and shows the same.
+    device::Device device(root.root());
+    device.checkIntegrityAfterOpen(true);
+    device.readListFormsFirst(true);
+    QVERIFY(device.open());
+    QCOMPARE(sqltest::listOf(*device.database()), whole);
+    QVERIFY(!device.database()->takeWholeRecords());
+}
+
+void StoreUpgradeTest::versionTwo_readOnly_isReadAsItIs()
+{
+    if (!m_canMount)
+        QSKIP("This machine lets the test mount no file system of its own.");
+    Tmpfs mountPoint(1024);
+    QVERIFY(mountPoint.isMounted());
+    const QString path = mountPoint.root().databaseFile();
+    QVERIFY(copyFixture(path, "version-2.db"));
+    QVERIFY(QDir().mkpath(mountPoint.root().documentsDir()));
+    QVERIFY(mountPoint.remountReadOnly());
+
+    // Asked for the list forms first, it has none: it is read whole.
+    device::Device device(mountPoint.root());
+    device.readListFormsFirst(true);
+    QVERIFY(device.open());
+    device::ContactsDatabase &db = *device.database();
+    QVERIFY(db.isReadOnly());
+    QCOMPARE(db.schemaVersion(), 2);
+    QVERIFY(db.takeWholeRecords());
+    QCOMPARE(db.count(), 5);
+    QCOMPARE(readFile(path), readFile(fixture("version-2.db")));
 }
 
 // A version-1 file is checked whole before the upgrade writes to it, even

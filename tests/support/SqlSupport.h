@@ -3,6 +3,9 @@
 // Plain SQL on a contacts file, for tests: a connection of the test's own, as
 // the sqlite3 tool opens one, and one-value queries.
 
+#include "data/ListForm.h"
+#include "device/ContactsDatabase.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QString>
@@ -43,6 +46,51 @@ inline QStringList rows(sqlite3 *db, const char *sql)
         out = QStringList{QStringLiteral("error: ") + QString::fromUtf8(sqlite3_errmsg(db))};
     sqlite3_finalize(stmt);
     return out;
+}
+
+// The contacts whose list form in contact_list is missing, is not the one
+// their record gives, or carries another stamp than theirs; and the rows of
+// contacts gone. Each as "oid: what is wrong"; none when the table is right.
+inline QStringList listFormFaults(sqlite3 *db)
+{
+    QStringList faults;
+    sqlite3_stmt *stmt = nullptr;
+    const char *sql = "SELECT c.oid, c.props, l.props, l.stamp IS s.stamp FROM contacts c"
+                      " LEFT JOIN contact_list l ON l.oid = c.oid LEFT JOIN contact_changes s ON s.oid = c.oid";
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK)
+        return {QStringLiteral("error: ") + QString::fromUtf8(sqlite3_errmsg(db))};
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        const auto blob = [stmt](int column) {
+            return QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt, column)),
+                              sqlite3_column_bytes(stmt, column));
+        };
+        const QString oid = QString::number(sqlite3_column_int64(stmt, 0));
+        if (sqlite3_column_type(stmt, 2) == SQLITE_NULL)
+            faults << oid + QStringLiteral(": no list form");
+        else if (blob(2) != listFormOf(RecordView(blob(1))))
+            faults << oid + QStringLiteral(": another list form");
+        else if (sqlite3_column_int(stmt, 3) != 1)
+            faults << oid + QStringLiteral(": another stamp");
+    }
+    sqlite3_finalize(stmt);
+    for (const QString &orphan : rows(db, "SELECT oid FROM contact_list WHERE oid NOT IN (SELECT oid FROM contacts)"))
+        faults << orphan + QStringLiteral(": no contact");
+    return faults;
+}
+
+// The list as the store holds it: each contact's id and its list form's
+// texts, one line a contact.
+inline QStringList listOf(device::ContactsDatabase &db)
+{
+    QStringList list;
+    for (int i = 0; i < db.count(); ++i) {
+        const RecordView record = db.listRecordAt(i);
+        QStringList texts{QString::number(db.oidAt(i))};
+        for (const std::uint16_t ident : listFormIdents())
+            texts << record.text(ident);
+        list << texts.join(u'|');
+    }
+    return list;
 }
 
 // A read-write connection to the file at `path`, closed when it goes. It
