@@ -139,6 +139,14 @@ const char *const kPutListForm =
     "INSERT OR REPLACE INTO contact_list(oid, stamp, props)"
     " SELECT oid, stamp, ?2 FROM contact_changes WHERE oid = ?1";
 
+// The appointments and tasks dialogs find a contact's items by ranges of
+// their subjects (device/PimService.h). Indexes on columns every schema
+// version has: a store of any version gets them at its first writable open,
+// and a program that does not know them keeps them up as it writes.
+const char *const kSubjectIndexes =
+    "CREATE INDEX IF NOT EXISTS appointments_subject ON appointments(subject);"
+    "CREATE INDEX IF NOT EXISTS tasks_subject ON tasks(subject);";
+
 const char *const kIdentitySchema =
     "CREATE TABLE telvane_store ("
     " store_id TEXT NOT NULL,"
@@ -429,7 +437,7 @@ Status ContactsDatabase::prepareSchema(bool isNew)
         return sqliteFailure(m_db, 0, m_path, QStringLiteral("it was not opened"));
     m_hasIdentity = hasIdentityTable(m_db);
     m_schemaVersion = isNew ? 0 : device::schemaVersion(m_db);
-    if (!isNew && m_hasIdentity && m_schemaVersion == CurrentSchemaVersion)
+    if (!isNew && m_hasIdentity && m_schemaVersion == CurrentSchemaVersion && hasSubjectIndexes(m_db))
         return Status::ok();
     // Not through transaction(): that first reloads the contacts, and the
     // contacts table may not exist yet. A store is made, given its identity
@@ -459,6 +467,8 @@ Status ContactsDatabase::prepareSchema(bool isNew)
         status = execSql(m_db, kListTable);
     else if (status && m_schemaVersion < 3)
         status = upgradeToVersion3();
+    if (status)
+        status = execSql(m_db, kSubjectIndexes);
     if (status)
         status = execSql(m_db, "PRAGMA user_version=3");
     if (status)

@@ -6,6 +6,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 namespace device {
 
 int PimService::contactCount() const { return m_db.count(); }
@@ -129,7 +131,105 @@ Status readAll(ContactsDatabase &db, const char *sql, Read read, std::vector<Ite
     return Status::ok();
 }
 
+// The columns readAppointment and readTask take, in their order.
+const char *const kAppointmentColumns = "id, subject, location, start, finish, body";
+const char *const kTaskColumns = "id, subject, start_date, due_date, complete, date_completed, importance, body";
+
+// `prefixes` less those that begin with another of them (the other's range
+// holds theirs), each once. The ranges left do not overlap, so no item is
+// found twice.
+QStringList outermost(const QStringList &prefixes)
+{
+    QStringList kept;
+    for (const QString &prefix : prefixes) {
+        const bool covered = std::any_of(prefixes.begin(), prefixes.end(), [&prefix](const QString &other) {
+            return other.size() < prefix.size() && prefix.startsWith(other);
+        });
+        if (!covered && !kept.contains(prefix))
+            kept.append(prefix);
+    }
+    return kept;
+}
+
+// The rows of `table` whose subject begins with one of `prefixes`, by ranges
+// of the subject index. SQLite compares subjects byte by byte as UTF-8 (the
+// file's encoding): the texts beginning with a prefix are those from the
+// prefix up to the prefix with its last byte one higher (UTF-8 has no byte
+// 0xFF, so that never carries), a range the index finds; the empty prefix
+// has no end. A subject another program stored as a blob reads as text too,
+// so each prefix has a blob range beside the text one. The ranges are read
+// one after another (one query with ORs of them would be planned as a scan
+// of the whole table) and merged in collection order. What the ranges give
+// is held to the exact, case-sensitive prefix on the subject as read.
+template <class Item, class Read>
+Status readBeginningWith(ContactsDatabase &db, const char *columns, const char *table, const QStringList &prefixes,
+                         Read read, std::vector<Item> &out, const QString &failure)
+{
+    out.clear();
+    const QStringList kept = outermost(prefixes);
+    if (kept.isEmpty())
+        return Status::ok();
+    QByteArray sql;
+    std::vector<QByteArray> bounds; // per prefix: its UTF-8 bytes and, but for the empty prefix, its end
+    for (const QString &prefix : kept) {
+        QByteArray from = prefix.toUtf8();
+        QByteArray to = from;
+        if (!to.isEmpty())
+            to.back() = static_cast<char>(static_cast<unsigned char>(to.back()) + 1);
+        for (int kind = 0; kind < 2; ++kind) {
+            if (!sql.isEmpty())
+                sql += " UNION ALL ";
+            sql += QByteArray("SELECT ") + columns + " FROM " + table + " WHERE subject >= ?";
+            if (!to.isEmpty())
+                sql += " AND subject < ?";
+        }
+        bounds.push_back(std::move(from));
+        bounds.push_back(std::move(to));
+    }
+    sql += " ORDER BY id";
+    Statement query(db.handle(), sql.constData());
+    int parameter = 1;
+    for (size_t i = 0; i < bounds.size(); i += 2) {
+        const QByteArray &from = bounds[i];
+        const QByteArray &to = bounds[i + 1];
+        // Text, then blob (a blob never binds as NULL, even when empty).
+        sqlite3_bind_text(query.get(), parameter++, from.constData(), int(from.size()), SQLITE_TRANSIENT);
+        if (!to.isEmpty())
+            sqlite3_bind_text(query.get(), parameter++, to.constData(), int(to.size()), SQLITE_TRANSIENT);
+        query.bindBlob(parameter++, from);
+        if (!to.isEmpty())
+            query.bindBlob(parameter++, to);
+    }
+    std::vector<Item> loaded;
+    Item item;
+    int rc;
+    while ((rc = query.step()) == SQLITE_ROW) {
+        read(query, item);
+        const bool begins = std::any_of(kept.begin(), kept.end(), [&item](const QString &prefix) {
+            return item.subject.startsWith(prefix, Qt::CaseSensitive);
+        });
+        if (begins)
+            loaded.push_back(item);
+    }
+    if (rc != SQLITE_DONE)
+        return db.lastError(failure);
+    out = std::move(loaded);
+    return Status::ok();
+}
+
 } // namespace
+
+Status PimService::appointmentsBeginningWith(const QStringList &prefixes, std::vector<AppointmentData> &out)
+{
+    return readBeginningWith(m_db, kAppointmentColumns, "appointments", prefixes, readAppointment, out,
+                             QStringLiteral("Reading the appointments failed"));
+}
+
+Status PimService::tasksBeginningWith(const QStringList &prefixes, std::vector<TaskData> &out)
+{
+    return readBeginningWith(m_db, kTaskColumns, "tasks", prefixes, readTask, out,
+                             QStringLiteral("Reading the tasks failed"));
+}
 
 Status PimService::allAppointments(std::vector<AppointmentData> &out)
 {
