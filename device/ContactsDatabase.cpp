@@ -142,7 +142,7 @@ const char *const kPutListForm =
 // The appointments and tasks dialogs find a contact's items by ranges of
 // their subjects (device/PimService.h). Indexes on columns every schema
 // version has: a store of any version gets them at its first writable open,
-// and a program that does not know them keeps them up as it writes.
+// and SQLite keeps them up whichever program writes.
 const char *const kSubjectIndexes =
     "CREATE INDEX IF NOT EXISTS appointments_subject ON appointments(subject);"
     "CREATE INDEX IF NOT EXISTS tasks_subject ON tasks(subject);";

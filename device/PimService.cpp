@@ -151,16 +151,59 @@ QStringList outermost(const QStringList &prefixes)
     return kept;
 }
 
-// The rows of `table` whose subject begins with one of `prefixes`, by ranges
-// of the subject index. SQLite compares subjects byte by byte as UTF-8 (the
-// file's encoding): the texts beginning with a prefix are those from the
+// True when the file keeps its texts in UTF-8 (as every file Telvane makes
+// does; SQLite lets a file be made in UTF-16 too).
+bool keepsUtf8(ContactsDatabase &db)
+{
+    Statement query(db.handle(), "PRAGMA encoding");
+    return query.step() == SQLITE_ROW && query.columnText(0) == QLatin1String("UTF-8");
+}
+
+// The query of the rows of `table` whose subject may begin with one of
+// `prefixes` (none beginning with another), and the binding of its parameters:
+// ranges of the subject index. SQLite compares texts byte by byte as the file
+// keeps them, here UTF-8: the texts that begin with a prefix run from the
 // prefix up to the prefix with its last byte one higher (UTF-8 has no byte
-// 0xFF, so that never carries), a range the index finds; the empty prefix
-// has no end. A subject another program stored as a blob reads as text too,
-// so each prefix has a blob range beside the text one. The ranges are read
-// one after another (one query with ORs of them would be planned as a scan
-// of the whole table) and merged in collection order. What the ranges give
-// is held to the exact, case-sensitive prefix on the subject as read.
+// 0xFF, so that never carries). A subject another program stored as a blob
+// reads as text too: each prefix has a blob range beside the text one (every
+// text sorts before every blob, so the empty prefix's text range ends at the
+// empty blob and its blob range nowhere). The ranges, which do not overlap, are
+// read one after another (one query with ORs of them is planned as a scan of
+// the whole table past a few) and merged in collection order.
+QByteArray rangesSql(const char *columns, const char *table, const QStringList &prefixes)
+{
+    QByteArray sql;
+    const QByteArray select = QByteArray("SELECT ") + columns + " FROM " + table + " WHERE subject >= ?";
+    for (const QString &prefix : prefixes) {
+        if (!sql.isEmpty())
+            sql += " UNION ALL ";
+        sql += select + " AND subject < ? UNION ALL " + select + (prefix.isEmpty() ? "" : " AND subject < ?");
+    }
+    return sql + " ORDER BY id";
+}
+
+void bindRanges(Statement &query, const QStringList &prefixes)
+{
+    int parameter = 1;
+    for (const QString &prefix : prefixes) {
+        const QByteArray from = prefix.toUtf8();
+        QByteArray to = from;
+        if (!to.isEmpty())
+            to.back() = static_cast<char>(static_cast<unsigned char>(to.back()) + 1);
+        sqlite3_bind_text(query.get(), parameter++, from.constData(), int(from.size()), SQLITE_TRANSIENT);
+        if (to.isEmpty())
+            query.bindBlob(parameter++, to);
+        else
+            sqlite3_bind_text(query.get(), parameter++, to.constData(), int(to.size()), SQLITE_TRANSIENT);
+        query.bindBlob(parameter++, from);
+        if (!to.isEmpty())
+            query.bindBlob(parameter++, to);
+    }
+}
+
+// The rows of `table` whose subject begins with one of `prefixes`, exactly
+// and case-sensitively on the subject as read: found by the ranges above in a
+// UTF-8 file, by a read of the whole table in any other.
 template <class Item, class Read>
 Status readBeginningWith(ContactsDatabase &db, const char *columns, const char *table, const QStringList &prefixes,
                          Read read, std::vector<Item> &out, const QString &failure)
@@ -169,37 +212,12 @@ Status readBeginningWith(ContactsDatabase &db, const char *columns, const char *
     const QStringList kept = outermost(prefixes);
     if (kept.isEmpty())
         return Status::ok();
-    QByteArray sql;
-    std::vector<QByteArray> bounds; // per prefix: its UTF-8 bytes and, but for the empty prefix, its end
-    for (const QString &prefix : kept) {
-        QByteArray from = prefix.toUtf8();
-        QByteArray to = from;
-        if (!to.isEmpty())
-            to.back() = static_cast<char>(static_cast<unsigned char>(to.back()) + 1);
-        for (int kind = 0; kind < 2; ++kind) {
-            if (!sql.isEmpty())
-                sql += " UNION ALL ";
-            sql += QByteArray("SELECT ") + columns + " FROM " + table + " WHERE subject >= ?";
-            if (!to.isEmpty())
-                sql += " AND subject < ?";
-        }
-        bounds.push_back(std::move(from));
-        bounds.push_back(std::move(to));
-    }
-    sql += " ORDER BY id";
+    const bool ranged = keepsUtf8(db);
+    const QByteArray sql = ranged ? rangesSql(columns, table, kept)
+                                  : QByteArray("SELECT ") + columns + " FROM " + table + " ORDER BY id";
     Statement query(db.handle(), sql.constData());
-    int parameter = 1;
-    for (size_t i = 0; i < bounds.size(); i += 2) {
-        const QByteArray &from = bounds[i];
-        const QByteArray &to = bounds[i + 1];
-        // Text, then blob (a blob never binds as NULL, even when empty).
-        sqlite3_bind_text(query.get(), parameter++, from.constData(), int(from.size()), SQLITE_TRANSIENT);
-        if (!to.isEmpty())
-            sqlite3_bind_text(query.get(), parameter++, to.constData(), int(to.size()), SQLITE_TRANSIENT);
-        query.bindBlob(parameter++, from);
-        if (!to.isEmpty())
-            query.bindBlob(parameter++, to);
-    }
+    if (ranged)
+        bindRanges(query, kept);
     std::vector<Item> loaded;
     Item item;
     int rc;
@@ -209,7 +227,7 @@ Status readBeginningWith(ContactsDatabase &db, const char *columns, const char *
             return item.subject.startsWith(prefix, Qt::CaseSensitive);
         });
         if (begins)
-            loaded.push_back(item);
+            loaded.push_back(std::move(item));
     }
     if (rc != SQLITE_DONE)
         return db.lastError(failure);

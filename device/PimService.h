@@ -82,10 +82,12 @@ public:
     // afterwards). On failure `out` is left empty.
     Status allAppointments(std::vector<AppointmentData> &out);
     // The appointments whose subject begins with one of `prefixes` (exactly,
-    // case and blanks as they are), in collection order. Each prefix is a
-    // range of the subject index, so the cost follows the number found, not
-    // the folder's size; the index-based positions stay as they were. On
-    // failure `out` is left empty.
+    // case and blanks as they are; the empty prefix takes every one), each
+    // once, in collection order. Each prefix is a range of the subject index,
+    // so the cost follows the number found, not the folder's size (a file
+    // SQLite keeps in UTF-16, which Telvane never makes, is read whole). The
+    // index-based positions stay as they were. On failure `out` is left
+    // empty.
     Status appointmentsBeginningWith(const QStringList &prefixes, std::vector<AppointmentData> &out);
     // The appointment stored under `id`; NotFound when there is none (deleted
     // meanwhile, perhaps by another program).

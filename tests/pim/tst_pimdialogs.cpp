@@ -602,16 +602,17 @@ void PimDialogsTest::lists_holdWhatTheWholeFolderGives()
     const AppointmentLists byFolder = buildAppointmentLists(appointments, subjectForms(names), style, now);
     const TaskLists tasksByFolder = buildTaskLists(tasks, subjectForms(names), style);
 
+    const auto open = [&](ContactItemsDlg &dialog) {
+        dialog.names = names;
+        dialog.dateStyle = style;
+        dialog.show();
+    };
     CAppointmentDlg appointmentsDialog(f.pim, f.prompter);
-    appointmentsDialog.names = names;
-    appointmentsDialog.dateStyle = style;
-    appointmentsDialog.show();
+    open(appointmentsDialog);
     QCOMPARE(appointmentsDialog.upperRows(), byFolder.past);
     QCOMPARE(appointmentsDialog.lowerRows(), byFolder.coming);
     CTaskDlg tasksDialog(f.pim, f.prompter);
-    tasksDialog.names = names;
-    tasksDialog.dateStyle = style;
-    tasksDialog.show();
+    open(tasksDialog);
     QCOMPARE(tasksDialog.upperRows(), tasksByFolder.completed);
     QCOMPARE(tasksDialog.lowerRows(), tasksByFolder.open);
     QVERIFY(f.told().isEmpty());
