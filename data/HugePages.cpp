@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 void preferHugePages(void *block, std::size_t size)
 {
@@ -16,4 +17,13 @@ void preferHugePages(void *block, std::size_t size)
     static_cast<void>(block);
     static_cast<void>(size);
 #endif
+}
+
+void releasePages(const void *block, std::size_t size)
+{
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto start = (reinterpret_cast<std::uintptr_t>(block) + page - 1) & ~(page - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(block) + size) & ~(page - 1);
+    if (end > start)
+        static_cast<void>(madvise(reinterpret_cast<void *>(start), end - start, MADV_DONTNEED));
 }

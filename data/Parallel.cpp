@@ -16,3 +16,8 @@ void runBoth(const std::function<void()> &first, const std::function<void()> &se
     first();
     helper.join();
 }
+
+unsigned workerThreads(unsigned most)
+{
+    return std::clamp(std::thread::hardware_concurrency(), 1u, std::max(most, 1u));
+}

@@ -198,6 +198,13 @@ Status PimAccess::addContacts(const std::vector<ContactRecord> &records)
     return m_device->database()->addMany(encoded);
 }
 
+Status PimAccess::addContacts(const RecordArena &records)
+{
+    if (!m_service)
+        return notLoggedOn();
+    return m_device->database()->addMany(records);
+}
+
 Status PimAccess::notLoggedOn() const
 {
     return Status::error(Status::Code::InvalidArgument, QStringLiteral("Not logged on to the contact service."));

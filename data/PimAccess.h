@@ -9,6 +9,7 @@
 // infrared calls go through the device's beam folders (device/InfraredFolder).
 
 #include "data/ContactRecord.h"
+#include "data/RecordArena.h"
 #include "data/Status.h"
 #include "device/PimService.h"
 
@@ -115,6 +116,8 @@ public:
     // ones, in order, in one transaction: all of them are stored or, on
     // failure, none.
     Status addContacts(const std::vector<ContactRecord> &records);
+    // The same for the records an arena holds (the compact form of many).
+    Status addContacts(const RecordArena &records);
 
     // Infrared folder.
     // Queues the item's contact for the next send.

@@ -94,6 +94,17 @@ void RecordArena::appendCopy(const RecordArena &from, std::size_t index)
     m_used += span.length;
 }
 
+void RecordArena::appendAll(const RecordArena &other)
+{
+    ensureRoom(other.m_used - other.m_dead);
+    m_spans.reserve(m_spans.size() + other.m_spans.size());
+    for (const Span &span : other.m_spans) {
+        std::memcpy(m_bytes + m_used, other.m_bytes + span.offset, span.length);
+        m_spans.push_back(Span{m_used, span.length, span.compact, span.whole});
+        m_used += span.length;
+    }
+}
+
 void RecordArena::replace(std::size_t index, QByteArrayView stored)
 {
     m_dead += m_spans[index].length;

@@ -68,6 +68,9 @@ public:
 
     // Adds the record whose stored encoding is `stored` at the end.
     void append(QByteArrayView stored);
+    // Adds every record of `other` at the end, in its order, as `other`
+    // holds it (nothing is encoded again): one copy of its bytes.
+    void appendAll(const RecordArena &other);
     // Adds a part of a record (its list form, say) at the end; it is not
     // whole.
     void appendPart(QByteArrayView stored);

@@ -10,6 +10,19 @@ char16_t foldNonAscii(char16_t unit)
     return upper > 0xFFFF ? unit : static_cast<char16_t>(upper);
 }
 
+const std::array<unsigned char, 256> &latin1Folds()
+{
+    static const std::array<unsigned char, 256> table = [] {
+        std::array<unsigned char, 256> folded{};
+        for (int unit = 1; unit < 256; ++unit) {
+            const char16_t fold = foldUnit(static_cast<char16_t>(unit));
+            folded[static_cast<size_t>(unit)] = fold < 0x100 ? static_cast<unsigned char>(fold) : 0;
+        }
+        return folded;
+    }();
+    return table;
+}
+
 QString foldCase(const QString &text)
 {
     QString folded(text.size(), Qt::Uninitialized);

@@ -275,6 +275,7 @@ Status ContactsDatabase::openWritable(const QString &path, bool checked, bool is
     std::unique_ptr<ContactsDatabase> database(new ContactsDatabase(path, db));
     database->m_connectionName = QFile::encodeName(path);
     database->m_connectionFlags = SQLITE_OPEN_READONLY;
+    database->m_holdsContacts = load != RecordLoad::None;
     if (rc != SQLITE_OK)
         return sqliteFailure(db, rc, path, QStringLiteral("it was not opened"));
     if (!checked) {
@@ -295,31 +296,8 @@ Status ContactsDatabase::openReadOnly(const QString &path, const QString &reason
                                       bool hotLog, RecordLoad load, std::unique_ptr<QTemporaryDir> copy,
                                       std::unique_ptr<ContactsDatabase> &out)
 {
-    const auto connect = [](const QByteArray &name, int flags) {
-        int rc = SQLITE_OK;
-        sqlite3 *db = openConnection(name, flags | SQLITE_OPEN_READONLY, rc);
-        if (rc == SQLITE_OK && sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr)
-                                   == SQLITE_OK)
-            return db;
-        sqlite3_close(db);
-        return static_cast<sqlite3 *>(nullptr);
-    };
-    // A plain read-only connection sees a log other programs keep; where its
-    // shared index cannot be made, the file is read alone (no log lies beside
-    // it) or, with a log, the checked copy the log was applied to.
-    QByteArray name = QFile::encodeName(path);
-    int flags = 0;
-    sqlite3 *db = connect(name, flags);
-    if (!db && !hotLog) {
-        name = immutableUri(path);
-        flags = SQLITE_OPEN_URI;
-        db = connect(name, flags);
-    }
-    if (!db && copy) {
-        name = QFile::encodeName(checkedCopyPath(*copy));
-        flags = 0;
-        db = connect(name, flags);
-    }
+    const ReadOnlyConnection connection = openReadOnlyConnection(path, hotLog, copy.get());
+    sqlite3 *db = connection.db;
     if (!db)
         return Status::error(Status::Code::ReadOnly,
                              QStringLiteral("The contacts file \"%1\" can only be read (%2), and it could not be "
@@ -328,8 +306,9 @@ Status ContactsDatabase::openReadOnly(const QString &path, const QString &reason
     database->m_readOnly = true;
     database->m_readOnlyReason = reason;
     database->m_checkedCopy = std::move(copy);
-    database->m_connectionName = name;
-    database->m_connectionFlags = flags | SQLITE_OPEN_READONLY;
+    database->m_connectionName = connection.name;
+    database->m_connectionFlags = connection.flags;
+    database->m_holdsContacts = load != RecordLoad::None;
     if (!checked) {
         if (Status status = checkContents(db, path, isNew); !status)
             return status;
@@ -652,6 +631,14 @@ Status ContactsDatabase::loadRecords(RecordLoad load)
 
 Status ContactsDatabase::loadContacts()
 {
+    if (!m_holdsContacts) {
+        // Nothing is held that could be out of date: only the file's state is
+        // taken note of.
+        m_seenVersion = dataVersion();
+        ++m_revision;
+        forgetChanges();
+        return Status::ok();
+    }
     dropWholeLoad();
     std::vector<ObjectId> oids;
     RecordArena records;
@@ -709,6 +696,43 @@ std::optional<std::vector<StoreChange>> ContactsDatabase::changesSince(std::uint
     return changes;
 }
 
+int walkListForms(sqlite3 *db, const ListFormWalk &walk)
+{
+    Statement stamps(db, "SELECT oid, stamp FROM contact_changes ORDER BY oid");
+    Statement forms(db, "SELECT oid, stamp, props FROM contact_list ORDER BY oid");
+    if (!stamps.isValid() || !forms.isValid())
+        return sqlite3_errcode(db);
+    // Both walks go by object id: a contact (it has a stamp) meets its row,
+    // if any, and rows of contacts gone are passed over.
+    int formRc = forms.step();
+    int rc = SQLITE_DONE;
+    while ((rc = stamps.step()) == SQLITE_ROW) {
+        const ObjectId oid = stamps.columnInt(0);
+        const long long stamp = stamps.columnInt(1);
+        while (formRc == SQLITE_ROW && forms.columnInt(0) < oid) {
+            walk.orphan(forms.columnInt(0));
+            formRc = forms.step();
+        }
+        const bool hasRow = formRc == SQLITE_ROW && forms.columnInt(0) == oid;
+        bool more = true;
+        if (hasRow && forms.columnInt(1) == stamp) {
+            const auto *blob = static_cast<const char *>(sqlite3_column_blob(forms.get(), 2));
+            more = walk.current(oid, QByteArrayView(blob, sqlite3_column_bytes(forms.get(), 2)));
+        } else {
+            more = walk.stale(oid);
+        }
+        if (!more)
+            return SQLITE_OK;
+        if (hasRow)
+            formRc = forms.step();
+    }
+    while (formRc == SQLITE_ROW) {
+        walk.orphan(forms.columnInt(0));
+        formRc = forms.step();
+    }
+    return rc != SQLITE_DONE ? rc : formRc;
+}
+
 Status ContactsDatabase::loadListIndex()
 {
     dropWholeLoad();
@@ -716,14 +740,11 @@ Status ContactsDatabase::loadListIndex()
     // read whole are of one state of the file.
     if (Status status = execSql(m_db, "BEGIN"); !status)
         return lastError(QStringLiteral("Reading the contacts failed"));
-    Statement stamps(m_db, "SELECT oid, stamp FROM contact_changes ORDER BY oid");
-    Statement forms(m_db, "SELECT oid, stamp, props FROM contact_list ORDER BY oid");
     Statement whole(m_db, "SELECT props FROM contacts WHERE oid = ?");
     std::vector<ObjectId> oids;
     std::vector<ObjectId> repairs;
     std::vector<ObjectId> orphans;
     RecordArena records;
-    bool failed = !stamps.isValid() || !forms.isValid() || !whole.isValid();
     // Room for the list forms, which the file's size bounds, is set aside at
     // once; only what they fill is touched.
     records.reserve(fileBytes(m_db), 0);
@@ -731,46 +752,30 @@ Status ContactsDatabase::loadListIndex()
     // are read whole instead.
     const auto staleAlready = [&] { return repairs.size() > 256 && repairs.size() > oids.size() / 8; };
     bool tooStale = false;
-    // Both walks go by object id: a contact (it has a stamp) meets its row,
-    // if any, and rows of contacts gone are passed over.
-    int formRc = failed ? SQLITE_ERROR : forms.step();
-    int rc = SQLITE_DONE;
-    while (!failed && !tooStale && (rc = stamps.step()) == SQLITE_ROW) {
-        const ObjectId oid = stamps.columnInt(0);
-        const long long stamp = stamps.columnInt(1);
-        while (formRc == SQLITE_ROW && forms.columnInt(0) < oid) {
-            orphans.push_back(forms.columnInt(0));
-            formRc = forms.step();
-        }
-        const bool hasRow = formRc == SQLITE_ROW && forms.columnInt(0) == oid;
-        if (hasRow && forms.columnInt(1) == stamp) {
-            const auto *blob = static_cast<const char *>(sqlite3_column_blob(forms.get(), 2));
-            records.appendPart(QByteArrayView(blob, sqlite3_column_bytes(forms.get(), 2)));
+    ListFormWalk walk;
+    walk.current = [&](ObjectId oid, QByteArrayView form) {
+        records.appendPart(form);
+        oids.push_back(oid);
+        return true;
+    };
+    walk.stale = [&](ObjectId oid) {
+        // Changed by another program: its list form is made from the
+        // record, and made again in the file at the first write.
+        whole.bindInt(1, oid);
+        if (whole.step() == SQLITE_ROW) {
+            const auto *blob = static_cast<const char *>(sqlite3_column_blob(whole.get(), 0));
+            records.appendPart(listFormOf(RecordView(QByteArrayView(blob, sqlite3_column_bytes(whole.get(), 0)))));
             oids.push_back(oid);
-        } else {
-            // Changed by another program: its list form is made from the
-            // record, and made again in the file at the first write.
-            whole.bindInt(1, oid);
-            if (whole.step() == SQLITE_ROW) {
-                const auto *blob = static_cast<const char *>(sqlite3_column_blob(whole.get(), 0));
-                records.appendPart(listFormOf(RecordView(QByteArrayView(blob, sqlite3_column_bytes(whole.get(), 0)))));
-                oids.push_back(oid);
-                repairs.push_back(oid);
-            }
-            sqlite3_reset(whole.get());
-            tooStale = staleAlready();
+            repairs.push_back(oid);
         }
-        if (hasRow)
-            formRc = forms.step();
-    }
-    while (!failed && !tooStale && formRc == SQLITE_ROW) {
-        orphans.push_back(forms.columnInt(0));
-        formRc = forms.step();
-    }
-    tooStale = tooStale || staleAlready();
-    failed = failed || (!tooStale && (rc != SQLITE_DONE || formRc != SQLITE_DONE));
-    sqlite3_reset(stamps.get());
-    sqlite3_reset(forms.get());
+        sqlite3_reset(whole.get());
+        tooStale = staleAlready();
+        return !tooStale;
+    };
+    walk.orphan = [&](ObjectId oid) { orphans.push_back(oid); };
+    const int rc = whole.isValid() ? walkListForms(m_db, walk) : SQLITE_ERROR;
+    tooStale = tooStale || (rc == SQLITE_DONE && staleAlready());
+    const bool failed = !tooStale && rc != SQLITE_DONE;
     const Status status = failed ? lastError(QStringLiteral("Reading the contacts failed")) : Status::ok();
     static_cast<void>(execSql(m_db, "COMMIT")); // a read: nothing to keep or lose
     if (!status)
@@ -895,9 +900,12 @@ void ContactsDatabase::takeWhole(std::vector<ObjectId> oids, RecordArena records
         m_records = std::move(records);
         return;
     }
-    // Another program changed the contacts between the two reads: each
-    // position keeps its contact, whole where the later read has it, else
-    // as it is held; the change itself comes in with the next refresh().
+    // Another program changed the contacts between the two reads, or the
+    // file holds contacts without a stamp (written while someone had dropped
+    // the triggers), which the list forms' walk never meets: each position
+    // keeps its contact, whole where the later read has it, else as it is
+    // held, and the next refresh() reads the file again.
+    m_seenVersion = -1;
     RecordArena aligned;
     aligned.leaveOut(PropId::CardExtras);
     size_t from = 0;
@@ -927,6 +935,12 @@ long long ContactsDatabase::dataVersion() const
 {
     Statement query(m_db, "PRAGMA data_version");
     return query.step() == SQLITE_ROW ? query.columnInt(0) : -1;
+}
+
+Status ContactsDatabase::holdsNone() const
+{
+    return Status::error(Status::Code::InvalidArgument,
+                         QStringLiteral("The contacts file \"%1\" was opened to add contacts only.").arg(m_path));
 }
 
 Status ContactsDatabase::lastError(const QString &what) const
@@ -1029,6 +1043,11 @@ Status ContactsDatabase::ensureIdsLeft(size_t wanted) const
 {
     // AUTOINCREMENT gives the next id after the largest ever used.
     long long largest = m_oids.empty() ? 0 : m_oids.back();
+    if (!m_holdsContacts) {
+        Statement last(m_db, "SELECT max(oid) FROM contacts");
+        if (last.step() == SQLITE_ROW)
+            largest = last.columnInt(0);
+    }
     Statement sequence(m_db, "SELECT seq FROM sqlite_sequence WHERE name = 'contacts'");
     if (sequence.step() == SQLITE_ROW)
         largest = std::max(largest, sequence.columnInt(0));
@@ -1071,30 +1090,44 @@ Status ContactsDatabase::add(const QByteArray &encoded, ObjectId &oid)
         Statement put(m_db, kPutListForm);
         if (Status status = putListForm(put, oid, RecordView(stored)); !status)
             return status;
-        m_oids.push_back(oid);
-        m_records.append(stored);
         ++m_revision;
-        noteChange(StoreChange::Kind::Added, oid, count() - 1);
+        if (m_holdsContacts) {
+            m_oids.push_back(oid);
+            m_records.append(stored);
+            noteChange(StoreChange::Kind::Added, oid, count() - 1);
+        }
         return Status::ok();
     });
 }
 
 Status ContactsDatabase::addMany(const std::vector<QByteArray> &encoded, const std::function<Status()> &alongside)
 {
+    return addEach(encoded.size(), [&encoded](size_t i) { return encoded[i]; }, alongside);
+}
+
+Status ContactsDatabase::addMany(const RecordArena &records, const std::function<Status()> &alongside)
+{
+    return addEach(records.size(), [&records](size_t i) { return records.at(i).storedForm(); }, alongside);
+}
+
+Status ContactsDatabase::addEach(size_t count, const std::function<QByteArray(size_t)> &storedAt,
+                                 const std::function<Status()> &alongside)
+{
     const size_t before = m_oids.size();
     const Status status = transaction([&] {
-        if (Status status = ensureIdsLeft(encoded.size()); !status)
+        if (Status status = ensureIdsLeft(count); !status)
             return status;
         Statement insert(m_db, "INSERT INTO contacts(props) VALUES (?)");
         Statement put(m_db, kPutListForm);
         if (!insert.isValid() || !put.isValid())
             return lastError(QStringLiteral("Adding the contacts failed"));
-        m_oids.reserve(before + encoded.size());
+        if (m_holdsContacts)
+            m_oids.reserve(before + count);
         // The contacts in memory change from here on, even when a later
         // step fails (a failed inner transaction then reads them again).
         ++m_revision;
-        for (const QByteArray &record : encoded) {
-            const QByteArray stored = withUid(record);
+        for (size_t i = 0; i < count; ++i) {
+            const QByteArray stored = withUid(storedAt(i));
             insert.bindBlob(1, stored);
             if (insert.step() != SQLITE_DONE)
                 return lastError(QStringLiteral("Adding the contacts failed"));
@@ -1102,12 +1135,14 @@ Status ContactsDatabase::addMany(const std::vector<QByteArray> &encoded, const s
             const auto oid = static_cast<ObjectId>(sqlite3_last_insert_rowid(m_db));
             if (Status status = putListForm(put, oid, RecordView(stored)); !status)
                 return status;
-            m_oids.push_back(oid);
-            m_records.append(stored);
-            if (encoded.size() <= KeptChanges)
-                noteChange(StoreChange::Kind::Added, m_oids.back(), count() - 1);
+            if (m_holdsContacts) {
+                m_oids.push_back(oid);
+                m_records.append(stored);
+                if (count <= KeptChanges)
+                    noteChange(StoreChange::Kind::Added, oid, static_cast<int>(m_oids.size()) - 1);
+            }
         }
-        if (encoded.size() > KeptChanges)
+        if (count > KeptChanges)
             forgetChanges();
         if (alongside) {
             if (Status status = alongside(); !status)
@@ -1139,6 +1174,8 @@ QByteArray keepingUid(const QByteArray &encoded, const RecordView &stored)
 
 Status ContactsDatabase::rewrite(ObjectId oid, const QByteArray &encoded)
 {
+    if (!m_holdsContacts)
+        return holdsNone();
     return transaction([&] {
         const int position = positionOf(oid);
         if (position < 0)
@@ -1163,6 +1200,8 @@ Status ContactsDatabase::rewrite(ObjectId oid, const QByteArray &encoded)
 
 Status ContactsDatabase::rewriteWith(ObjectId oid, const std::function<Status(QByteArray &encoded)> &change)
 {
+    if (!m_holdsContacts)
+        return holdsNone();
     return transaction([&] {
         Statement select(m_db, "SELECT props FROM contacts WHERE oid = ?");
         select.bindInt(1, oid);
@@ -1197,6 +1236,8 @@ Status ContactsDatabase::rewriteWith(ObjectId oid, const std::function<Status(QB
 
 Status ContactsDatabase::remove(ObjectId oid)
 {
+    if (!m_holdsContacts)
+        return holdsNone();
     return transaction([&] {
         const int position = positionOf(oid);
         if (position < 0)

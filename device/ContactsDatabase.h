@@ -70,6 +70,25 @@ namespace device {
 class CheckInterrupt;
 class Statement;
 
+// A walk over the contacts' stamps (contact_changes) and their list forms
+// (contact_list, see data/ListForm.h) side by side, by object id.
+struct ListFormWalk
+{
+    // A contact whose row's stamp is its own: `form` is its list form, valid
+    // during the call. False stops the walk.
+    std::function<bool(ObjectId oid, QByteArrayView form)> current;
+    // A contact with no row, or a stale one (changed by another program):
+    // its record tells. False stops the walk.
+    std::function<bool(ObjectId oid)> stale;
+    // A row whose contact has no stamp (gone).
+    std::function<void(ObjectId oid)> orphan;
+};
+// Walks `db`'s stamps and list forms (version 3), one pass over each table,
+// in ascending object id; a caller wanting one state of the file holds a read
+// transaction around it. SQLITE_DONE when walked to the end, SQLITE_OK when a
+// call stopped it, else the failure's result code.
+int walkListForms(sqlite3 *db, const ListFormWalk &walk);
+
 class ContactsDatabase
 {
 public:
@@ -100,8 +119,14 @@ public:
     // revision; the card extras (PropId::CardExtras), which only the cards
     // written out read, then stay in the file (storedAt() reads them there).
     // An older store, or one opened Whole, reads every record whole at open.
+    //
+    // With `load` None, nothing of the contacts is read at open or held
+    // after it, for a program that only adds contacts (the command line's
+    // import): count() stays 0, the writes that add contacts (add, addMany)
+    // and transaction() work as ever, and the writes that change or remove a
+    // contact (rewrite, rewriteWith, remove) are refused.
     enum class IntegrityCheck { BeforeOpen, AfterOpen };
-    enum class RecordLoad { Whole, ListFirst };
+    enum class RecordLoad { Whole, ListFirst, None };
     static Status open(const QString &path, std::unique_ptr<ContactsDatabase> &out,
                        IntegrityCheck when = IntegrityCheck::BeforeOpen, RecordLoad load = RecordLoad::Whole);
     ~ContactsDatabase();
@@ -192,6 +217,10 @@ public:
     // a write that must be committed exactly when they are; its failure rolls
     // everything back.
     Status addMany(const std::vector<QByteArray> &encoded, const std::function<Status()> &alongside = {});
+    // The same for the records `records` holds (in either encoding), each
+    // widened to its stored encoding only as it is stored, for adding many
+    // contacts from their compact form. One prepared statement for all.
+    Status addMany(const RecordArena &records, const std::function<Status()> &alongside = {});
     // Replaces the properties of an existing record; a record without a UID
     // keeps the stored one.
     Status rewrite(ObjectId oid, const QByteArray &encoded);
@@ -252,6 +281,12 @@ private:
     // Reads every record whole (the card extras left in the file when
     // opened ListFirst).
     Status loadContacts();
+    // addMany's work: stores `count` new records, the stored encoding of
+    // record i given by `storedAt(i)`.
+    Status addEach(size_t count, const std::function<QByteArray(size_t)> &storedAt,
+                   const std::function<Status()> &alongside);
+    // The refusal of a change to a contact when the store holds none.
+    Status holdsNone() const;
     // Reads the list forms (see open()), in one read transaction.
     Status loadListIndex();
     // Holds `oids` and `records` as the contacts (`whole`: the whole records
@@ -283,6 +318,7 @@ private:
     QString m_path;
     sqlite3 *m_db = nullptr;
     bool m_opened = false; // opened for writing and fully loaded
+    bool m_holdsContacts = true; // false: opened RecordLoad::None
     bool m_readOnly = false;
     QString m_readOnlyReason;
     std::unique_ptr<QTemporaryDir> m_checkedCopy; // the log-checked copy a read-only store reads

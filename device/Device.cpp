@@ -48,8 +48,9 @@ Status Device::openDatabase()
     return ContactsDatabase::open(m_root.databaseFile(), m_database,
                                   m_checkAfterOpen ? ContactsDatabase::IntegrityCheck::AfterOpen
                                                    : ContactsDatabase::IntegrityCheck::BeforeOpen,
-                                  m_listFirst ? ContactsDatabase::RecordLoad::ListFirst
-                                              : ContactsDatabase::RecordLoad::Whole);
+                                  m_readNone    ? ContactsDatabase::RecordLoad::None
+                                  : m_listFirst ? ContactsDatabase::RecordLoad::ListFirst
+                                                : ContactsDatabase::RecordLoad::Whole);
 }
 
 } // namespace device

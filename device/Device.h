@@ -39,6 +39,10 @@ public:
     // ContactsDatabase::open); the program asks for this, tools and tests
     // keep the check before the open. Set before open().
     void checkIntegrityAfterOpen(bool after) { m_checkAfterOpen = after; }
+    // Lets open() read and hold none of the contacts (see
+    // ContactsDatabase::open, RecordLoad::None): for a command that only adds
+    // contacts. Set before open().
+    void readNoContacts(bool none) { m_readNone = none; }
     // Lets open() read only the contacts' list forms, the whole records
     // following on a thread (see ContactsDatabase::open, RecordLoad): what
     // the program's window asks for. Set before open().
@@ -59,6 +63,7 @@ private:
     DataRoot m_root;
     bool m_tried = false;
     bool m_checkAfterOpen = false;
+    bool m_readNone = false;
     bool m_listFirst = false;
     Status m_openStatus;
     std::future<Status> m_opening; // openInBackground()'s open, until open() takes it

@@ -148,14 +148,37 @@ bool sameContent(const struct stat &a, const struct stat &b)
 
 } // namespace
 
+namespace {
+
+// A vCard file's bytes, read whole, or the failure as an import tells it.
+Status readVCardBytes(const QString &path, FollowLinks follow, QByteArray &bytes)
+{
+    QString why;
+    if (Status status = readFile(path, MaxVCardFileSize, bytes, follow, &why); !status)
+        return Status::error(status.code(), QStringLiteral("The file \"%1\" was not imported: %2.").arg(path, why));
+    return Status::ok();
+}
+
+} // namespace
+
 Status readVCardFile(const QString &path, vcard::ReadContacts &out, FollowLinks follow)
 {
     out = vcard::ReadContacts();
     QByteArray bytes;
-    QString why;
-    if (Status status = readFile(path, MaxVCardFileSize, bytes, follow, &why); !status)
-        return Status::error(status.code(), QStringLiteral("The file \"%1\" was not imported: %2.").arg(path, why));
+    if (Status status = readVCardBytes(path, follow, bytes); !status)
+        return status;
     out = vcard::readContacts(bytes);
+    return Status::ok();
+}
+
+Status readVCardFile(const QString &path, RecordArena &into, vcard::ContactsTally &tally, bool problems,
+                     FollowLinks follow)
+{
+    tally = vcard::ContactsTally();
+    QByteArray bytes;
+    if (Status status = readVCardBytes(path, follow, bytes); !status)
+        return status;
+    vcard::readContacts(std::move(bytes), into, tally, problems);
     return Status::ok();
 }
 

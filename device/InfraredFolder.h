@@ -97,6 +97,12 @@ inline constexpr qint64 MaxVCardFileSize = 64 * 1024 * 1024;
 // unreadable; a file that reads but gives no contact is not a failure here
 // (`out.contacts` is empty). On failure `out` is empty.
 Status readVCardFile(const QString &path, vcard::ReadContacts &out, FollowLinks follow = FollowLinks::Yes);
+// The same, the contacts appended to `into` in its compact form (see
+// vcard::readContacts) instead of gathered as records: the file's bytes are
+// held while it is read, and let go before this returns. With `problems`
+// false the problems are not gathered. On failure `into` is as it was.
+Status readVCardFile(const QString &path, RecordArena &into, vcard::ContactsTally &tally, bool problems = true,
+                     FollowLinks follow = FollowLinks::Yes);
 
 // The file name (without ".vcf") a contact is sent under: `wanted` with
 // '/', '\\', the characters other systems refuse in names (< > : " | ? *),

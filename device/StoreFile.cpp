@@ -229,6 +229,29 @@ QByteArray immutableUri(const QString &path)
     return "file:" + QUrl::toPercentEncoding(QFileInfo(path).absoluteFilePath(), "/") + "?immutable=1";
 }
 
+ReadOnlyConnection openReadOnlyConnection(const QString &path, bool hotLog, const QTemporaryDir *checkedCopy)
+{
+    ReadOnlyConnection out;
+    const auto connect = [&out](const QByteArray &name, int flags) {
+        flags |= SQLITE_OPEN_READONLY;
+        sqlite3 *db = openConnection(name, flags, out.rc);
+        if (out.rc == SQLITE_OK)
+            out.rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+        if (out.rc != SQLITE_OK) {
+            sqlite3_close(db);
+            return false;
+        }
+        out.db = db;
+        out.name = name;
+        out.flags = flags;
+        return true;
+    };
+    if (!connect(QFile::encodeName(path), 0) && !(!hotLog && connect(immutableUri(path), SQLITE_OPEN_URI))
+        && checkedCopy)
+        connect(QFile::encodeName(checkedCopyPath(*checkedCopy)), 0);
+    return out;
+}
+
 namespace StoreText {
 
 QString notOurs(const QString &path)

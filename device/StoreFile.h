@@ -82,6 +82,21 @@ sqlite3 *openConnection(const QByteArray &filename, int flags, int &rc);
 // The URI of a read-only connection to the file alone: no lock taken, no log
 // read, no companion file created (use with SQLITE_OPEN_URI).
 QByteArray immutableUri(const QString &path);
+// A read-only connection to the file as a reader should see it, tried in this
+// order: a plain read-only connection (it sees a log other programs keep);
+// where its shared index cannot be made, the file alone (only when no log
+// with content, `hotLog`, lies beside it); else `checkedCopy` (may be null),
+// the copy checkLogInCopy applied the log to. Each is tried with one read of
+// the schema. `db` is null when none reads, and `rc` then holds the last
+// failure; else `name` and `flags` open another connection to what `db` reads.
+struct ReadOnlyConnection
+{
+    sqlite3 *db = nullptr;
+    int rc = 0;
+    QByteArray name;
+    int flags = 0;
+};
+ReadOnlyConnection openReadOnlyConnection(const QString &path, bool hotLog, const QTemporaryDir *checkedCopy);
 // How long a connection waits for another program's lock.
 inline constexpr int BusyTimeoutMs = 5000;
 

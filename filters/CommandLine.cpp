@@ -1,8 +1,9 @@
 #include "filters/CommandLine.h"
 
-#include "data/ContactStore.h"
 #include "data/DataRoot.h"
 #include "data/PimAccess.h"
+#include "device/ContactsDatabase.h"
+#include "device/ContactsReader.h"
 #include "device/Device.h"
 #include "filters/ContactExchange.h"
 #include "res/texts.h"
@@ -56,32 +57,34 @@ int usage(QTextStream &err, const QString &message)
     return fail(err, message + QStringLiteral(" (see telvane --help)"));
 }
 
-// The store of the environment's data root, opened for reading and writing
-// after the check of every page (as every tool opens it).
-struct OpenStore
+// The contacts of the environment's data root, opened only to read them (see
+// device/ContactsReader.h for the checks that makes).
+Status openToRead(std::unique_ptr<device::ContactsReader> &out)
 {
-    device::Device device{DataRoot::fromEnvironment()};
-    ContactStore store;
-    PimAccess pim;
-
-    Status open()
-    {
-        if (Status status = store.open(device); !status)
-            return status;
-        return pim.logon(device);
-    }
-};
+    return device::ContactsReader::open(DataRoot::fromEnvironment().databaseFile(), out);
+}
 
 int runImport(const QStringList &files, QTextStream &out, QTextStream &err)
 {
     if (files.isEmpty())
         return usage(err, QStringLiteral("--import needs at least one vCard file."));
-    OpenStore open;
-    if (Status status = open.open(); !status)
+    // The import only adds: the contacts already stored are not read. The
+    // check of every page of the file, which a writer makes before it
+    // writes, runs on a thread of its own while the files are read; the
+    // contacts are stored only once it has passed.
+    device::Device device(DataRoot::fromEnvironment());
+    device.checkIntegrityAfterOpen(true);
+    device.readNoContacts(true);
+    PimAccess pim;
+    if (Status status = pim.logon(device); !status)
         return fail(err, status.message());
     exchange::ImportOutcome outcome;
-    if (Status status = exchange::importFiles(open.pim, files, outcome); !status)
+    if (Status status = exchange::importFiles(pim, files, outcome); !status) {
+        // A damaged file is told as the open tells it, whatever else failed.
+        if (Status integrity = device.database()->awaitIntegrity(); !integrity)
+            return fail(err, integrity.message());
         return fail(err, status.message() + QStringLiteral(" Nothing was imported."));
+    }
     for (const QString &note : std::as_const(outcome.skippedNotes))
         err << "telvane: " << note << '\n';
     err.flush();
@@ -116,14 +119,14 @@ int runExport(const QStringList &arguments, QTextStream &out, QTextStream &err)
     }
     if (file.isNull())
         return usage(err, QStringLiteral("--export needs the file to write."));
-    OpenStore open;
-    if (Status status = open.open(); !status)
+    std::unique_ptr<device::ContactsReader> contacts;
+    if (Status status = openToRead(contacts); !status)
         return fail(err, status.message());
     int count = 0;
     if (file == StandardOutput) {
         // The cards are the output; what was done goes to the error output.
         QByteArray bytes;
-        if (Status status = exchange::exportCards(open.store, category, version, bytes, count); !status)
+        if (Status status = exchange::exportCards(*contacts, category, version, bytes, count); !status)
             return fail(err, status.message());
         out.flush();
         bool written = true;
@@ -144,7 +147,7 @@ int runExport(const QStringList &arguments, QTextStream &out, QTextStream &err)
         return Success;
     }
     qint64 size = 0;
-    if (Status status = exchange::exportFile(open.store, file, category, version, count, size); !status)
+    if (Status status = exchange::exportFile(*contacts, file, category, version, count, size); !status)
         return fail(err, status.message());
     out << "Exported " << counted(count, "contact", "contacts") << " to " << file << ".\n";
     out.flush();
@@ -159,12 +162,12 @@ int runQuery(const QStringList &arguments, QTextStream &out, QTextStream &err)
 {
     if (arguments.size() != 1)
         return usage(err, QStringLiteral("--query needs exactly one text to look for."));
-    OpenStore open;
-    if (Status status = open.open(); !status)
+    std::unique_ptr<device::ContactsReader> contacts;
+    if (Status status = openToRead(contacts); !status)
         return fail(err, status.message());
     std::vector<exchange::QueryLine> lines;
     int matched = 0;
-    if (Status status = exchange::query(open.store, arguments.first(), lines, matched); !status)
+    if (Status status = exchange::query(*contacts, arguments.first(), lines, matched); !status)
         return fail(err, status.message());
     if (lines.empty()) {
         out << "No matching contacts.\n";

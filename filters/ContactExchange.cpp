@@ -1,14 +1,17 @@
 #include "filters/ContactExchange.h"
 
-#include "data/ContactStore.h"
 #include "data/FieldCatalogue.h"
 #include "data/PimAccess.h"
+#include "data/RecordArena.h"
 #include "data/TextOrder.h"
 #include "data/vcard/VCardCodec.h"
+#include "device/ContactsReader.h"
 #include "device/Files.h"
 #include "device/InfraredFolder.h"
+#include "filters/SearchMatch.h"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 
 namespace exchange {
@@ -25,13 +28,54 @@ QStringList categoryNames(const QString &categories)
     return names;
 }
 
-QString contactName(const ContactRecord &record)
+// The name of a query line: "First Last", else the file-as text.
+QString contactName(const QString &firstName, const QString &lastName, const QString &fileAs)
 {
-    const QString first = record.text(PropId::FirstName).trimmed();
-    const QString last = record.text(PropId::LastName).trimmed();
+    const QString first = firstName.trimmed();
+    const QString last = lastName.trimmed();
     const QString name = first.isEmpty() || last.isEmpty() ? first + last : first + QLatin1Char(' ') + last;
-    return name.isEmpty() ? record.text(PropId::FileAs).trimmed() : name;
+    return name.isEmpty() ? fileAs.trimmed() : name;
 }
+
+// The address query's test of one field: whether a text, case folded, holds
+// the folded text wanted. A text of Latin-1 units is folded and searched byte
+// by byte when the text wanted is such too (nearly every address book), any
+// other as UTF-16. Keeps its buffers from call to call.
+class FoldedSearch
+{
+public:
+    explicit FoldedSearch(QString wanted)
+        : m_wanted(std::move(wanted)), m_fold(latin1Folds().data())
+    {
+        m_byteWanted = std::all_of(m_wanted.begin(), m_wanted.end(),
+                                   [](QChar unit) { return unit.unicode() >= 1 && unit.unicode() < 0x100; });
+        if (m_byteWanted)
+            m_wantedBytes = m_wanted.toLatin1().toStdString();
+    }
+
+    bool foundIn(const RecordView::Property &property)
+    {
+        if (m_byteWanted) {
+            m_bytes.start(static_cast<size_t>(property.textLength()));
+            if (appendFoldedBytes(property, m_fold, m_bytes))
+                return m_bytes.view().find(m_wantedBytes) != std::string_view::npos;
+        }
+        m_units.resize(0);
+        RecordView::appendText(property, m_units);
+        char16_t *units = reinterpret_cast<char16_t *>(m_units.data());
+        for (qsizetype i = 0; i < m_units.size(); ++i)
+            units[i] = foldUnit(units[i]);
+        return QStringView(m_units).contains(m_wanted);
+    }
+
+private:
+    QString m_wanted;
+    const unsigned char *m_fold;
+    bool m_byteWanted = false;
+    std::string m_wantedBytes;
+    ByteJoin m_bytes;
+    QString m_units;
+};
 
 } // namespace
 
@@ -40,25 +84,27 @@ Status importFiles(PimAccess &pim, const QStringList &files, ImportOutcome &out)
     out = ImportOutcome();
     if (files.isEmpty())
         return Status::error(Status::Code::InvalidArgument, QStringLiteral("No file to import was named."));
-    std::vector<ContactRecord> records;
+    // The contacts are held in their compact form until they are stored, the
+    // cards of only a part of one file at a time beside them.
+    RecordArena records;
     ImportOutcome outcome;
     for (const QString &file : files) {
-        vcard::ReadContacts read;
-        if (Status status = device::readVCardFile(file, read); !status)
+        const size_t before = records.size();
+        vcard::ContactsTally tally;
+        if (Status status = device::readVCardFile(file, records, tally, false); !status)
             return status;
-        if (read.contacts.empty())
+        const size_t contacts = records.size() - before;
+        if (contacts == 0)
             return Status::error(Status::Code::InvalidArgument,
                                  QStringLiteral("The file \"%1\" was not imported: no contact could be read from it.")
                                      .arg(file));
-        if (read.skippedCards > 0)
+        if (tally.skippedCards > 0)
             outcome.skippedNotes.append(
-                read.skippedCards == 1
+                tally.skippedCards == 1
                     ? QStringLiteral("1 card of %1 could not be read and was skipped.").arg(file)
-                    : QStringLiteral("%1 cards of %2 could not be read and were skipped.").arg(read.skippedCards).arg(file));
+                    : QStringLiteral("%1 cards of %2 could not be read and were skipped.").arg(tally.skippedCards).arg(file));
         outcome.files += 1;
-        outcome.contacts += static_cast<int>(read.contacts.size());
-        records.insert(records.end(), std::make_move_iterator(read.contacts.begin()),
-                       std::make_move_iterator(read.contacts.end()));
+        outcome.contacts += static_cast<int>(contacts);
     }
     if (Status status = pim.addContacts(records); !status)
         return status;
@@ -75,37 +121,35 @@ bool inCategory(const QString &categories, const QString &name)
     return std::any_of(names.begin(), names.end(), [&wanted](const QString &each) { return foldCase(each) == wanted; });
 }
 
-Status exportCards(ContactStore &store, const QString &category, vcard::Version version, QByteArray &bytes,
-                  int &count)
+Status exportCards(const device::ContactsReader &contacts, const QString &category, vcard::Version version,
+                   QByteArray &bytes, int &count)
 {
     bytes.clear();
     count = 0;
-    std::vector<ContactRecord> records;
-    const int total = store.recordCount();
-    records.reserve(static_cast<size_t>(total));
-    for (int position = 0; position < total; ++position) {
-        if (!store.seekToPosition(position))
-            break;
-        if (Status status = store.readCurrent(); !status)
-            return status;
-        const ContactRecord &record = store.currentRecord();
-        if (!category.isNull() && !inCategory(record.text(PropId::Categories), category))
-            continue;
-        records.push_back(record);
-    }
-    bytes = vcard::writeContacts(records, version);
-    count = static_cast<int>(records.size());
+    vcard::CardWriter writer(version == vcard::Version::V40 ? vcard::Version::V40 : vcard::Version::V30);
+    int written = 0;
+    const Status status = contacts.forEachContact([&](ObjectId oid, const RecordView &record) {
+        if (category.isNull() || inCategory(record.text(PropId::Categories), category)) {
+            vcard::writeContact(ContactRecord(oid, record.bytes().toByteArray()), writer);
+            ++written;
+        }
+        return true;
+    });
+    if (!status)
+        return status;
+    bytes = writer.takeBytes();
+    count = written;
     return Status::ok();
 }
 
-Status exportFile(ContactStore &store, const QString &path, const QString &category, vcard::Version version,
-                  int &count, qint64 &size)
+Status exportFile(const device::ContactsReader &contacts, const QString &path, const QString &category,
+                  vcard::Version version, int &count, qint64 &size)
 {
     QByteArray bytes;
     int cards = 0;
     count = 0;
     size = 0;
-    if (Status status = exportCards(store, category, version, bytes, cards); !status)
+    if (Status status = exportCards(contacts, category, version, bytes, cards); !status)
         return status;
     if (Status status = device::writeOutput(path, bytes); !status)
         return status;
@@ -125,38 +169,64 @@ QString exportSizeWarning(qint64 size)
         .arg(device::MaxVCardFileSize / MiB);
 }
 
-Status query(ContactStore &store, const QString &text, std::vector<QueryLine> &lines, int &matched)
+Status query(const device::ContactsReader &contacts, const QString &text, std::vector<QueryLine> &lines,
+             int &matched)
 {
     lines.clear();
     matched = 0;
     const QString wanted = foldCase(text);
-    static constexpr std::uint16_t Searched[] = {PropId::FirstName, PropId::MiddleName, PropId::LastName,
-                                                 PropId::FileAs,    PropId::Company,    PropId::Email1,
-                                                 PropId::Email2,    PropId::Email3};
-    static constexpr std::uint16_t Addresses[] = {PropId::Email1, PropId::Email2, PropId::Email3};
-    const int total = store.recordCount();
-    for (int position = 0; position < total; ++position) {
-        if (!store.seekToPosition(position))
-            break;
-        if (Status status = store.readCurrent(); !status)
-            return status;
-        const ContactRecord &record = store.currentRecord();
-        const bool matches = std::any_of(std::begin(Searched), std::end(Searched), [&](std::uint16_t ident) {
-            return foldCase(record.text(ident)).contains(wanted);
+    // The first property of each ident counts, as a record's text() reads
+    // it. The first eight are searched, the last three of them are the
+    // addresses; the categories give the line's category.
+    static constexpr std::uint16_t Read[] = {PropId::FirstName, PropId::MiddleName, PropId::LastName,
+                                             PropId::FileAs,    PropId::Company,    PropId::Email1,
+                                             PropId::Email2,    PropId::Email3,     PropId::Categories};
+    constexpr int Searched = 8;
+    constexpr int FirstAddress = 5;
+    constexpr int Categories = 8;
+    std::array<RecordView::Property, std::size(Read)> found{};
+    FoldedSearch search(wanted);
+    int matches = 0;
+    const Status status = contacts.forEachListed([&](ObjectId, const RecordView &record) {
+        unsigned present = 0;
+        record.visit([&](const RecordView::Property &property) {
+            for (size_t k = 0; k < std::size(Read); ++k) {
+                if (property.ident == Read[k] && !(present & (1u << k))) {
+                    present |= 1u << k;
+                    found[k] = property;
+                }
+            }
+            return true;
         });
-        if (!matches)
-            continue;
+        const auto textOf = [&](int k) {
+            QString value;
+            if (present & (1u << k))
+                RecordView::appendText(found[static_cast<size_t>(k)], value);
+            return value;
+        };
+        bool hit = wanted.isEmpty();
+        for (int k = 0; k < Searched && !hit; ++k)
+            hit = (present & (1u << k)) && search.foundIn(found[static_cast<size_t>(k)]);
+        if (!hit)
+            return true;
         bool gaveLine = false;
-        for (std::uint16_t ident : Addresses) {
-            const QString address = record.text(ident).trimmed();
+        for (int k = FirstAddress; k < Searched; ++k) {
+            const QString address = textOf(k).trimmed();
             if (address.isEmpty())
                 continue;
-            lines.push_back(QueryLine{address, contactName(record), categoryNames(record.text(PropId::Categories)).value(0)});
+            lines.push_back(QueryLine{address, contactName(textOf(0), textOf(2), textOf(3)),
+                                      categoryNames(textOf(Categories)).value(0)});
             gaveLine = true;
         }
         if (gaveLine)
-            ++matched;
+            ++matches;
+        return true;
+    });
+    if (!status) {
+        lines.clear();
+        return status;
     }
+    matched = matches;
     return Status::ok();
 }
 

@@ -12,8 +12,11 @@
 
 #include <vector>
 
-class ContactStore;
 class PimAccess;
+
+namespace device {
+class ContactsReader;
+}
 
 namespace exchange {
 
@@ -42,18 +45,19 @@ Status importFiles(PimAccess &pim, const QStringList &files, ImportOutcome &out)
 // case (the program's case fold). An empty `name` is in no category.
 bool inCategory(const QString &categories, const QString &name);
 
-// The cards of every contact of `store` (or, when `category` is not null,
+// The cards of every contact of `contacts` (or, when `category` is not null,
 // those in that category, see inCategory) as the bytes of one vCard file of
-// `version`; `count` gets the number of cards. No contact gives no byte.
-Status exportCards(ContactStore &store, const QString &category, vcard::Version version, QByteArray &bytes,
-                   int &count);
+// `version`, in store order; `count` gets the number of cards. No contact
+// gives no byte. Each card is written as its record is read.
+Status exportCards(const device::ContactsReader &contacts, const QString &category, vcard::Version version,
+                   QByteArray &bytes, int &count);
 
 // exportCards written to `path` by device::writeOutput: a file is replaced
 // only once written whole (the old file stays whole when the write fails, and
 // the failure reads as that function words it); a pipe or a terminal is
 // written directly. `count` gets the number written, `size` their bytes.
-Status exportFile(ContactStore &store, const QString &path, const QString &category, vcard::Version version,
-                  int &count, qint64 &size);
+Status exportFile(const device::ContactsReader &contacts, const QString &path, const QString &category,
+                  vcard::Version version, int &count, qint64 &size);
 
 // For an export of `size` bytes: empty when an import reads it back, else the
 // sentence that says it will not (it is over the 64 MiB an import reads) and
@@ -75,7 +79,10 @@ struct QueryLine
 // contact). Each matching contact gives one line per e-mail address it has,
 // in store order, with its name (first and last name, else its file-as text)
 // and its first category (empty when none). `matched` gets the number of
-// matching contacts that gave a line.
-Status query(ContactStore &store, const QString &text, std::vector<QueryLine> &lines, int &matched);
+// matching contacts that gave a line. One pass over the contacts' list forms
+// (ContactsReader::forEachListed: a record only where its list form is not
+// current), each looked at in place for the nine properties these need.
+Status query(const device::ContactsReader &contacts, const QString &text, std::vector<QueryLine> &lines,
+             int &matched);
 
 } // namespace exchange

@@ -78,25 +78,8 @@ void appendMonthFirst(const std::optional<RecordView::Property> &property, Out &
     appendNumber(out, date.year, 4);
 }
 
-// The case fold of each Latin-1 character, where it stays in Latin-1; 0 for
-// the few whose fold lies beyond (and for the character 0 itself), which a
-// byte needle never holds.
-const std::array<unsigned char, 256> &foldedBytes()
-{
-    static const std::array<unsigned char, 256> table = [] {
-        std::array<unsigned char, 256> folded{};
-        for (int unit = 1; unit < 256; ++unit) {
-            const char16_t fold = foldUnit(static_cast<char16_t>(unit));
-            folded[static_cast<size_t>(unit)] = fold < 0x100 ? static_cast<unsigned char>(fold) : 0;
-        }
-        return folded;
-    }();
-    return table;
-}
+} // namespace
 
-// Appends the folded bytes of a text whose every unit lies in 1..0xFF;
-// false (part of it appended) for a text holding any other unit: it must be
-// folded as UTF-16. `out` has room for the text.
 bool appendFoldedBytes(const RecordView::Property &property, const unsigned char *fold, ByteJoin &out)
 {
     if (property.type != PropType::Text)
@@ -122,8 +105,6 @@ bool appendFoldedBytes(const RecordView::Property &property, const unsigned char
     return zero && high == 0;
 }
 
-} // namespace
-
 SearchMatcher::SearchMatcher(SearchCriteria criteria) : m_criteria(std::move(criteria)), m_fieldOf(0x10000, -1)
 {
     for (size_t field = 0; field < Fields.size(); ++field)
@@ -134,7 +115,7 @@ SearchMatcher::SearchMatcher(SearchCriteria criteria) : m_criteria(std::move(cri
                                [](QChar unit) { return unit.unicode() >= 1 && unit.unicode() < 0x100; });
     if (m_byteNeedle)
         m_needle = m_criteria.foldedText.toLatin1().toStdString();
-    m_fold = foldedBytes().data();
+    m_fold = latin1Folds().data();
     const QChar last = m_criteria.foldedText.isEmpty() ? QChar() : m_criteria.foldedText.back();
     m_needleMayEndInDate = last.isNull() || last == u'/' || (last >= u'0' && last <= u'9');
 }

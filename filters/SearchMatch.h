@@ -57,6 +57,12 @@ private:
     size_t m_used = 0;
 };
 
+// Appends the folded bytes (by `fold`, which is latin1Folds()) of a text
+// whose every unit lies in 1..0xFF; false (part of it appended) for a text
+// holding any other unit: it must be folded as UTF-16. A property of another
+// type appends nothing. `out` has room for the text.
+bool appendFoldedBytes(const RecordView::Property &property, const unsigned char *fold, ByteJoin &out);
+
 class SearchMatcher
 {
 public:

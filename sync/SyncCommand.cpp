@@ -15,10 +15,6 @@ namespace carddav {
 
 namespace {
 
-const QString Add = QStringLiteral("--sync-add");
-const QString Sync = QStringLiteral("--sync");
-const QString Remove = QStringLiteral("--sync-remove");
-const QString List = QStringLiteral("--sync-accounts");
 const QString User = QStringLiteral("--user");
 const QString Book = QStringLiteral("--addressbook");
 const QString PasswordStdin = QStringLiteral("--password-stdin");
@@ -237,25 +233,17 @@ int runList(const QStringList &arguments, QTextStream &out, QTextStream &err)
 
 } // namespace
 
-bool isSyncCommand(const QStringList &arguments)
-{
-    if (arguments.size() < 2)
-        return false;
-    const QString &command = arguments[1];
-    return command == Add || command == Sync || command == Remove || command == List;
-}
-
 int runSyncCommand(const QStringList &arguments, QTextStream &out, QTextStream &err, int input)
 {
     if (!isSyncCommand(arguments))
         return usage(err, QStringLiteral("Unknown command."));
     const QString &command = arguments[1];
     const QStringList rest = arguments.mid(2);
-    if (command == Add)
+    if (command == AddAccountCommand)
         return runAdd(rest, out, err, input);
-    if (command == Sync)
+    if (command == SyncAllCommand)
         return runSync(rest, out, err, input);
-    if (command == Remove)
+    if (command == RemoveAccountCommand)
         return runRemove(rest, out, err);
     return runList(rest, out, err);
 }

@@ -18,6 +18,7 @@
 // --sync-accounts lists them), else asked for on the terminal without echo;
 // it is never taken from the command line.
 
+#include <QLatin1String>
 #include <QString>
 #include <QStringList>
 
@@ -28,8 +29,23 @@ namespace carddav {
 // Exit statuses: 0 success, 1 failure (the reason on the error output), and:
 inline constexpr int ConflictsFiled = 3; // a sync filed conflict copies (category "Conflict")
 
+// The commands.
+inline constexpr QLatin1String AddAccountCommand("--sync-add");
+inline constexpr QLatin1String SyncAllCommand("--sync");
+inline constexpr QLatin1String RemoveAccountCommand("--sync-remove");
+inline constexpr QLatin1String ListAccountsCommand("--sync-accounts");
+
 // Whether the first argument after the program's name is a sync command.
-bool isSyncCommand(const QStringList &arguments);
+// Inline, so that the program's front tells a sync command without the sync's
+// library (see app/main.cpp).
+inline bool isSyncCommand(const QStringList &arguments)
+{
+    if (arguments.size() < 2)
+        return false;
+    const QString &command = arguments[1];
+    return command == AddAccountCommand || command == SyncAllCommand || command == RemoveAccountCommand
+           || command == ListAccountsCommand;
+}
 
 // Runs the sync command of `arguments` (the program's name first) on the data
 // root of the environment. Passwords are read from the file descriptor

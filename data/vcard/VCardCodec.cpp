@@ -1,6 +1,7 @@
 #include "data/vcard/VCardCodec.h"
 
 #include "data/FileAs.h"
+#include "data/HugePages.h"
 #include "data/OleDate.h"
 #include "data/Parallel.h"
 #include "data/RecordView.h"
@@ -12,7 +13,10 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
+#include <iterator>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace vcard {
@@ -1267,40 +1271,162 @@ bool cardToContact(const Card &card, ContactRecord &out, QStringList &problems)
     return ok;
 }
 
-ReadContacts readContacts(QByteArrayView bytes)
+namespace {
+
+// The cards of a part of a file read into contacts, kept by `Keep` in file
+// order (Keep::keep(ContactRecord &&)), with what the part's cards told.
+template<typename Keep>
+struct PartContacts
 {
-    const ParsedCards parsed = parseCards(bytes);
-    const qsizetype count = parsed.cards.size();
-    // Cards are independent: a long file's cards are mapped in two halves at
-    // once, each into its own slots, then gathered in file order.
-    std::vector<std::optional<ContactRecord>> records(static_cast<size_t>(count));
-    std::vector<QStringList> problems(static_cast<size_t>(count));
-    auto mapCards = [&](qsizetype from, qsizetype to) {
-        for (qsizetype i = from; i < to; ++i) {
-            ContactRecord record;
-            if (cardToContact(parsed.cards.at(i), record, problems[size_t(i)]))
-                records[size_t(i)] = std::move(record);
+    Keep contacts;
+    CardsRead read;
+    int cards = 0;     // cards read (each gave a contact or not)
+    int noContact = 0; // of them, cards that gave no contact
+    // The problems of the part's cards, by the card's number in the part.
+    std::vector<std::pair<int, QStringList>> cardProblems;
+};
+
+template<typename Keep>
+PartContacts<Keep> readPartContacts(QByteArrayView text, bool unicode, bool problems)
+{
+    PartContacts<Keep> part;
+    QStringList cardProblems;
+    part.read = parseCardText(text, unicode, [&](Card &&card) {
+        ContactRecord record;
+        cardProblems.clear();
+        if (cardToContact(card, record, cardProblems))
+            part.contacts.keep(std::move(record));
+        else
+            ++part.noContact;
+        if (problems && !cardProblems.isEmpty())
+            part.cardProblems.emplace_back(part.cards, cardProblems);
+        ++part.cards;
+    });
+    return part;
+}
+
+// The part a long file is cut into, to read on several threads at once.
+constexpr qsizetype PartBytes = 512 * 1024;
+
+// Reads the contacts of `bytes` in parts (see readContacts), handing each
+// part's kept contacts to `handOn` in file order.
+// When `bytesOwned`, the bytes are the caller's own to give up: the memory
+// of the parts read is given back as the reading goes on.
+template<typename Keep>
+void readInParts(QByteArrayView bytes, bool bytesOwned, bool problems, ContactsTally &tally,
+                 const std::function<void(Keep &)> &handOn)
+{
+    tally = ContactsTally();
+    QByteArray converted;
+    bool unicode = false;
+    const QByteArrayView text = cardText(bytes, converted, unicode);
+    const bool textOwned = unicode || bytesOwned;
+    if (unicode && bytesOwned)
+        releasePages(bytes.data(), static_cast<size_t>(bytes.size()));
+    qsizetype released = 0; // the text's bytes given back
+    const auto letGo = [&](qsizetype upTo) {
+        if (textOwned && upTo > released) {
+            releasePages(text.data() + released, static_cast<size_t>(upTo - released));
+            released = upTo;
         }
     };
-    constexpr qsizetype SplitFrom = 256;
-    if (count >= SplitFrom)
-        runBoth([&] { mapCards(0, count / 2); }, [&] { mapCards(count / 2, count); });
-    else
-        mapCards(0, count);
+    const std::vector<qsizetype> cuts = cardTextCuts(text, PartBytes);
+    const auto partText = [&](size_t part) {
+        const qsizetype from = cuts[part];
+        return part + 1 < cuts.size() ? text.sliced(from, cuts[part + 1] - from) : text.sliced(from);
+    };
 
-    ReadContacts result;
-    result.skippedCards = parsed.skippedCards;
-    result.problems = parsed.problems;
-    result.contacts.reserve(size_t(count));
-    for (qsizetype i = 0; i < count; ++i) {
-        if (records[size_t(i)])
-            result.contacts.push_back(std::move(*records[size_t(i)]));
-        else
-            ++result.skippedCards;
-        for (const QString &problem : std::as_const(problems[size_t(i)]))
-            result.problems.append(QStringLiteral("Card %1: %2").arg(i + 1).arg(problem));
+    // What the parts told, as the whole file tells it: the stray text once,
+    // at most 200 problems of reading, then each card's by its number.
+    QStringList readProblems;
+    QStringList cardProblems;
+    bool strayTold = false;
+    int cardsBefore = 0;
+    const auto tell = [&](PartContacts<Keep> &part) {
+        tally.skippedCards += part.read.skippedCards + part.noContact;
+        if (problems) {
+            for (const QString &problem : std::as_const(part.read.problems)) {
+                if (problem == strayTextProblem()) {
+                    if (strayTold)
+                        continue;
+                    strayTold = true;
+                }
+                if (readProblems.size() < 200)
+                    readProblems.append(problem);
+            }
+            for (const auto &[card, list] : part.cardProblems) {
+                for (const QString &problem : list)
+                    cardProblems.append(QStringLiteral("Card %1: %2").arg(cardsBefore + card + 1).arg(problem));
+            }
+        }
+        cardsBefore += part.cards;
+        handOn(part.contacts);
+    };
+
+    // The parts are read on a few threads at once and handed on in file
+    // order. A part that ends inside a card (one whose END never comes) does
+    // not read as in the whole file: from it on, the rest is read in one.
+    std::optional<size_t> readRest;
+    runInOrder<PartContacts<Keep>>(
+        cuts.size(), workerThreads(4),
+        [&](size_t part) { return readPartContacts<Keep>(partText(part), unicode, problems); },
+        [&](size_t part, PartContacts<Keep> &read) {
+            if (read.read.endedInsideCard && part + 1 < cuts.size()) {
+                readRest = part;
+                return false;
+            }
+            tell(read);
+            // Whole pages only: the next part may begin on the last page.
+            letGo(part + 1 < cuts.size() ? cuts[part + 1] : text.size());
+            return true;
+        });
+    if (readRest) {
+        PartContacts<Keep> rest = readPartContacts<Keep>(text.sliced(cuts[*readRest]), unicode, problems);
+        tell(rest);
     }
+    tally.problems = readProblems + cardProblems;
+}
+
+struct KeepRecords
+{
+    std::vector<ContactRecord> records;
+    void keep(ContactRecord &&record) { records.push_back(std::move(record)); }
+};
+
+struct KeepCompact
+{
+    RecordArena records;
+    void keep(ContactRecord &&record) { records.append(record.encoded()); }
+};
+
+} // namespace
+
+ReadContacts readContacts(QByteArrayView bytes)
+{
+    ReadContacts result;
+    ContactsTally tally;
+    readInParts<KeepRecords>(bytes, false, true, tally, [&result](KeepRecords &part) {
+        if (result.contacts.empty())
+            result.contacts = std::move(part.records);
+        else
+            result.contacts.insert(result.contacts.end(), std::make_move_iterator(part.records.begin()),
+                                   std::make_move_iterator(part.records.end()));
+    });
+    result.skippedCards = tally.skippedCards;
+    result.problems = std::move(tally.problems);
     return result;
+}
+
+void readContacts(QByteArray bytes, RecordArena &into, ContactsTally &tally, bool problems)
+{
+    // Bytes shared with another holder must stay as they are.
+    const bool owned = bytes.isDetached();
+    // Room for the contacts at once (a contact's compact form takes about
+    // as many bytes as its card, rarely twice as many): growing the arena
+    // later would move what it holds. Room not filled costs no memory.
+    into.reserve(2 * static_cast<size_t>(bytes.size()), 0);
+    readInParts<KeepCompact>(bytes, owned, problems, tally,
+                             [&into](KeepCompact &part) { into.appendAll(part.records); });
 }
 
 bool adoptKeptUid(ContactRecord &record)

@@ -15,6 +15,7 @@
 // while the UID is unchanged. Further UIDs are kept as they are.
 
 #include "data/ContactRecord.h"
+#include "data/RecordArena.h"
 #include "data/vcard/VCardSyntax.h"
 
 #include <QByteArray>
@@ -46,6 +47,25 @@ struct ReadContacts
 // Reads the contacts of a file of any number of cards. Never fails; a file
 // that gives no contact has an empty `contacts`.
 ReadContacts readContacts(QByteArrayView bytes);
+
+// What a read of contacts tells besides the contacts (see ReadContacts).
+struct ContactsTally
+{
+    int skippedCards = 0;
+    QStringList problems;
+};
+
+// readContacts, the contacts appended to `into` in file order, in the
+// arena's compact form, instead of gathered as records: the file is cut into
+// parts between cards (see cardTextCuts), read on a few threads at once, each
+// part's contacts made compact on its thread and appended part by part, so
+// that beside `into` only the parts being read are held (their cards and
+// contacts, about half a megabyte of the file each), not every card of the
+// file. The bytes are taken: unless another holder shares them, the memory
+// of each part is given back once it is read, so the file's memory shrinks
+// as `into` grows. With `problems` false the problems are not gathered
+// (`tally.problems` stays empty). Never fails.
+void readContacts(QByteArray bytes, RecordArena &into, ContactsTally &tally, bool problems = true);
 
 // The contact of one parsed card; false (and `out` untouched) when the card
 // holds nothing a contact keeps. Problems are appended to `problems`.

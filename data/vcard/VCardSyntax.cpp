@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -238,38 +240,70 @@ bool looksLikeBase64Line(QByteArrayView line)
 
 // ---- lines -----------------------------------------------------------------
 
-// The physical lines of `bytes`, without their ends. CR LF, LF, CR and
-// CR CR LF each end one line.
-std::vector<QByteArrayView> splitLines(QByteArrayView bytes)
+// The physical lines of a text, without their ends (CR LF, LF, CR and
+// CR CR LF each end one line), split as a reader comes to them and forgotten
+// once it has passed them: only the lines of the card being read are held,
+// however long the text. Lines keep their numbers from the start of the text.
+class Lines
 {
-    std::vector<QByteArrayView> lines;
-    lines.reserve(size_t(bytes.size() / 32 + 1));
-    const char *p = bytes.data();
-    const qsizetype n = bytes.size();
-    qsizetype start = 0;
-    qsizetype i = 0;
-    while (i < n) {
-        const char c = p[i];
-        if (c == '\n') {
-            lines.emplace_back(p + start, i - start);
-            start = ++i;
-        } else if (c == '\r') {
-            lines.emplace_back(p + start, i - start);
-            if (i + 1 < n && p[i + 1] == '\n')
-                i += 2;
-            else if (i + 2 < n && p[i + 1] == '\r' && p[i + 2] == '\n')
-                i += 3;
-            else
-                i += 1;
-            start = i;
-        } else {
-            ++i;
+public:
+    // Each byte split is counted in `cost` when it is not null.
+    Lines(QByteArrayView text, ReadCost *cost) : m_text(text), m_cost(cost) {}
+
+    // True when line `i` exists (splitting the text on up to it).
+    bool has(size_t i)
+    {
+        while (i >= m_first + m_held.size()) {
+            if (!splitOne())
+                return false;
         }
+        return true;
     }
-    if (start < n)
-        lines.emplace_back(p + start, n - start);
-    return lines;
-}
+    // Precondition: has(i), and line `i` not forgotten.
+    QByteArrayView operator[](size_t i) const { return m_held[i - m_first]; }
+    // Forgets the lines before line `i`.
+    void forgetBefore(size_t i)
+    {
+        const size_t passed = std::min(i, m_first + m_held.size()) - m_first;
+        // Dropped in batches, so that each line moves at most once.
+        if (passed < 1024 || passed < m_held.size() / 2)
+            return;
+        m_held.erase(m_held.begin(), m_held.begin() + static_cast<std::ptrdiff_t>(passed));
+        m_first += passed;
+    }
+
+private:
+    bool splitOne()
+    {
+        const char *p = m_text.data();
+        const qsizetype n = m_text.size();
+        const qsizetype start = m_pos;
+        if (start >= n)
+            return false;
+        qsizetype i = start;
+        while (i < n && p[i] != '\n' && p[i] != '\r')
+            ++i;
+        m_held.emplace_back(p + start, i - start);
+        if (i < n && p[i] == '\n')
+            i += 1;
+        else if (i + 1 < n && p[i] == '\r' && p[i + 1] == '\n')
+            i += 2;
+        else if (i + 2 < n && p[i] == '\r' && p[i + 1] == '\r' && p[i + 2] == '\n')
+            i += 3;
+        else if (i < n)
+            i += 1;
+        m_pos = i;
+        if (m_cost)
+            m_cost->examined += i - start;
+        return true;
+    }
+
+    QByteArrayView m_text;
+    ReadCost *m_cost;
+    qsizetype m_pos = 0;
+    std::vector<QByteArrayView> m_held; // lines m_first, m_first + 1, ...
+    size_t m_first = 0;
+};
 
 constexpr QByteArrayView Utf8Bom("\xEF\xBB\xBF");
 
@@ -317,12 +351,12 @@ Version versionOf(QByteArrayView value)
 // The version a card states anywhere among its own lines (up to its END or a
 // nested BEGIN); 3.0 when it states none. `*lineCount` is the number of its
 // lines that may hold a property (a bound for reserving room).
-Version scanVersion(const std::vector<QByteArrayView> &lines, size_t from, qsizetype *lineCount)
+Version scanVersion(Lines &lines, size_t from, qsizetype *lineCount)
 {
     Version version = Version::V30;
     bool found = false;
     qsizetype count = 0;
-    for (size_t i = from; i < lines.size(); ++i) {
+    for (size_t i = from; lines.has(i); ++i) {
         const QByteArrayView line = lines[i];
         if (line.isEmpty() || isBlank(line.front()))
             continue;
@@ -896,23 +930,26 @@ bool mayHoldDataUri(const Property &p)
     return isBinaryMediaProperty(p.name) || p.param(u"VALUE").compare(u"uri", Qt::CaseInsensitive) == 0;
 }
 
+const QString StrayText = QStringLiteral("Text outside any card was ignored.");
+
+// Reads the cards of a file's text (see textOfFile), handing each card on as
+// soon as it and every card begun before it are read, so that only the cards
+// being read are held.
 class Reader
 {
 public:
-    Reader(QByteArrayView bytes, ReadCost *cost) : m_cost(cost)
+    Reader(QByteArrayView text, bool unicode, ReadCost *cost) : m_cost(cost), m_unicode(unicode), m_lines(text, cost)
     {
-        const QByteArrayView text = textOfFile(bytes, m_converted, &m_unicode);
-        spent(bytes.size() + m_converted.size());
-        m_lines = splitLines(text);
-        spent(text.size());
     }
 
-    ParsedCards run()
+    CardsRead run(const std::function<void(Card &&)> &take)
     {
-        std::vector<qsizetype> open; // indexes of the cards being read, innermost last
+        m_take = &take;
+        std::vector<size_t> open; // the cards being read (numbers of m_pending), innermost last
         bool strayReported = false;
         size_t i = 0;
-        while (i < m_lines.size()) {
+        while (m_lines.has(i)) {
+            m_lines.forgetBefore(i);
             const QByteArrayView line = m_lines[i];
             if (trimmedView(line).isEmpty()) {
                 ++i;
@@ -924,22 +961,25 @@ public:
                 card.version = scanVersion(m_lines, i + 1, &lineCount);
                 spent(lineCount);
                 card.properties.reserve(std::min<qsizetype>(lineCount, 64));
-                m_out.cards.append(std::move(card));
-                open.push_back(m_out.cards.size() - 1);
+                m_pending.push_back(Pending{std::move(card), false});
+                open.push_back(m_firstPending + m_pending.size() - 1);
                 ++i;
                 continue;
             }
             if (isEndLine(line)) {
-                if (open.empty())
+                if (open.empty()) {
                     problem(QStringLiteral("An END line without a card was ignored."));
-                else
+                } else {
+                    pending(open.back()).done = true;
                     open.pop_back();
+                    handOnDone();
+                }
                 ++i;
                 continue;
             }
             if (open.empty()) {
                 if (!strayReported)
-                    problem(QStringLiteral("Text outside any card was ignored."));
+                    problem(StrayText);
                 strayReported = true;
                 ++i;
                 continue;
@@ -948,7 +988,7 @@ public:
                 ++i;
                 continue;
             }
-            Card &card = m_out.cards[open.back()];
+            Card &card = pending(open.back()).card;
             if (isBlank(line.front())) {
                 problem(QStringLiteral("A continuation line without a property was ignored."));
                 ++i;
@@ -956,14 +996,16 @@ public:
             }
             i = readProperty(i, card);
         }
+        m_out.endedInsideCard = !open.empty();
         // A card without its END may have lost the end of a property or
         // whole properties: none of it is read.
-        for (const qsizetype cut : open) {
-            m_out.cards[cut].properties.clear();
+        for (const size_t cut : open) {
+            Pending &entry = pending(cut);
+            entry.card.properties.clear();
+            entry.done = true;
             problem(QStringLiteral("A card was cut off before its END line and was not read."));
         }
-        // Cards with nothing readable in them do not count as cards.
-        m_out.skippedCards += int(m_out.cards.removeIf([](const Card &c) { return c.properties.isEmpty(); }));
+        handOnDone();
         return std::move(m_out);
     }
 
@@ -981,16 +1023,15 @@ private:
             m_cost->examined += bytes;
     }
 
-    bool isContinuation(size_t i) const
+    bool isContinuation(size_t i)
     {
-        return i < m_lines.size() && !m_lines[i].isEmpty() && isBlank(m_lines[i].front());
+        return m_lines.has(i) && !m_lines[i].isEmpty() && isBlank(m_lines[i].front());
     }
 
     // Reads the property starting at line `i` into `card`; returns the index
     // of the first line after it.
     size_t readProperty(size_t i, Card &card)
     {
-        const size_t n = m_lines.size();
         QByteArrayView first = m_lines[i];
         size_t next = i + 1;
 
@@ -1044,7 +1085,7 @@ private:
                 joined = true;
             }
         };
-        while (next < n) {
+        while (m_lines.has(next)) {
             const QByteArrayView line = m_lines[next];
             const QByteArrayView current = joined ? QByteArrayView(m_value) : value;
             if (qp && !current.isEmpty() && current.back() == '=') {
@@ -1135,11 +1176,36 @@ private:
         return next;
     }
 
+    // A card begun: its properties so far, and whether its END has come.
+    struct Pending
+    {
+        Card card;
+        bool done = false;
+    };
+    Pending &pending(size_t number) { return m_pending[number - m_firstPending]; }
+    // Hands on, in the order they began, the cards read whole before which
+    // no card is still being read. Cards with nothing readable in them do not
+    // count as cards.
+    void handOnDone()
+    {
+        while (!m_pending.empty() && m_pending.front().done) {
+            Card card = std::move(m_pending.front().card);
+            m_pending.pop_front();
+            ++m_firstPending;
+            if (card.properties.isEmpty())
+                ++m_out.skippedCards;
+            else
+                (*m_take)(std::move(card));
+        }
+    }
+
     ReadCost *m_cost;
-    QByteArray m_converted; // the file's text when it had to be converted
     bool m_unicode = false; // the file was UTF-16
-    std::vector<QByteArrayView> m_lines;
-    ParsedCards m_out;
+    Lines m_lines;
+    const std::function<void(Card &&)> *m_take = nullptr;
+    std::deque<Pending> m_pending; // the cards begun and not yet handed on, by number
+    size_t m_firstPending = 0;     // the number of m_pending's first card
+    CardsRead m_out;
     Charsets m_charsets;
     Interner m_words;
     HeadCache m_heads;
@@ -1370,7 +1436,64 @@ QString Property::param(QStringView name) const
 
 ParsedCards parseCards(QByteArrayView bytes, ReadCost *cost)
 {
-    return Reader(bytes, cost).run();
+    QByteArray converted;
+    bool unicode = false;
+    const QByteArrayView text = cardText(bytes, converted, unicode);
+    if (cost)
+        cost->examined += bytes.size() + converted.size();
+    ParsedCards parsed;
+    CardsRead read = parseCardText(text, unicode, [&parsed](Card &&card) { parsed.cards.append(std::move(card)); },
+                                   cost);
+    parsed.skippedCards = read.skippedCards;
+    parsed.problems = std::move(read.problems);
+    return parsed;
+}
+
+QString strayTextProblem() { return StrayText; }
+
+QByteArrayView cardText(QByteArrayView bytes, QByteArray &converted, bool &unicode)
+{
+    return textOfFile(bytes, converted, &unicode);
+}
+
+CardsRead parseCardText(QByteArrayView text, bool unicode, const std::function<void(Card &&)> &take, ReadCost *cost)
+{
+    return Reader(text, unicode, cost).run(take);
+}
+
+std::vector<qsizetype> cardTextCuts(QByteArrayView text, qsizetype partBytes)
+{
+    std::vector<qsizetype> cuts{0};
+    const char *p = text.data();
+    const qsizetype n = text.size();
+    qsizetype from = partBytes;
+    while (from < n) {
+        // A line begins after every LF, whatever came before it.
+        const void *lf = std::memchr(p + from, '\n', static_cast<size_t>(n - from));
+        if (!lf)
+            break;
+        Lines lines(text.sliced(static_cast<const char *>(lf) - p + 1), nullptr);
+        bool afterEnd = false; // the last line that is not blank was an END line at its line's start
+        qsizetype cut = -1;
+        for (size_t i = 0; lines.has(i); ++i) {
+            const QByteArrayView line = lines[i];
+            const qsizetype lineStart = line.data() - p;
+            if (trimmedView(line).isEmpty())
+                continue;
+            const bool atStart = !isBlank(line.front());
+            if (afterEnd && atStart && isBeginLine(line)) {
+                cut = lineStart;
+                break;
+            }
+            afterEnd = atStart && isEndLine(line);
+            lines.forgetBefore(i);
+        }
+        if (cut < 0)
+            break;
+        cuts.push_back(cut);
+        from = cut + partBytes;
+    }
+    return cuts;
 }
 
 bool isValidName(QStringView name)

@@ -13,7 +13,9 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <functional>
 #include <utility>
+#include <vector>
 
 namespace vcard {
 
@@ -115,6 +117,49 @@ struct ReadCost
 //
 // `cost`, when not null, is added to (see ReadCost).
 ParsedCards parseCards(QByteArrayView bytes, ReadCost *cost = nullptr);
+
+// parseCards in steps, for reading a long file in parts and in bounded
+// memory (see readContacts in VCardCodec.h).
+//
+// The text the reader reads of a file's bytes: the bytes themselves, without
+// a UTF-8 byte-order mark at the start, or a UTF-16 file converted into
+// `converted` (`unicode` then set: its text is Unicode whatever CHARSET a
+// property names).
+QByteArrayView cardText(QByteArrayView bytes, QByteArray &converted, bool &unicode);
+
+// What parseCardText read besides the cards it handed on.
+struct CardsRead
+{
+    int skippedCards = 0; // as ParsedCards counts them
+    QStringList problems; // as ParsedCards words them
+    // The text ended while a card was still being read (it was not read).
+    bool endedInsideCard = false;
+};
+
+// Reads the cards of `text` (of cardText, or a part of it that cardTextCuts
+// gave, with its file's `unicode`) as parseCards reads a file, handing each
+// card to `take`, in the order they began, as soon as it and every card begun
+// before it are read: only the cards being read are held, and the lines of
+// the one being read.
+CardsRead parseCardText(QByteArrayView text, bool unicode, const std::function<void(Card &&)> &take,
+                        ReadCost *cost = nullptr);
+
+// Where `text` (of cardText) may be cut into parts of about `partBytes` each
+// that read as the whole does: the offsets where the parts begin, the first
+// 0. A cut lies only at a line BEGIN:VCARD whose last line before it that is
+// not blank is an END:VCARD line, each at the very start of its line: nothing
+// the reader does for a line before such an END looks past it, so a part
+// read alone reads as in the whole file exactly when the reader of the whole
+// comes to the cut with no card open, which is when the part before it does
+// not end inside a card. Parts read alone and joined in order then give what
+// parseCardText gives the whole text, except that "Text outside any card was
+// ignored." may be told once for each part (the whole tells it once) and
+// each part tells at most 200 problems (the whole 200 in all). One pass over
+// the text near each cut.
+std::vector<qsizetype> cardTextCuts(QByteArrayView text, qsizetype partBytes);
+
+// The problem told once for a file however often it happens.
+QString strayTextProblem();
 
 // True when `name` can be written as a property, group or parameter name as
 // it is: one or more ASCII letters, digits and '-'.

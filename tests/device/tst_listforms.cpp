@@ -78,6 +78,7 @@ private slots:
     void readOnlyStore_listsForeignChangesLeavingTheFile();
     void wholeRecords_comeInWithoutMovingAnything();
     void changeBetweenTheReads_comesInWithTheNextRefresh();
+    void unstampedContact_comesInWithTheNextRefresh();
 
 private:
     bool m_canMount = false;
@@ -273,6 +274,26 @@ void ListFormsTest::changeBetweenTheReads_comesInWithTheNextRefresh()
     QCOMPARE(db->count(), 5);
     QCOMPARE(db->listRecordAt(1).text(PropId::FirstName), QStringLiteral("First0"));
     QCOMPARE(db->recordAt(2).text(PropId::FirstName), QStringLiteral("First3"));
+}
+
+void ListFormsTest::unstampedContact_comesInWithTheNextRefresh()
+{
+    TempDataRoot root;
+    seed(root, 6);
+    {
+        // Added while the triggers were dropped: no stamp, no list form.
+        const sqltest::Connection plain(root.root().databaseFile());
+        QCOMPARE(plain.exec("DROP TRIGGER contacts_inserted;"
+                            "INSERT INTO contacts(props) SELECT props FROM contacts WHERE oid = 2"),
+                 QString());
+    }
+    std::unique_ptr<device::ContactsDatabase> db;
+    QVERIFY(openListFirst(root.root(), db));
+    QCOMPARE(db->count(), 6);
+    db->awaitWholeRecords();
+    QVERIFY(db->refresh());
+    QCOMPARE(db->count(), 7);
+    QCOMPARE(db->listRecordAt(6).text(PropId::FirstName), QStringLiteral("First1"));
 }
 
 int main(int argc, char **argv)

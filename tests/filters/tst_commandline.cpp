@@ -1,7 +1,9 @@
 // The command line, run as the built program in a process of its own on a
 // temporary data root with no display: import (all files or nothing), export
-// (every contact or one category), the address query of mail programs, help
-// and the messages and exit statuses of failures.
+// (every contact or one category), the address query of mail programs (from
+// the list forms, and the record where another program changed it), help,
+// the messages and exit statuses of failures, and the libraries each command
+// loads.
 
 #include "data/ContactStore.h"
 #include "data/FieldCatalogue.h"
@@ -9,6 +11,8 @@
 #include "device/InfraredFolder.h"
 #include "filters/ContactExchange.h"
 #include "support/ContactBuilder.h"
+#include "support/FileSupport.h"
+#include "support/SqlSupport.h"
 #include "support/TempDataRoot.h"
 
 #include <QDir>
@@ -32,12 +36,15 @@ struct Run
     QString err;
 };
 
-// Runs the program with `arguments` on the data root `root`, without a display.
-Run telvane(const QStringList &arguments, const QString &root)
+// Runs the program with `arguments` on the data root `root`, without a display,
+// with `extra` added to its environment.
+Run telvane(const QStringList &arguments, const QString &root, const QMap<QString, QString> &extra = {})
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("TELVANE_ROOT"), root);
+    for (auto it = extra.begin(); it != extra.end(); ++it)
+        environment.insert(it.key(), it.value());
     for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
         environment.remove(QString::fromLatin1(name));
     process.setProcessEnvironment(environment);
@@ -104,6 +111,12 @@ private slots:
     void importAndExport_carryTheUid();
     void query_givesAnAddressLinePerMatchingAddress_data();
     void query_givesAnAddressLinePerMatchingAddress();
+    void query_readsTheRecordOfAContactChangedElsewhere_data();
+    void query_readsTheRecordOfAContactChangedElsewhere();
+    void readers_refuseAFileAsTheOpenDoes_data();
+    void readers_refuseAFileAsTheOpenDoes();
+    void commands_loadNoWindowLibrary_data();
+    void commands_loadNoWindowLibrary();
 };
 
 void CommandLineTest::helpAndVersion()
@@ -184,6 +197,12 @@ void CommandLineTest::import_storesEveryFileOrNothing()
     else
         QVERIFY2(run.err.contains(errHolds.arg(folder.path())), qPrintable(run.err));
     QCOMPARE(storedLastNames(root.root()), stored);
+    // Every contact has its list form, of its own stamp; the clock is the
+    // last stamp given.
+    const sqltest::Connection db(root.root().databaseFile());
+    QCOMPARE(sqltest::listFormFaults(db.get()), QStringList());
+    QCOMPARE(db.number("SELECT count(DISTINCT stamp) FROM contact_changes"), stored.size());
+    QCOMPARE(db.number("SELECT value FROM sync_clock"), db.number("SELECT max(stamp) FROM contact_changes"));
 }
 
 void CommandLineTest::import_storeHeldByAnotherProgram_saysSoAndStoresNothing()
@@ -385,6 +404,139 @@ void CommandLineTest::importAndExport_carryTheUid()
     TempDataRoot second;
     QCOMPARE(telvane({QStringLiteral("--import"), exported}, second.path()).exitCode, 0);
     QCOMPARE(storedUids(second.root()), uids);
+}
+
+// Another program's change to the file (a record rewritten, a list form
+// removed or made stale) shows in the query as the record now reads.
+void CommandLineTest::query_readsTheRecordOfAContactChangedElsewhere_data()
+{
+    QTest::addColumn<QByteArray>("sql");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("out");
+
+    // Ann's record becomes a copy of Bob's: its list form is stale.
+    const QByteArray annIsBob = "UPDATE contacts SET props = (SELECT props FROM contacts WHERE oid = 2) WHERE oid = 1";
+    QTest::newRow("a record rewritten, found by its new name")
+        << annIsBob << "brown"
+        << "Telvane: 2 matching contacts\nbob@example.org\tBob Brown\t\nbob@example.org\tBob Brown\t\n";
+    QTest::newRow("a record rewritten, not by its old one") << annIsBob << "adams" << "No matching contacts.\n";
+    QTest::newRow("a list form removed")
+        << QByteArray("DELETE FROM contact_list WHERE oid = 1") << "adams"
+        << "Telvane: 1 matching contact\nann@example.org\tAnn Adams\tGolf\n";
+    // A list form that tells another name, no longer of the contact's stamp.
+    QTest::newRow("a list form of another stamp")
+        << QByteArray("UPDATE contact_list SET props = (SELECT props FROM contact_list WHERE oid = 2),"
+                      " stamp = stamp - 1 WHERE oid = 1")
+        << "adams" << "Telvane: 1 matching contact\nann@example.org\tAnn Adams\tGolf\n";
+}
+
+void CommandLineTest::query_readsTheRecordOfAContactChangedElsewhere()
+{
+    QFETCH(QByteArray, sql);
+    QFETCH(QString, text);
+    QFETCH(QString, out);
+    TempDataRoot root;
+    seedContacts(root, {ContactBuilder().first("Ann").last("Adams").categories("Golf").text(PropId::Email1, "ann@example.org"),
+                        ContactBuilder().first("Bob").last("Brown").text(PropId::Email1, "bob@example.org")});
+    {
+        const sqltest::Connection other(root.root().databaseFile());
+        QCOMPARE(other.exec(sql.constData()), QString());
+    }
+    const Run run = telvane({QStringLiteral("--query"), text}, root.path());
+    QCOMPARE(run.out, out);
+    QCOMPARE(run.err, QString());
+}
+
+// A file the program does not open (not ours, of a newer version, damaged)
+// is refused by --query and --export in the words of the program's own open,
+// and left as it was.
+void CommandLineTest::readers_refuseAFileAsTheOpenDoes_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QByteArray>("sql"); // run on a new file; none: our store, damaged
+
+    const QByteArray songs = "CREATE TABLE songs(title TEXT); INSERT INTO songs VALUES ('Blue');";
+    const QByteArray newer = "PRAGMA user_version=7; CREATE TABLE contacts(oid INTEGER PRIMARY KEY, props BLOB);";
+    for (const QString command : {"--query", "--export"}) {
+        QTest::addRow("%s, someone else's database", qPrintable(command)) << command << songs;
+        QTest::addRow("%s, a newer version", qPrintable(command)) << command << newer;
+        // Every page after the file's first overwritten.
+        QTest::addRow("%s, our file damaged", qPrintable(command)) << command << QByteArray();
+    }
+}
+
+void CommandLineTest::readers_refuseAFileAsTheOpenDoes()
+{
+    QFETCH(QString, command);
+    QFETCH(QByteArray, sql);
+    TempDataRoot root;
+    const QString path = root.root().databaseFile();
+    if (sql.isEmpty()) {
+        QList<ContactBuilder> contacts;
+        for (int i = 0; i < 40; ++i)
+            contacts << ContactBuilder().last(QStringLiteral("Smith %1").arg(i)).company(QString(300, u'c'));
+        seedContacts(root, contacts);
+        QByteArray bytes = filetest::contentOf(path);
+        QVERIFY(bytes.size() > 8 * 4096);
+        bytes.replace(4096, bytes.size() - 4096, QByteArray(bytes.size() - 4096, '\xa5'));
+        root.writeFile(QStringLiteral("Telvane.db"), bytes);
+    } else {
+        sqlite3 *db = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+    const QByteArray before = filetest::contentOf(path);
+    QTemporaryDir folder;
+    const QStringList arguments = command == QLatin1String("--query")
+                                      ? QStringList{command, QStringLiteral("smith")}
+                                      : QStringList{command, folder.filePath(QStringLiteral("out.vcf"))};
+    const Run run = telvane(arguments, root.path());
+    QCOMPARE(filetest::contentOf(path), before);
+    const Status opened = device::Device(root.root()).open();
+    QVERIFY(!opened);
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.out, QString());
+    QCOMPARE(run.err, QStringLiteral("telvane: ") + opened.message() + u'\n');
+}
+
+// The command line loads no library of a window (Qt Gui and Widgets, OpenGL,
+// the display's), and --import, --export and --query none of the network or
+// the secret store either; the sync commands load theirs. What the dynamic
+// linker loaded is read from its own log.
+void CommandLineTest::commands_loadNoWindowLibrary_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // %1: the test's folder
+    QTest::addColumn<QStringList>("notLoaded");
+
+    const QStringList window{"libQt6Gui", "libQt6Widgets", "libQt6OpenGL", "libGL", "libEGL", "libxcb", "libwayland"};
+    const QStringList command = window + QStringList{"libQt6Network", "libQt6DBus", "keychain"};
+    QTest::newRow("--query") << QStringList{"--query", "smith"} << command;
+    QTest::newRow("--export") << QStringList{"--export", "%1/out.vcf"} << command;
+    QTest::newRow("--import") << QStringList{"--import", "%1/in.vcf"} << command;
+    QTest::newRow("--sync-accounts") << QStringList{"--sync-accounts"} << window;
+}
+
+void CommandLineTest::commands_loadNoWindowLibrary()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, notLoaded);
+    TempDataRoot root;
+    seedContacts(root, {ContactBuilder().first("Ann").last("Smith").text(PropId::Email1, "ann@example.org")});
+    QTemporaryDir folder;
+    writeFile(folder.filePath("in.vcf"), card("Adams", "Ann"));
+    for (QString &argument : arguments)
+        argument = argument.arg(folder.path());
+    const QString log = folder.filePath(QStringLiteral("ld"));
+    const Run run = telvane(arguments, root.path(),
+                            {{QStringLiteral("LD_DEBUG"), QStringLiteral("files")}, {QStringLiteral("LD_DEBUG_OUTPUT"), log}});
+    QCOMPARE(run.exitCode, 0);
+    QString loaded;
+    for (const QString &file : QDir(folder.path()).entryList({QStringLiteral("ld.*")}, QDir::Files))
+        loaded += QString::fromUtf8(filetest::contentOf(folder.filePath(file)));
+    QVERIFY2(loaded.contains(QLatin1String("libQt6Core")), "the linker's log holds no library");
+    for (const QString &library : std::as_const(notLoaded))
+        QVERIFY2(!loaded.contains(QLatin1String("file=") + library), qPrintable(library));
 }
 
 QTEST_GUILESS_MAIN(CommandLineTest)
