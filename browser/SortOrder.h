@@ -25,8 +25,8 @@ void initSortOrder(BrowserState &state);
 // first name, company; "Company" by company, last name, first name (the three
 // texts case-folded and joined without separators, compared by code units).
 // Other modes leave the order as it is, and read nothing. The keys are read
-// from the store's records for this sort only (a long list in two halves at
-// once). Contacts with equal keys end in the order a Shell sort with halving
+// from the store's records for this sort only (a long list in a few parts at
+// once, on up to four threads). Contacts with equal keys end in the order a Shell sort with halving
 // gaps (first gap (n - 1) / 2, or 1 for two contacts) leaves them.
 void sortList(const ContactStore &store, BrowserState &state);
 
@@ -46,7 +46,8 @@ bool moveListOrder(const ContactStore &store, BrowserState &state, const std::ve
 
 // The Shell sort itself over ranks: `order` holds indexes into `rank`, and two
 // entries are in order when the lower one's rank is less than or equal to the
-// higher one's.
+// higher one's. A long order's passes with wide gaps run on a few threads,
+// with the same outcome.
 void shellSortByRank(std::vector<int> &order, const std::vector<int> &rank);
 
 // Where that Shell sort, run over 0, 1, ..., rank.size() - 1, leaves one

@@ -20,6 +20,17 @@ void runBoth(const std::function<void()> &first, const std::function<void()> &se
 // parts: the processors there are, at most `most`, at least 1.
 unsigned workerThreads(unsigned most);
 
+// Runs work(part) for every part from 0 to parts - 1 at the same time: part 0
+// on this thread, each other on a thread of its own; returns when all are
+// done. A part no thread can be had for runs here, after the others started.
+// The parts must not touch the same data unguarded. Costs a thread start for
+// each part beyond the first, so the parts should be worth some microseconds.
+void runParts(int parts, const std::function<void(int part)> &work);
+
+// How many parts work over `items` entries is worth splitting into: 1 below
+// `from` entries, else workerThreads(most).
+int partsFor(std::size_t items, std::size_t from, int most);
+
 // Runs `work(part)` for every part in [0, count) on `threads` threads of its
 // own, and hands each part's result to `deliver(part, result)` on this thread
 // in the order of the parts, each as soon as it and every part before it are

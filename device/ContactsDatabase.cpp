@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <climits>
 #include <limits>
+#include <utility>
 
 namespace device {
 
@@ -249,7 +250,7 @@ Status ContactsDatabase::open(const QString &path, std::unique_ptr<ContactsDatab
     if (facts.writable) {
         const Status status = openWritable(path, checked, isNew, load, out);
         if (status && deferred)
-            out->startIntegrityCheck();
+            out->m_checkDue = true;
         if (status || status.code() != Status::Code::ReadOnly)
             return status;
         readOnlyReason = QStringLiteral("it could not be written");
@@ -342,6 +343,8 @@ void ContactsDatabase::startIntegrityCheck()
 
 std::optional<Status> ContactsDatabase::integrity()
 {
+    if (std::exchange(m_checkDue, false))
+        startIntegrityCheck();
     if (!m_integrity && m_integrityCheck.valid()
         && m_integrityCheck.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
         m_integrity = m_integrityCheck.get();
@@ -352,6 +355,8 @@ std::optional<Status> ContactsDatabase::integrity()
 
 Status ContactsDatabase::awaitIntegrity()
 {
+    if (std::exchange(m_checkDue, false))
+        startIntegrityCheck();
     if (!m_integrity && m_integrityCheck.valid())
         m_integrity = m_integrityCheck.get();
     return integrity().value_or(Status::ok());

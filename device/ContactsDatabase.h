@@ -137,7 +137,8 @@ public:
     const QString &path() const { return m_path; }
     // The outcome of the integrity check: nothing while it still runs, then ok
     // or the damage in words fit to show (a check done before the open gives
-    // ok at once). Does not wait.
+    // ok at once). Does not wait. A check left for after the open begins at
+    // the first call of this or awaitIntegrity().
     std::optional<Status> integrity();
     // The same, waiting for a check that still runs.
     Status awaitIntegrity();
@@ -360,6 +361,10 @@ private:
     std::future<Status> m_integrityCheck;
     std::optional<Status> m_integrity; // set once the check's outcome is known
     std::shared_ptr<CheckInterrupt> m_checkInterrupt; // made with the check; shared with its thread
+    // The check of every page is due but not begun: it begins when its outcome
+    // is first asked for, which the window does once its list is shown, so it
+    // reads the file while nothing else of the start does.
+    bool m_checkDue = false;
 };
 
 // Runs one SQL statement with no result rows; for schema and pragmas.

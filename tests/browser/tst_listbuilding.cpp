@@ -1,12 +1,16 @@
 // Builds contact lists from real stores in temporary data roots and checks the
 // rows, their order, the telephone choice and the categories collected.
 
+#include "bench/SyntheticContacts.h"
 #include "browser/BrowserState.h"
 #include "browser/CategoryTokenizer.h"
 #include "browser/ListBuilder.h"
 #include "browser/SortOrder.h"
 #include "data/ContactStore.h"
+#include "data/FieldCatalogue.h"
 #include "data/PimAccess.h"
+#include "data/RecordView.h"
+#include "data/TextOrder.h"
 #include "device/Device.h"
 #include "settings/AppSettings.h"
 #include "support/ContactBuilder.h"
@@ -14,6 +18,8 @@
 #include "support/TempDataRoot.h"
 
 #include <QTest>
+
+#include <numeric>
 
 namespace {
 
@@ -72,6 +78,8 @@ private slots:
     void rows_data();
     void rows();
     void equalKeysKeepTheShellSortOrder();
+    void longListSortsAsOneShellSort_data();
+    void longListSortsAsOneShellSort();
     void sortFollowsContactsAddedAndDeleted();
     void rowRecordLeadsToTheContact();
     void categoriesAreCollectedOnce();
@@ -173,6 +181,67 @@ void TestListBuilding::equalKeysKeepTheShellSortOrder()
     ListFixture fixture({"last=B;home=1", "last=B;home=2", "last=A;home=3", "last=C;home=4", "last=C;home=5"});
     QCOMPARE(toList(fixture.sortAndBuild(SortMode::Name)),
              (QStringList{"A,\t3-H", "B,\t2-H", "B,\t1-H", "C,\t4-H", "C,\t5-H"}));
+}
+
+void TestListBuilding::longListSortsAsOneShellSort_data()
+{
+    QTest::addColumn<SortMode>("mode");
+    QTest::newRow("by name") << SortMode::Name;
+    QTest::newRow("by company") << SortMode::Company;
+}
+
+void TestListBuilding::longListSortsAsOneShellSort()
+{
+    // A list this long is sorted in parts on several threads: the order must
+    // be the one a plain Shell sort of the whole keys gives, namesakes and
+    // keys alike beyond their first sixteen units included.
+    QFETCH(SortMode, mode);
+    TempDataRoot root;
+    device::Device device{root.root()};
+    constexpr int Count = 9000;
+    const Status imported = importCards(device, Count, 7);
+    QVERIFY2(imported, qPrintable(imported.message()));
+    ContactStore store;
+    QVERIFY(store.open(device));
+    QCOMPARE(store.recordCount(), Count);
+
+    const bool byName = mode == SortMode::Name;
+    const std::uint16_t idents[3] = {byName ? PropId::LastName : PropId::Company,
+                                    byName ? PropId::FirstName : PropId::LastName,
+                                    byName ? PropId::Company : PropId::FirstName};
+    std::vector<QString> keys;
+    for (int position = 0; position < Count; ++position) {
+        const RecordView record = store.recordAt(position);
+        QString key;
+        for (const std::uint16_t ident : idents)
+            key += record.text(ident);
+        for (QChar &unit : key)
+            unit = QChar(foldUnit(unit.unicode()));
+        keys.push_back(key);
+    }
+    std::vector<int> expected(Count);
+    std::iota(expected.begin(), expected.end(), 0);
+    for (int gap = (Count - 1) / 2; gap > 0; gap /= 2) {
+        for (int i = 0; i < Count - gap; ++i) {
+            for (int j = i; j >= 0 && keys[expected[j + gap]] < keys[expected[j]]; j -= gap)
+                std::swap(expected[j], expected[j + gap]);
+        }
+    }
+    int namesakes = 0;
+    int longShared = 0;
+    for (int k = 1; k < Count; ++k) {
+        const QString &before = keys[expected[k - 1]];
+        const QString &after = keys[expected[k]];
+        namesakes += before == after;
+        longShared += before != after && before.left(16) == after.left(16);
+    }
+    QVERIFY2(namesakes >= 20, qPrintable(QStringLiteral("only %1 namesakes").arg(namesakes)));
+    QVERIFY2(longShared >= 5, qPrintable(QStringLiteral("only %1 keys sharing 16 units").arg(longShared)));
+
+    BrowserState state;
+    state.currentSortMode = mode;
+    makeListOrder(store, state);
+    QVERIFY(state.sortOrder == expected);
 }
 
 void TestListBuilding::sortFollowsContactsAddedAndDeleted()

@@ -99,10 +99,12 @@ private slots:
         int serverAdds = 0;
         int round = 0;
         int killed = 0;
-        int longest = 1500; // ms; grows to the longest sync met
+        // ms; follows the syncs that ran to their end, so that one slow sync
+        // on a busy machine does not make the kills rare from then on.
+        int typical = 1500;
         QElapsedTimer trial;
         trial.start();
-        while (killed < kills && round < kills * 4) {
+        while (killed < kills && round < kills * 8) {
             ++round;
             // Here: a new contact, an edit, a delete (even-numbered seeds).
             const QString newUid = QStringLiteral("local-%1").arg(++localAdds);
@@ -146,7 +148,7 @@ private slots:
 
             std::unique_ptr<QProcess> sync = startSync(side);
             QVERIFY(sync->waitForStarted());
-            const int wait = int(random.bounded(quint32(longest)));
+            const int wait = int(random.bounded(quint32(typical)));
             QElapsedTimer ran;
             ran.start();
             if (!sync->waitForFinished(wait)) {
@@ -154,7 +156,7 @@ private slots:
                 sync->waitForFinished();
                 ++killed;
             } else {
-                longest = std::max(longest, int(ran.elapsed()) + 200);
+                typical = (3 * typical + int(ran.elapsed()) + 200) / 4;
             }
         }
         QCOMPARE(killed, kills);
