@@ -108,7 +108,7 @@ void FullBuild(benchmark::State &state, BenchData data)
     ListBuilder builder(list.store, list.pim, list.settings, list.state);
     builder.setTextWidth([&measure](QStringView text) { return measure.width(text); });
     for (auto _ : state) {
-        model.setRows(builder.buildList());
+        model.setRows(&builder.buildList());
         benchmark::DoNotOptimize(model.rowCount());
     }
     state.counters["rows"] = model.rowCount();
@@ -142,7 +142,7 @@ void FilterSingle(benchmark::State &state, BenchData data)
     const QString name = QStringLiteral("Golf");
     ContactListModel model;
     for (auto _ : state)
-        model.setRows(bench.builder->buildFiltered([&name](const QString &categories) { return categories.contains(name); }));
+        model.setRows(&bench.builder->buildFiltered([&name](const QString &categories) { return categories.contains(name); }));
     state.counters["rows"] = model.rowCount();
 }
 
@@ -159,7 +159,7 @@ void Search(benchmark::State &state, BenchData data)
     bench.list.state.searchActive = SearchMode::On;
     ContactListModel model;
     for (auto _ : state)
-        model.setRows(bench.builder->buildList());
+        model.setRows(&bench.builder->buildList());
     state.counters["rows"] = model.rowCount();
 }
 

@@ -40,7 +40,8 @@ QStringList BrowserSession::open()
     if (m_pim.isLoggedOn() && m_store.open(m_device) && m_store.isReadOnly())
         tell << m_store.readOnlyNotice();
     // The store's own order until the saved sort command runs.
-    setRows(RowList());
+    m_builder.clearRows();
+    noteBuilt();
     makeListOrder(m_store, m_state, false);
     return tell;
 }
@@ -51,7 +52,7 @@ bool BrowserSession::sortBy(SortMode mode)
     m_state.currentSortMode = mode;
     m_state.currentField[static_cast<size_t>(FieldGroup::CompName)] =
         byName ? QStringLiteral("Name") : QStringLiteral("Comp");
-    makeListOrder(m_store, m_state);
+    m_builder.orderByCurrentMode();
     return rebuildForFilterText();
 }
 
@@ -86,7 +87,8 @@ bool BrowserSession::rebuildForFilterMode()
 
 void BrowserSession::buildList()
 {
-    setRows(m_builder.buildList());
+    m_builder.buildList();
+    noteBuilt();
     m_state.filterText = QStringLiteral("ALL");
 }
 
@@ -100,8 +102,8 @@ bool BrowserSession::filterBySingleCategory()
     const bool all = name == QLatin1String("ALL");
     // A contact matches when its categories text holds the name anywhere,
     // case and all: "work" matches "Homework" too.
-    setRows(m_builder.buildFiltered(
-        [&name, all](const QString &categories) { return all || categories.contains(name); }));
+    m_builder.buildFiltered([&name, all](const QString &categories) { return all || categories.contains(name); });
+    noteBuilt();
     return true;
 }
 
@@ -111,10 +113,11 @@ void BrowserSession::filterByCategories()
     const int count =
         std::clamp(m_state.activeMultiCategoryCount, 0, static_cast<int>(m_state.activeMultiCategories.size()));
     const QStringList names = m_state.activeMultiCategories.mid(0, count);
-    setRows(m_builder.buildFiltered([&names](const QString &categories) {
+    m_builder.buildFiltered([&names](const QString &categories) {
         return std::any_of(names.begin(), names.end(),
                            [&categories](const QString &name) { return categories.contains(name); });
-    }));
+    });
+    noteBuilt();
     m_state.filterText = count < 2 ? names.value(0) : QStringLiteral("MULTI");
 }
 
@@ -199,22 +202,22 @@ ListPlace BrowserSession::placeOf(int row, int top, ListPlace::Restore restore) 
     place.restore = restore;
     place.row = row;
     place.top = top;
-    if (row >= 0 && static_cast<size_t>(row) < m_rows.size())
-        place.contact = m_rows.at(static_cast<size_t>(row)).oid;
+    if (row >= 0 && static_cast<size_t>(row) < rows().size())
+        place.contact = rows().at(static_cast<size_t>(row)).oid;
     place.outsideReads = m_builtOutsideReads;
     return place;
 }
 
 int BrowserSession::rowFor(const ListPlace &place) const
 {
-    return restoredRow(place, m_rows, m_store.outsideReads());
+    return restoredRow(place, rows(), m_store.outsideReads());
 }
 
 std::optional<int> BrowserSession::takeChanges(const ListPlace &place, const QString &categoryBoxText)
 {
     if (!m_store.isOpen() || !m_store.refresh() || rowsAreCurrent())
         return std::nullopt;
-    makeListOrder(m_store, m_state);
+    m_builder.orderByCurrentMode();
     // Rather than ask for categories unasked, the list then shows every contact.
     if (m_state.listFilterMode == FilterMode::Single && categoryBoxText == QLatin1String("MULTI"))
         m_state.listFilterMode = FilterMode::None;
@@ -223,9 +226,8 @@ std::optional<int> BrowserSession::takeChanges(const ListPlace &place, const QSt
     return rowFor(place);
 }
 
-void BrowserSession::setRows(RowList rows)
+void BrowserSession::noteBuilt()
 {
-    m_rows = std::move(rows);
     m_builtRevision = m_store.revision();
     m_builtOutsideReads = m_store.outsideReads();
 }
@@ -241,7 +243,8 @@ std::optional<QStringList> BrowserSession::takeIntegrityVerdict()
     if (*verdict)
         return QStringList();
     m_store.close();
-    setRows(RowList());
+    m_builder.clearRows();
+    noteBuilt();
     m_current = CurrentContact();
     makeListOrder(m_store, m_state, false);
     return QStringList{verdict->message()};
@@ -249,15 +252,15 @@ std::optional<QStringList> BrowserSession::takeIntegrityVerdict()
 
 QChar BrowserSession::phoneLetterOf(int row) const
 {
-    return row < 0 || static_cast<size_t>(row) >= m_rows.size() ? QChar()
-                                                                 : phoneTypeLetter(m_rows.at(static_cast<size_t>(row)).text);
+    return row < 0 || static_cast<size_t>(row) >= rows().size() ? QChar()
+                                                                 : phoneTypeLetter(rows().at(static_cast<size_t>(row)).text);
 }
 
 std::optional<ContactShown> BrowserSession::selectRow(int row)
 {
-    if (row < 0 || static_cast<size_t>(row) >= m_rows.size())
+    if (row < 0 || static_cast<size_t>(row) >= rows().size())
         return std::nullopt;
-    const ListRow listRow = m_rows.at(static_cast<size_t>(row));
+    const ListRow listRow = rows().at(static_cast<size_t>(row));
     // 1-5, 7. The row's contact, its note, its item, its dates. A contact that
     // cannot be read shows as an empty one.
     // By the row's object id: its store position may have moved since the

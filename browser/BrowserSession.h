@@ -11,7 +11,10 @@
 // revision its rows were built from, and whenever the store's revision is
 // another (a write of ours, another program's change read in), the rows are
 // rebuilt before they are used again (takeChanges). Rows carry their
-// contact's object id, so a row always names the contact it shows.
+// contact's object id, so a row always names the contact it shows. After a
+// write of ours to a few contacts (an edit, an add, a delete, a note), a
+// rebuild reads only those contacts and moves their rows (see ListBuilder);
+// what it shows is exactly what a whole build shows.
 //
 // The settings and the working state are the program's own (one object each,
 // owned by the application) and must outlive the session, as must the device.
@@ -173,7 +176,7 @@ public:
     // The phone type letter of list row `row`; null outside the list.
     QChar phoneLetterOf(int row) const;
 
-    const RowList &rows() const { return m_rows; }
+    const RowList &rows() const { return m_builder.rows(); }
     const CurrentContact &currentContact() const { return m_current; }
     ContactStore &store() { return m_store; }
     const ContactStore &store() const { return m_store; }
@@ -183,16 +186,15 @@ public:
     BrowserState &state() const { return m_state; }
 
 private:
-    // Takes the rows of a build and the revision they show.
-    void setRows(RowList rows);
+    // Notes the revision the rows of the build just made show.
+    void noteBuilt();
 
     AppSettings &m_settings;
     BrowserState &m_state;
     device::Device &m_device;
     ContactStore m_store;
     PimAccess m_pim;
-    ListBuilder m_builder;
-    RowList m_rows;
+    ListBuilder m_builder; // holds the rows
     std::uint64_t m_builtRevision = 0;     // the store revision m_rows were built from
     std::uint64_t m_builtOutsideReads = 0; // the store's outside reads m_rows show
     CurrentContact m_current;

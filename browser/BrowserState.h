@@ -41,6 +41,14 @@ struct BrowserState
     int recordCount = 0;
     std::vector<int> sortOrder;          // sortOrder[k]: store position of the k-th contact listed
     std::uint64_t orderRevision = 0;     // the store revision sortOrder was made at
+    // While orderFollowsStore holds, sortOrder is exactly what makeListOrder
+    // makes for orderSortMode at orderRevision, and sortTies[k] (Company and
+    // Name) says whether the k-th entry's sort key equals the next one's:
+    // what moveListOrder needs to bring the order in step with a few changes
+    // of the contacts instead of sorting it again.
+    bool orderFollowsStore = false;
+    SortMode orderSortMode = SortMode::Default;
+    std::vector<char> sortTies;
     int rowCount = 0;                    // the rows of the last build (each row carries its store position)
     int lastRow = 0;
     int buildPosition = 0;

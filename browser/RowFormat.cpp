@@ -264,6 +264,7 @@ void RowList::clear()
 {
     m_text.clear();
     m_rows.clear();
+    m_shown = 0;
 }
 
 void RowList::reserve(std::size_t rows)
@@ -274,12 +275,91 @@ void RowList::reserve(std::size_t rows)
     preferHugePages(m_text.data(), static_cast<size_t>(m_text.capacity()) * sizeof(QChar));
 }
 
-void RowList::append(QStringView name, QStringView telephone, int record, ObjectId oid)
+RowList::Entry RowList::entryFor(QStringView name, QStringView telephone, int record, ObjectId oid)
 {
-    m_rows.push_back(Entry{m_text.size(), static_cast<std::uint32_t>(name.size()),
-                           static_cast<std::uint32_t>(telephone.size()), record, oid});
+    const Entry entry{m_text.size(), static_cast<std::uint32_t>(name.size()),
+                      static_cast<std::uint32_t>(telephone.size()), record, oid};
     m_text.append(name);
     m_text.append(u'\t');
     m_text.append(telephone);
+    m_shown += name.size() + 1 + telephone.size();
+    return entry;
+}
+
+void RowList::append(QStringView name, QStringView telephone, int record, ObjectId oid)
+{
+    m_rows.push_back(entryFor(name, telephone, record, oid));
+}
+
+void RowList::insert(std::size_t row, QStringView name, QStringView telephone, int record, ObjectId oid)
+{
+    const Entry entry = entryFor(name, telephone, record, oid);
+    m_rows.insert(m_rows.begin() + static_cast<std::ptrdiff_t>(std::min(row, m_rows.size())), entry);
+    compactText();
+}
+
+void RowList::follow(const PositionMap &map)
+{
+    size_t kept = 0;
+    for (Entry &entry : m_rows) {
+        int position = -1;
+        if (entry.record >= 0 && entry.record < map.countBefore()) {
+            position = map.positionAfter(entry.record);
+            if (position >= 0 && map.isTouched(position))
+                position = -1;
+        }
+        if (position < 0) {
+            m_shown -= entry.nameLength + 1 + entry.telephoneLength;
+            continue;
+        }
+        entry.record = position;
+        m_rows[kept++] = entry;
+    }
+    m_rows.resize(kept);
+    compactText();
+}
+
+void RowList::orderBy(const std::vector<int> &indexOf)
+{
+    const auto indexOfRow = [&indexOf](const Entry &entry) { return indexOf[static_cast<size_t>(entry.record)]; };
+    if (std::is_sorted(m_rows.begin(), m_rows.end(),
+                       [&](const Entry &a, const Entry &b) { return indexOfRow(a) < indexOfRow(b); }))
+        return;
+    // Each row put at its list index, then the rows taken in that order.
+    std::vector<int> rowAt(indexOf.size(), -1);
+    for (size_t row = 0; row < m_rows.size(); ++row)
+        rowAt[static_cast<size_t>(indexOfRow(m_rows[row]))] = static_cast<int>(row);
+    std::vector<Entry> ordered;
+    ordered.reserve(m_rows.size());
+    for (const int row : rowAt) {
+        if (row >= 0)
+            ordered.push_back(m_rows[static_cast<size_t>(row)]);
+    }
+    m_rows = std::move(ordered);
+}
+
+std::size_t RowList::rowAfter(int index, const std::vector<int> &indexOf) const
+{
+    const auto after = std::partition_point(m_rows.begin(), m_rows.end(), [&](const Entry &entry) {
+        return indexOf[static_cast<size_t>(entry.record)] < index;
+    });
+    return static_cast<std::size_t>(after - m_rows.begin());
+}
+
+void RowList::compactText()
+{
+    // Rows moved and dropped leave their texts behind; past as many characters
+    // again as the rows show, the texts are laid out anew.
+    if (m_text.size() - m_shown <= std::max<qsizetype>(m_shown, 4096))
+        return;
+    QString text;
+    text.reserve(m_shown);
+    for (Entry &entry : m_rows) {
+        const qsizetype length = entry.nameLength + 1 + entry.telephoneLength;
+        const qsizetype start = text.size();
+        text.append(QStringView(m_text).mid(entry.start, length));
+        entry.start = start;
+    }
+    m_text = std::move(text);
 }
 

@@ -4,6 +4,7 @@
 // contact's values, and the list of rows a build gives. Pure functions over a
 // contact's values; the list builder feeds them.
 
+#include "data/StoreChanges.h"
 #include "settings/Modes.h"
 
 #include <QString>
@@ -14,8 +15,6 @@
 #include <vector>
 
 class RecordView;
-// A contact's object id (see data/ContactRecord.h).
-using ObjectId = std::int64_t;
 
 // The values of one contact that its row is made from. Reading a record into
 // the same RowFields again reuses its strings' memory.
@@ -118,9 +117,26 @@ public:
     void clear();
     void reserve(std::size_t rows);
     void append(QStringView name, QStringView telephone, int record, ObjectId oid);
+    // Puts a row at `row` (0 to size()); the rows from there on move down one.
+    void insert(std::size_t row, QStringView name, QStringView telephone, int record, ObjectId oid);
     // The first row showing the contact of `oid`; -1 when none does.
     int rowOf(ObjectId oid) const;
 
+    // For a list brought in step with a few changed contacts instead of built
+    // again:
+    //
+    // Gives each row its contact's position after the changes `map` tells of,
+    // and drops the rows of contacts removed or touched since (theirs are to
+    // be made again); the others keep their order. One look at each row.
+    void follow(const PositionMap &map);
+    // Puts the rows in the order of indexOf[record] (each record's index in
+    // the list order, all distinct). One look at each row when they are in
+    // that order already, else one pass over `indexOf` too.
+    void orderBy(const std::vector<int> &indexOf);
+    // Where a row of list index `index` goes among rows in that order: after
+    // every row whose indexOf[record] is below it. Precondition: every row's
+    // record has an index.
+    std::size_t rowAfter(int index, const std::vector<int> &indexOf) const;
 
 private:
     struct Entry
@@ -131,6 +147,11 @@ private:
         int record;
         ObjectId oid;
     };
-    QString m_text; // every row's name, a tab and its telephone, one after another
+    Entry entryFor(QStringView name, QStringView telephone, int record, ObjectId oid);
+    // Drops the texts no row shows once they outweigh the others.
+    void compactText();
+
+    QString m_text; // every row's name, a tab and its telephone (rows moved or dropped leave theirs behind)
     std::vector<Entry> m_rows;
+    qsizetype m_shown = 0; // the characters of m_text that rows show
 };

@@ -16,19 +16,34 @@
 #include <string_view>
 #include <numeric>
 
+namespace {
+
+bool sortsByKeys(SortMode mode) { return mode == SortMode::Name || mode == SortMode::Company; }
+
+// Sorts state.sortOrder as sortList says; `ties` (when given) receives, for
+// each entry of the sorted order, whether its key equals the next one's.
+void sortByKeys(const ContactStore &store, BrowserState &state, std::vector<char> *ties);
+
+} // namespace
+
 void makeListOrder(const ContactStore &store, BrowserState &state, bool sort)
 {
     state.recordCount = store.recordCount();
     initSortOrder(state);
-    if (sort)
-        sortList(store, state);
+    const bool byKeys = sort && sortsByKeys(state.currentSortMode);
+    if (byKeys)
+        sortByKeys(store, state, &state.sortTies);
     state.orderRevision = store.revision();
+    state.orderSortMode = byKeys ? state.currentSortMode : SortMode::Default;
+    state.orderFollowsStore = true;
 }
 
 void initSortOrder(BrowserState &state)
 {
     state.sortOrder.resize(static_cast<size_t>(state.recordCount));
     std::iota(state.sortOrder.begin(), state.sortOrder.end(), 0);
+    state.orderFollowsStore = false;
+    state.sortTies.clear();
 }
 
 namespace {
@@ -221,9 +236,56 @@ void appendFolded(const RecordView::Property &property, std::u16string &out)
     }
 }
 
+// Reads sort keys: a contact's three texts folded and joined, by name last +
+// first + company, by company company + last + first.
+class KeyReader
+{
+public:
+    explicit KeyReader(bool byName)
+        : m_idents{byName ? PropId::LastName : PropId::Company, byName ? PropId::FirstName : PropId::LastName,
+                   byName ? PropId::Company : PropId::FirstName}
+    {
+    }
+
+    // Appends the key of `record` to `out`.
+    void append(const RecordView &record, std::u16string &out) const
+    {
+        RecordView::Property parts[3];
+        bool found[3] = {false, false, false};
+        int missing = 3;
+        record.visit([&](const RecordView::Property &property) {
+            for (int i = 0; i < 3; ++i) {
+                if (property.ident == m_idents[i] && !found[i]) {
+                    parts[i] = property;
+                    found[i] = true;
+                    --missing;
+                }
+            }
+            return missing > 0;
+        });
+        for (int i = 0; i < 3; ++i) {
+            if (found[i])
+                appendFolded(parts[i], out);
+        }
+    }
+
+private:
+    std::uint16_t m_idents[3];
+};
+
 } // namespace
 
 void sortList(const ContactStore &store, BrowserState &state)
+{
+    // The order sorted may be any order: it no longer follows the store.
+    sortByKeys(store, state, nullptr);
+    state.orderFollowsStore = false;
+    state.sortTies.clear();
+}
+
+namespace {
+
+void sortByKeys(const ContactStore &store, BrowserState &state, std::vector<char> *ties)
 {
     const bool byName = state.currentSortMode == SortMode::Name;
     if (!byName && state.currentSortMode != SortMode::Company)
@@ -233,9 +295,7 @@ void sortList(const ContactStore &store, BrowserState &state)
     // The key of a contact is its three texts joined, by name last + first +
     // company, by company company + last + first; each key a view into the
     // buffer its part read it into, indexed by store position.
-    const std::uint16_t idents[3] = {byName ? PropId::LastName : PropId::Company,
-                                    byName ? PropId::FirstName : PropId::LastName,
-                                    byName ? PropId::Company : PropId::FirstName};
+    const KeyReader keyReader(byName);
     const size_t positions = static_cast<size_t>(std::max(store.recordCount(), 0));
     // A long list is worked on in a few parts at once: each reads the keys of
     // a run of positions into a buffer of its own.
@@ -262,24 +322,8 @@ void sortList(const ContactStore &store, BrowserState &state)
             // processor is asked for the next ones ahead of their reading.
             store.prefetchPlace(static_cast<int>(r + 2 * KeysAhead));
             store.prefetch(static_cast<int>(r + KeysAhead));
-            RecordView::Property found[3];
-            bool have[3] = {false, false, false};
-            int missing = 3;
-            store.listRecordAt(static_cast<int>(r)).visit([&](const RecordView::Property &property) {
-                for (int i = 0; i < 3; ++i) {
-                    if (property.ident == idents[i] && !have[i]) {
-                        found[i] = property;
-                        have[i] = true;
-                        --missing;
-                    }
-                }
-                return missing > 0;
-            });
             const size_t start = buffer.size();
-            for (int i = 0; i < 3; ++i) {
-                if (have[i])
-                    appendFolded(found[i], buffer);
-            }
+            keyReader.append(store.listRecordAt(static_cast<int>(r)), buffer);
             spans[r - from] = {start, buffer.size() - start};
         }
         // The buffer no longer grows: the views into it hold.
@@ -315,20 +359,20 @@ void sortList(const ContactStore &store, BrowserState &state)
             startsRank[i] = keyLess(sorted[i - 1], sorted[i]) ? 1 : 0;
     });
     std::vector<int> rank(keySlots);
-    bool ties = false;
+    bool equalKeys = false;
     int current = 0;
     for (size_t i = 0; i < n; ++i) {
         if (i > 0) {
             if (startsRank[i])
                 ++current;
             else
-                ties = true;
+                equalKeys = true;
         }
         rank[static_cast<size_t>(sorted[i].position)] = current;
     }
 
     std::vector<int> order(state.sortOrder.begin(), state.sortOrder.begin() + static_cast<long>(n));
-    if (!ties) {
+    if (!equalKeys) {
         // With all keys distinct every correct sort gives the same order.
         std::sort(order.begin(), order.end(),
                   [&rank](int a, int b) { return rank[static_cast<size_t>(a)] < rank[static_cast<size_t>(b)]; });
@@ -336,4 +380,399 @@ void sortList(const ContactStore &store, BrowserState &state)
         shellSortByRank(order, rank);
     }
     std::copy(order.begin(), order.end(), state.sortOrder.begin());
+    if (ties) {
+        ties->assign(n, 0);
+        for (size_t k = 0; equalKeys && k + 1 < n; ++k)
+            (*ties)[k] = rank[static_cast<size_t>(order[k])] == rank[static_cast<size_t>(order[k + 1])];
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Follows the Shell sort for one group at a time (see shellSortGroup),
+// keeping its counts from group to group.
+class GroupSort
+{
+public:
+    void run(const std::vector<int> &rank, int from, int to, std::vector<int> &out);
+
+private:
+    struct Member
+    {
+        long place; // where the entry stands
+        int entry;  // the index it started at
+    };
+    // Moves the members to where a pass with `gap` puts them: in each chain,
+    // after those below the group (m_below), in the order they stood.
+    void placeMembers(long gap);
+
+    std::vector<int> m_below; // by chain of the last pass: its entries below the group
+    std::vector<int> m_next;
+    std::vector<int> m_steps;
+    std::vector<Member> m_members;
+};
+
+void GroupSort::placeMembers(long gap)
+{
+    std::sort(m_members.begin(), m_members.end(), [gap](const Member &a, const Member &b) {
+        const long chainA = a.place % gap;
+        const long chainB = b.place % gap;
+        return chainA != chainB ? chainA < chainB : a.place < b.place;
+    });
+    long chain = -1;
+    long rank = 0;
+    for (Member &member : m_members) {
+        const long own = member.place % gap;
+        if (own != chain) {
+            chain = own;
+            rank = 0;
+        }
+        member.place = own + (m_below[static_cast<size_t>(own)] + rank) * gap;
+        ++rank;
+    }
+}
+
+void GroupSort::run(const std::vector<int> &rank, int from, int to, std::vector<int> &out)
+{
+    out.clear();
+    m_members.clear();
+    const long n = static_cast<long>(rank.size());
+    const auto inGroup = [from, width = static_cast<unsigned>(to) - static_cast<unsigned>(from)](int value) {
+        return static_cast<unsigned>(value) - static_cast<unsigned>(from) < width;
+    };
+    if (n < 2) {
+        for (long i = 0; i < n; ++i) {
+            if (inGroup(rank[static_cast<size_t>(i)]))
+                out.push_back(static_cast<int>(i));
+        }
+        return;
+    }
+    // The first pass sorts chains of the entries as they start.
+    long gap = n == 2 ? 1 : (n - 1) / 2;
+    m_below.assign(static_cast<size_t>(gap), 0);
+    for (long start = 0; start < n; start += gap) {
+        const long end = std::min(n, start + gap);
+        for (long i = start; i < end; ++i) {
+            const int value = rank[static_cast<size_t>(i)];
+            m_below[static_cast<size_t>(i - start)] += value < from;
+            if (inGroup(value)) [[unlikely]]
+                m_members.push_back(Member{i, static_cast<int>(i)});
+        }
+    }
+    placeMembers(gap);
+    // Each later pass takes the chains the pass before left sorted: entry k of
+    // chain c stands at c + k * gap, the ones below the group first.
+    while (gap > 1) {
+        const long next = gap / 2;
+        m_next.assign(static_cast<size_t>(next), 0);
+        if (gap % 2 == 0) {
+            // Chains c and c + next become one.
+            for (long c = 0; c < next; ++c)
+                m_next[static_cast<size_t>(c)] = m_below[static_cast<size_t>(c)] + m_below[static_cast<size_t>(c + next)];
+        } else {
+            // gap = 2 next + 1: entry k of chain c goes to chain (c + k) % next,
+            // so the k below the group of a chain go to k chains in turn.
+            m_steps.assign(static_cast<size_t>(next) + 1, 0);
+            long everyChain = 0;
+            for (long c = 0; c < gap; ++c) {
+                long below = m_below[static_cast<size_t>(c)];
+                if (below == 0)
+                    continue;
+                if (below >= next) {
+                    everyChain += below / next;
+                    below %= next;
+                }
+                const long first = c < next ? c : c < 2 * next ? c - next : c - 2 * next;
+                const long last = first + below;
+                ++m_steps[static_cast<size_t>(first)];
+                if (last <= next) {
+                    --m_steps[static_cast<size_t>(last)];
+                } else {
+                    --m_steps[static_cast<size_t>(next)];
+                    ++m_steps[0];
+                    --m_steps[static_cast<size_t>(last - next)];
+                }
+            }
+            long running = 0;
+            for (long c = 0; c < next; ++c) {
+                running += m_steps[static_cast<size_t>(c)];
+                m_next[static_cast<size_t>(c)] = static_cast<int>(everyChain + running);
+            }
+        }
+        m_below.swap(m_next);
+        gap = next;
+        placeMembers(gap);
+    }
+    std::sort(m_members.begin(), m_members.end(), [](const Member &a, const Member &b) { return a.place < b.place; });
+    for (const Member &member : m_members)
+        out.push_back(member.entry);
+}
+
+// The Shell sort over the ranks of `order`'s keys (equal where `ties` says
+// so), from the store's order, as sortList would leave them; the ties stay
+// where they are.
+void sortByRanks(std::vector<int> &order, const std::vector<char> &ties)
+{
+    std::vector<int> rank(order.size());
+    int current = 0;
+    for (size_t k = 0; k < order.size(); ++k) {
+        rank[static_cast<size_t>(order[k])] = current;
+        if (!ties[k])
+            ++current;
+    }
+    std::iota(order.begin(), order.end(), 0);
+    shellSortByRank(order, rank);
+}
+
+// The maximal run of tied entries of `ties` that holds entry `k`: [first, last).
+std::pair<size_t, size_t> tiedRun(const std::vector<char> &ties, size_t k)
+{
+    size_t first = k;
+    while (first > 0 && ties[first - 1])
+        --first;
+    size_t last = k + 1;
+    while (last < ties.size() && ties[last - 1])
+        ++last;
+    return {first, last};
+}
+
+} // namespace
+
+std::vector<int> shellSortGroup(const std::vector<int> &rank, int from, int to)
+{
+    std::vector<int> out;
+    GroupSort().run(rank, from, to, out);
+    return out;
+}
+
+bool moveListOrder(const ContactStore &store, BrowserState &state, const std::vector<StoreChange> &changes)
+{
+    // Contacts placed one by one; more are sorted again.
+    constexpr size_t MovedAtMost = 16;
+    // Groups of equal keys followed one by one; more go through the Shell
+    // sort over ranks.
+    constexpr size_t GroupsAtMost = 8;
+
+    const SortMode mode = state.currentSortMode;
+    const bool byKeys = sortsByKeys(mode);
+    const size_t before = state.sortOrder.size();
+    if (!state.orderFollowsStore || state.orderSortMode != (byKeys ? mode : SortMode::Default)
+        || before != static_cast<size_t>(std::max(state.recordCount, 0)) || (byKeys && state.sortTies.size() != before))
+        return false;
+    const PositionMap map(state.recordCount, changes);
+    if (!map.isValid() || map.touched().size() > MovedAtMost || map.countAfter() != store.recordCount())
+        return false;
+    const int count = map.countAfter();
+    const auto commit = [&](std::vector<int> order, std::vector<char> ties) {
+        state.sortOrder = std::move(order);
+        state.sortTies = std::move(ties);
+        state.recordCount = count;
+        state.orderRevision = store.revision();
+    };
+    if (!byKeys) {
+        std::vector<int> order(static_cast<size_t>(count));
+        std::iota(order.begin(), order.end(), 0);
+        commit(std::move(order), {});
+        return true;
+    }
+
+    // The order without the touched and removed contacts, in positions now:
+    // every key in it is as it was when the order was made.
+    struct Moved
+    {
+        int position = 0;        // now
+        size_t oldPlace = 0;     // where it stood before: before kept[oldPlace] (a rewritten contact)
+        bool tiedBefore = false; // its old key equalled that of kept[oldPlace - 1]
+        bool tiedAfter = false;  // ... and that of kept[oldPlace]
+        std::u16string key;      // now
+        size_t place = 0;        // among `kept`: the first whose key is not below its key
+        bool equalsNext = false; // kept[place] has its key
+    };
+    const std::vector<int> &touched = map.touched();
+    std::vector<Moved> moved(touched.size());
+    for (size_t i = 0; i < touched.size(); ++i)
+        moved[i].position = touched[i];
+    std::vector<int> kept;
+    std::vector<char> keptTies;
+    kept.reserve(static_cast<size_t>(count));
+    keptTies.reserve(static_cast<size_t>(count));
+    bool tie = false;              // the old keys equal from the last entry kept to here
+    std::vector<Moved *> sinceKept; // the moved contacts passed since the last entry kept
+    for (size_t k = 0; k < before; ++k) {
+        const int now = map.positionAfter(state.sortOrder[k]);
+        const bool tiedAfter = state.sortTies[k] != 0;
+        const auto touchedAt = std::lower_bound(touched.begin(), touched.end(), now);
+        if (now < 0 || (touchedAt != touched.end() && *touchedAt == now)) {
+            if (now >= 0) {
+                Moved &m = moved[static_cast<size_t>(touchedAt - touched.begin())];
+                m.oldPlace = kept.size();
+                m.tiedBefore = !kept.empty() && tie;
+                m.tiedAfter = true;
+                sinceKept.push_back(&m);
+            }
+            for (Moved *passed : sinceKept)
+                passed->tiedAfter = passed->tiedAfter && tiedAfter;
+            tie = tie && tiedAfter;
+            continue;
+        }
+        sinceKept.clear();
+        if (!kept.empty())
+            keptTies.back() = tie;
+        kept.push_back(now);
+        keptTies.push_back(0);
+        tie = tiedAfter;
+    }
+    for (Moved *passed : sinceKept)
+        passed->tiedAfter = false; // nothing kept after it
+
+    // Each touched contact's place among the kept ones, by its key now.
+    const KeyReader reader(mode == SortMode::Name);
+    std::u16string probe;
+    const auto keptKey = [&](size_t i) -> const std::u16string & {
+        probe.clear();
+        reader.append(store.listRecordAt(kept[i]), probe);
+        return probe;
+    };
+    for (Moved &m : moved) {
+        reader.append(store.listRecordAt(m.position), m.key);
+        size_t low = 0;
+        size_t high = kept.size();
+        while (low < high) {
+            const size_t middle = low + (high - low) / 2;
+            if (keptKey(middle) < m.key)
+                low = middle + 1;
+            else
+                high = middle;
+        }
+        m.place = low;
+        m.equalsNext = low < kept.size() && keptKey(low) == m.key;
+    }
+    // The equal keys of the kept contacts from kept index `i` on: [i, end).
+    const auto equalRunFrom = [&](size_t i) {
+        size_t end = i + 1;
+        while (end < kept.size() && keptTies[end - 1])
+            ++end;
+        return end;
+    };
+    // The kept contacts whose keys equalled a moved contact's old key: [first, last).
+    const auto oldEquals = [&](const Moved &m) {
+        size_t first = m.oldPlace;
+        size_t last = m.oldPlace;
+        if (m.tiedBefore) {
+            first = tiedRun(keptTies, m.oldPlace - 1).first;
+            last = std::max(last, m.oldPlace);
+        }
+        if (m.tiedAfter)
+            last = equalRunFrom(m.oldPlace);
+        return std::pair<size_t, size_t>{first, last};
+    };
+
+    // One contact rewritten whose key keeps its place among the others: the
+    // order stays as it was (what each group's order depends on is the same).
+    if (map.keepsPositions() && moved.size() == 1) {
+        const Moved &m = moved.front();
+        const std::pair<size_t, size_t> was = oldEquals(m);
+        const std::pair<size_t, size_t> now{m.place, m.equalsNext ? equalRunFrom(m.place) : m.place};
+        if (was == now) {
+            state.orderRevision = store.revision();
+            return true;
+        }
+    }
+
+    // The moved contacts in among the kept ones, by key; entries with equal
+    // keys tied, their order among themselves still to be found.
+    std::sort(moved.begin(), moved.end(), [](const Moved &a, const Moved &b) {
+        if (a.place != b.place)
+            return a.place < b.place;
+        return a.key != b.key ? a.key < b.key : a.position < b.position;
+    });
+    std::vector<int> order;
+    std::vector<char> ties;
+    order.reserve(static_cast<size_t>(count));
+    ties.reserve(static_cast<size_t>(count));
+    std::vector<size_t> movedAt(moved.size()); // their indexes in `order`
+    size_t next = 0;
+    for (size_t i = 0; i <= kept.size(); ++i) {
+        while (next < moved.size() && moved[next].place == i) {
+            const Moved &m = moved[next];
+            movedAt[next] = order.size();
+            order.push_back(m.position);
+            const bool beforeAnother = next + 1 < moved.size() && moved[next + 1].place == i;
+            ties.push_back(beforeAnother ? moved[next + 1].key == m.key : m.equalsNext);
+            ++next;
+        }
+        if (i < kept.size()) {
+            order.push_back(kept[i]);
+            ties.push_back(keptTies[i]);
+        }
+    }
+    // Where kept index `i` stands in `order`.
+    const auto orderIndexOfKept = [&](size_t i) {
+        size_t before = 0;
+        while (before < moved.size() && moved[before].place <= i)
+            ++before;
+        return i + before;
+    };
+
+    const bool anyTie = std::any_of(ties.begin(), ties.end(), [](char t) { return t != 0; });
+    if (!anyTie) {
+        commit(std::move(order), std::move(ties));
+        return true;
+    }
+    if (!map.keepsPositions()) {
+        // Every group's order depends on the count and on where each contact
+        // starts, and those changed.
+        sortByRanks(order, ties);
+        commit(std::move(order), std::move(ties));
+        return true;
+    }
+
+    // The groups of equal keys whose order may have changed, by their first
+    // index in `order`: those a moved contact is in now, those it left, and
+    // those between where it stood and where it stands.
+    std::vector<size_t> groups;
+    bool tooMany = false;
+    const auto addGroupAt = [&](size_t orderIndex) {
+        const std::pair<size_t, size_t> run = tiedRun(ties, orderIndex);
+        if (run.second - run.first < 2 || std::find(groups.begin(), groups.end(), run.first) != groups.end())
+            return;
+        groups.push_back(run.first);
+        tooMany = groups.size() > GroupsAtMost;
+    };
+    for (size_t i = 0; i < moved.size() && !tooMany; ++i) {
+        const Moved &m = moved[i];
+        addGroupAt(movedAt[i]);
+        const std::pair<size_t, size_t> was = oldEquals(m);
+        if (was.second - was.first >= 2)
+            addGroupAt(orderIndexOfKept(was.first));
+        // The kept contacts from `from` to `to` were on one side of it and are
+        // on the other now.
+        const size_t from = std::min(m.oldPlace, m.place);
+        const size_t to = std::max(m.oldPlace, m.place);
+        for (size_t k = from; k < to && !tooMany; k = equalRunFrom(k)) {
+            if (keptTies[k] || (k > 0 && keptTies[k - 1]))
+                addGroupAt(orderIndexOfKept(k));
+        }
+    }
+    if (tooMany) {
+        sortByRanks(order, ties);
+        commit(std::move(order), std::move(ties));
+        return true;
+    }
+    if (!groups.empty()) {
+        std::vector<int> indexOf(static_cast<size_t>(count));
+        for (size_t k = 0; k < order.size(); ++k)
+            indexOf[static_cast<size_t>(order[k])] = static_cast<int>(k);
+        GroupSort group;
+        std::vector<int> members;
+        for (const size_t first : groups) {
+            const size_t last = tiedRun(ties, first).second;
+            group.run(indexOf, static_cast<int>(first), static_cast<int>(last), members);
+            std::copy(members.begin(), members.end(), order.begin() + static_cast<std::ptrdiff_t>(first));
+        }
+    }
+    commit(std::move(order), std::move(ties));
+    return true;
 }

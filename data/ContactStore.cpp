@@ -115,6 +115,11 @@ std::uint64_t ContactStore::revision() const { return m_db ? m_db->revision() : 
 
 std::uint64_t ContactStore::outsideReads() const { return m_db ? m_db->outsideReads() : 0; }
 
+std::optional<std::vector<StoreChange>> ContactStore::changesSince(std::uint64_t from) const
+{
+    return m_db ? m_db->changesSince(from) : std::nullopt;
+}
+
 ObjectId ContactStore::oidAt(int position) const
 {
     return m_db && position >= 0 && position < m_db->count() ? m_db->oidAt(position) : 0;

@@ -2,6 +2,10 @@
 
 #include "data/ContactRecord.h"
 #include "data/Status.h"
+#include "data/StoreChanges.h"
+
+#include <optional>
+#include <vector>
 
 struct ContactChange;
 
@@ -101,6 +105,11 @@ public:
     // The count of times the contacts were read again because another
     // program had changed the file (a part of revision()).
     std::uint64_t outsideReads() const;
+    // The changes made to the contacts from revision `from` to revision(), in
+    // order, when this program's writes through this store's database made
+    // them all and they were few; nothing otherwise (see
+    // device::ContactsDatabase::changesSince). Costs nothing worth counting.
+    std::optional<std::vector<StoreChange>> changesSince(std::uint64_t from) const;
     // Re-reads the contacts when another program changed the file since they
     // were last read; then revision() grows and positions may move (object ids
     // stay). When nothing changed this costs one query of the file's data

@@ -98,6 +98,12 @@ Status PimAccess::allAppointments(std::vector<AppointmentItem> &out)
     return m_service ? m_service->allAppointments(out) : notLoggedOn();
 }
 
+Status PimAccess::appointmentsBeginningWith(const QStringList &prefixes, std::vector<AppointmentItem> &out)
+{
+    out.clear();
+    return m_service ? m_service->appointmentsBeginningWith(prefixes, out) : notLoggedOn();
+}
+
 Status PimAccess::appointmentById(std::int64_t id, AppointmentItem &out)
 {
     return m_service ? m_service->appointmentById(id, out) : notLoggedOn();
@@ -129,6 +135,12 @@ Status PimAccess::allTasks(std::vector<TaskItem> &out)
 {
     out.clear();
     return m_service ? m_service->allTasks(out) : notLoggedOn();
+}
+
+Status PimAccess::tasksBeginningWith(const QStringList &prefixes, std::vector<TaskItem> &out)
+{
+    out.clear();
+    return m_service ? m_service->tasksBeginningWith(prefixes, out) : notLoggedOn();
 }
 
 Status PimAccess::taskById(std::int64_t id, TaskItem &out) { return m_service ? m_service->taskById(id, out) : notLoggedOn(); }

@@ -83,6 +83,11 @@ public:
     // Every appointment of the folder in collection order, by one read; on
     // failure `out` is empty.
     Status allAppointments(std::vector<AppointmentItem> &out);
+    // The appointments whose subject begins with one of `prefixes`, in
+    // collection order, found through the subject index (see
+    // device::PimService::appointmentsBeginningWith); on failure `out` is
+    // empty.
+    Status appointmentsBeginningWith(const QStringList &prefixes, std::vector<AppointmentItem> &out);
     // The appointment stored under `id` (AppointmentItem::id); NotFound when
     // it was deleted meanwhile.
     Status appointmentById(std::int64_t id, AppointmentItem &out);
@@ -100,8 +105,9 @@ public:
     TaskItem addTask() const { return TaskItem(); }
     Status saveTask(TaskItem &item);
     Status removeTask(int index);
-    // The same four for tasks.
+    // The same five for tasks.
     Status allTasks(std::vector<TaskItem> &out);
+    Status tasksBeginningWith(const QStringList &prefixes, std::vector<TaskItem> &out);
     Status taskById(std::int64_t id, TaskItem &out);
     Status removeTaskById(std::int64_t id);
     bool displayTask(TaskItem &item, const QString &dateStyle) const;

@@ -140,6 +140,14 @@ const char *const kPutListForm =
     "INSERT OR REPLACE INTO contact_list(oid, stamp, props)"
     " SELECT oid, stamp, ?2 FROM contact_changes WHERE oid = ?1";
 
+// The appointments and tasks dialogs find a contact's items by ranges of
+// their subjects (device/PimService.h). Indexes on columns every schema
+// version has: a store of any version gets them at its first writable open,
+// and SQLite keeps them up whichever program writes.
+const char *const kSubjectIndexes =
+    "CREATE INDEX IF NOT EXISTS appointments_subject ON appointments(subject);"
+    "CREATE INDEX IF NOT EXISTS tasks_subject ON tasks(subject);";
+
 const char *const kIdentitySchema =
     "CREATE TABLE telvane_store ("
     " store_id TEXT NOT NULL,"
@@ -413,7 +421,7 @@ Status ContactsDatabase::prepareSchema(bool isNew)
         return sqliteFailure(m_db, 0, m_path, QStringLiteral("it was not opened"));
     m_hasIdentity = hasIdentityTable(m_db);
     m_schemaVersion = isNew ? 0 : device::schemaVersion(m_db);
-    if (!isNew && m_hasIdentity && m_schemaVersion == CurrentSchemaVersion)
+    if (!isNew && m_hasIdentity && m_schemaVersion == CurrentSchemaVersion && hasSubjectIndexes(m_db))
         return Status::ok();
     // Not through transaction(): that first reloads the contacts, and the
     // contacts table may not exist yet. A store is made, given its identity
@@ -443,6 +451,8 @@ Status ContactsDatabase::prepareSchema(bool isNew)
         status = execSql(m_db, kListTable);
     else if (status && m_schemaVersion < 3)
         status = upgradeToVersion3();
+    if (status)
+        status = execSql(m_db, kSubjectIndexes);
     if (status)
         status = execSql(m_db, "PRAGMA user_version=3");
     if (status)
@@ -668,6 +678,7 @@ Status ContactsDatabase::loadContacts()
         // taken note of.
         m_seenVersion = dataVersion();
         ++m_revision;
+        forgetChanges();
         return Status::ok();
     }
     dropWholeLoad();
@@ -694,7 +705,37 @@ Status ContactsDatabase::takeLoaded(std::vector<ObjectId> oids, RecordArena reco
     m_whole = whole;
     m_seenVersion = dataVersion();
     ++m_revision;
+    forgetChanges();
     return Status::ok();
+}
+
+void ContactsDatabase::noteChange(StoreChange::Kind kind, ObjectId oid, int position)
+{
+    // The oldest change makes room: the changes since its revision are no
+    // longer all known.
+    if (m_changes.size() >= KeptChanges) {
+        m_changesFrom = std::max(m_changesFrom, m_changes.front().first);
+        m_changes.erase(m_changes.begin());
+    }
+    m_changes.emplace_back(m_revision, StoreChange{kind, oid, position});
+}
+
+void ContactsDatabase::forgetChanges()
+{
+    m_changes.clear();
+    m_changesFrom = m_revision;
+}
+
+std::optional<std::vector<StoreChange>> ContactsDatabase::changesSince(std::uint64_t from) const
+{
+    if (from < m_changesFrom || from > m_revision)
+        return std::nullopt;
+    std::vector<StoreChange> changes;
+    for (const auto &[revision, change] : m_changes) {
+        if (revision > from)
+            changes.push_back(change);
+    }
+    return changes;
 }
 
 int walkListForms(sqlite3 *db, const ListFormWalk &walk)
@@ -1092,11 +1133,12 @@ Status ContactsDatabase::add(const QByteArray &encoded, ObjectId &oid)
         Statement put(m_db, kPutListForm);
         if (Status status = putListForm(put, oid, RecordView(stored)); !status)
             return status;
+        ++m_revision;
         if (m_holdsContacts) {
             m_oids.push_back(oid);
             m_records.append(stored);
+            noteChange(StoreChange::Kind::Added, oid, count() - 1);
         }
-        ++m_revision;
         return Status::ok();
     });
 }
@@ -1139,8 +1181,12 @@ Status ContactsDatabase::addEach(size_t count, const std::function<QByteArray(si
             if (m_holdsContacts) {
                 m_oids.push_back(oid);
                 m_records.append(stored);
+                if (count <= KeptChanges)
+                    noteChange(StoreChange::Kind::Added, oid, static_cast<int>(m_oids.size()) - 1);
             }
         }
+        if (count > KeptChanges)
+            forgetChanges();
         if (alongside) {
             if (Status status = alongside(); !status)
                 return status;
@@ -1190,6 +1236,7 @@ Status ContactsDatabase::rewrite(ObjectId oid, const QByteArray &encoded)
             return status;
         m_records.replace(static_cast<size_t>(position), stored);
         ++m_revision;
+        noteChange(StoreChange::Kind::Rewritten, oid, position);
         return Status::ok();
     });
 }
@@ -1225,6 +1272,7 @@ Status ContactsDatabase::rewriteWith(ObjectId oid, const std::function<Status(QB
             return status;
         m_records.replace(static_cast<size_t>(position), encoded);
         ++m_revision;
+        noteChange(StoreChange::Kind::Rewritten, oid, position);
         return Status::ok();
     });
 }
@@ -1248,6 +1296,7 @@ Status ContactsDatabase::remove(ObjectId oid)
         m_oids.erase(m_oids.begin() + position);
         m_records.erase(static_cast<size_t>(position));
         ++m_revision;
+        noteChange(StoreChange::Kind::Removed, oid, position);
         return Status::ok();
     });
 }

@@ -48,6 +48,7 @@
 #include "data/Status.h"
 
 #include "data/RecordArena.h"
+#include "data/StoreChanges.h"
 
 #include <QByteArray>
 
@@ -196,6 +197,13 @@ public:
     // Grows each time the contacts are read again because another program
     // changed the file (by refresh(), or by a write that found such changes).
     std::uint64_t outsideReads() const { return m_outsideReads; }
+    // The changes this connection made to the contacts from revision `from`
+    // to revision(), in the order made (each add, rewrite and removal one).
+    // Nothing when they are not known: the contacts were read whole since
+    // `from` (another program's changes, a write that failed), more than
+    // KeptChanges were made since, or `from` is not a revision of this store.
+    std::optional<std::vector<StoreChange>> changesSince(std::uint64_t from) const;
+    static constexpr std::size_t KeptChanges = 64;
 
     // Every write below gives a record without a UID (PropId::Uid) one
     // before it is stored: a new record a new UID (see ensureContactUid), a
@@ -302,6 +310,11 @@ private:
     // True when the log is empty at the end.
     bool checkpoint(int mode);
     static int onLogCommit(void *self, sqlite3 *db, const char *name, int frames);
+    // Notes a change of the contacts held, made at the revision now; the
+    // last KeptChanges are kept.
+    void noteChange(StoreChange::Kind kind, ObjectId oid, int position);
+    // Forgets the changes noted: they are unknown up to the revision now.
+    void forgetChanges();
 
     QString m_path;
     sqlite3 *m_db = nullptr;
@@ -320,6 +333,9 @@ private:
     std::uint64_t m_outsideReads = 0;
     std::vector<ObjectId> m_oids;
     RecordArena m_records; // by position, beside m_oids
+    // The changes since revision m_changesFrom, each with the revision it made.
+    std::vector<std::pair<std::uint64_t, StoreChange>> m_changes;
+    std::uint64_t m_changesFrom = 0;
     // Opened ListFirst on a store that has list forms: memory holds the list
     // forms until the whole records (less the card extras) are taken in.
     bool m_listFirst = false;

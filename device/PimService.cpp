@@ -6,6 +6,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 namespace device {
 
 int PimService::contactCount() const { return m_db.count(); }
@@ -129,7 +131,123 @@ Status readAll(ContactsDatabase &db, const char *sql, Read read, std::vector<Ite
     return Status::ok();
 }
 
+// The columns readAppointment and readTask take, in their order.
+const char *const kAppointmentColumns = "id, subject, location, start, finish, body";
+const char *const kTaskColumns = "id, subject, start_date, due_date, complete, date_completed, importance, body";
+
+// `prefixes` less those that begin with another of them (the other's range
+// holds theirs), each once. The ranges left do not overlap, so no item is
+// found twice.
+QStringList outermost(const QStringList &prefixes)
+{
+    QStringList kept;
+    for (const QString &prefix : prefixes) {
+        const bool covered = std::any_of(prefixes.begin(), prefixes.end(), [&prefix](const QString &other) {
+            return other.size() < prefix.size() && prefix.startsWith(other);
+        });
+        if (!covered && !kept.contains(prefix))
+            kept.append(prefix);
+    }
+    return kept;
+}
+
+// True when the file keeps its texts in UTF-8 (as every file Telvane makes
+// does; SQLite lets a file be made in UTF-16 too).
+bool keepsUtf8(ContactsDatabase &db)
+{
+    Statement query(db.handle(), "PRAGMA encoding");
+    return query.step() == SQLITE_ROW && query.columnText(0) == QLatin1String("UTF-8");
+}
+
+// The query of the rows of `table` whose subject may begin with one of
+// `prefixes` (none beginning with another), and the binding of its parameters:
+// ranges of the subject index. SQLite compares texts byte by byte as the file
+// keeps them, here UTF-8: the texts that begin with a prefix run from the
+// prefix up to the prefix with its last byte one higher (UTF-8 has no byte
+// 0xFF, so that never carries). A subject another program stored as a blob
+// reads as text too: each prefix has a blob range beside the text one (every
+// text sorts before every blob, so the empty prefix's text range ends at the
+// empty blob and its blob range nowhere). The ranges, which do not overlap, are
+// read one after another (one query with ORs of them is planned as a scan of
+// the whole table past a few) and merged in collection order.
+QByteArray rangesSql(const char *columns, const char *table, const QStringList &prefixes)
+{
+    QByteArray sql;
+    const QByteArray select = QByteArray("SELECT ") + columns + " FROM " + table + " WHERE subject >= ?";
+    for (const QString &prefix : prefixes) {
+        if (!sql.isEmpty())
+            sql += " UNION ALL ";
+        sql += select + " AND subject < ? UNION ALL " + select + (prefix.isEmpty() ? "" : " AND subject < ?");
+    }
+    return sql + " ORDER BY id";
+}
+
+void bindRanges(Statement &query, const QStringList &prefixes)
+{
+    int parameter = 1;
+    for (const QString &prefix : prefixes) {
+        const QByteArray from = prefix.toUtf8();
+        QByteArray to = from;
+        if (!to.isEmpty())
+            to.back() = static_cast<char>(static_cast<unsigned char>(to.back()) + 1);
+        sqlite3_bind_text(query.get(), parameter++, from.constData(), int(from.size()), SQLITE_TRANSIENT);
+        if (to.isEmpty())
+            query.bindBlob(parameter++, to);
+        else
+            sqlite3_bind_text(query.get(), parameter++, to.constData(), int(to.size()), SQLITE_TRANSIENT);
+        query.bindBlob(parameter++, from);
+        if (!to.isEmpty())
+            query.bindBlob(parameter++, to);
+    }
+}
+
+// The rows of `table` whose subject begins with one of `prefixes`, exactly
+// and case-sensitively on the subject as read: found by the ranges above in a
+// UTF-8 file, by a read of the whole table in any other.
+template <class Item, class Read>
+Status readBeginningWith(ContactsDatabase &db, const char *columns, const char *table, const QStringList &prefixes,
+                         Read read, std::vector<Item> &out, const QString &failure)
+{
+    out.clear();
+    const QStringList kept = outermost(prefixes);
+    if (kept.isEmpty())
+        return Status::ok();
+    const bool ranged = keepsUtf8(db);
+    const QByteArray sql = ranged ? rangesSql(columns, table, kept)
+                                  : QByteArray("SELECT ") + columns + " FROM " + table + " ORDER BY id";
+    Statement query(db.handle(), sql.constData());
+    if (ranged)
+        bindRanges(query, kept);
+    std::vector<Item> loaded;
+    Item item;
+    int rc;
+    while ((rc = query.step()) == SQLITE_ROW) {
+        read(query, item);
+        const bool begins = std::any_of(kept.begin(), kept.end(), [&item](const QString &prefix) {
+            return item.subject.startsWith(prefix, Qt::CaseSensitive);
+        });
+        if (begins)
+            loaded.push_back(std::move(item));
+    }
+    if (rc != SQLITE_DONE)
+        return db.lastError(failure);
+    out = std::move(loaded);
+    return Status::ok();
+}
+
 } // namespace
+
+Status PimService::appointmentsBeginningWith(const QStringList &prefixes, std::vector<AppointmentData> &out)
+{
+    return readBeginningWith(m_db, kAppointmentColumns, "appointments", prefixes, readAppointment, out,
+                             QStringLiteral("Reading the appointments failed"));
+}
+
+Status PimService::tasksBeginningWith(const QStringList &prefixes, std::vector<TaskData> &out)
+{
+    return readBeginningWith(m_db, kTaskColumns, "tasks", prefixes, readTask, out,
+                             QStringLiteral("Reading the tasks failed"));
+}
 
 Status PimService::allAppointments(std::vector<AppointmentData> &out)
 {

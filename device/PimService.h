@@ -13,6 +13,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <vector>
@@ -80,6 +81,14 @@ public:
     // (the positions of the index-based calls follow the same order
     // afterwards). On failure `out` is left empty.
     Status allAppointments(std::vector<AppointmentData> &out);
+    // The appointments whose subject begins with one of `prefixes` (exactly,
+    // case and blanks as they are; the empty prefix takes every one), each
+    // once, in collection order. Each prefix is a range of the subject index,
+    // so the cost follows the number found, not the folder's size (a file
+    // SQLite keeps in UTF-16, which Telvane never makes, is read whole). The
+    // index-based positions stay as they were. On failure `out` is left
+    // empty.
+    Status appointmentsBeginningWith(const QStringList &prefixes, std::vector<AppointmentData> &out);
     // The appointment stored under `id`; NotFound when there is none (deleted
     // meanwhile, perhaps by another program).
     Status appointmentById(std::int64_t id, AppointmentData &out);
@@ -92,8 +101,9 @@ public:
     Status task(int index, TaskData &out);
     Status saveTask(TaskData &item);
     Status removeTask(int index);
-    // The same three for tasks.
+    // The same four for tasks.
     Status allTasks(std::vector<TaskData> &out);
+    Status tasksBeginningWith(const QStringList &prefixes, std::vector<TaskData> &out);
     Status taskById(std::int64_t id, TaskData &out);
     Status removeTaskById(std::int64_t id);
 

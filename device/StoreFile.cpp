@@ -340,6 +340,14 @@ StoreIdentity readIdentity(sqlite3 *db)
 
 bool hasIdentityTable(sqlite3 *db) { return !tableColumns(db, "telvane_store").empty(); }
 
+bool hasSubjectIndexes(sqlite3 *db)
+{
+    int rc = SQLITE_OK;
+    const QString count = singleText(db, "SELECT count(*) FROM sqlite_master WHERE type = 'index'"
+                                         " AND name IN ('appointments_subject', 'tasks_subject')", rc);
+    return rc == SQLITE_OK && count.toInt() == 2;
+}
+
 int schemaVersion(sqlite3 *db)
 {
     int rc = SQLITE_OK;

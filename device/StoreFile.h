@@ -69,6 +69,9 @@ SchemaKind examineSchema(sqlite3 *db);
 int schemaVersion(sqlite3 *db);
 // True when the identity table is there (an older store lacks it).
 bool hasIdentityTable(sqlite3 *db);
+// True when the indexes on the appointments' and tasks' subjects are there (a
+// store made before them lacks them; the first writable open adds them).
+bool hasSubjectIndexes(sqlite3 *db);
 
 // Opens a connection as the store and its checks want it: closing it never
 // checkpoints (so a failed or refused connection writes nothing), and it waits

@@ -1,9 +1,11 @@
 #pragma once
 
-// The appointments dialog's two lists, built from the whole calendar folder in
-// one pass: the contact's appointments (subject forms, pim/SubjectForms.h)
-// that started before now, and the others, each in folder order. Every member
-// is listed; there is no limit on a list's length.
+// The appointments dialog's two lists, built from the calendar's items in one
+// pass: the contact's appointments (subject forms, pim/SubjectForms.h) that
+// started before now, and the others, each in folder order. Every member is
+// listed; there is no limit on a list's length. The dialog passes the items
+// the subject index found for the contact's forms (subjectPrefixes), which
+// are exactly its members; any other items passed are left out.
 
 #include "data/OleDate.h"
 #include "data/PimAccess.h"

@@ -69,3 +69,13 @@ int matchingForm(const SubjectForms &forms, const QString &subject)
     }
     return 0;
 }
+
+QStringList subjectPrefixes(const SubjectForms &forms)
+{
+    QStringList prefixes;
+    for (const QString &form : forms) {
+        if (!form.isEmpty() && !prefixes.contains(form))
+            prefixes.append(form);
+    }
+    return prefixes;
+}

@@ -52,3 +52,10 @@ inline bool belongsToContact(const SubjectForms &forms, const QString &subject)
 {
     return matchingForm(forms, subject) != 0;
 }
+
+// The texts a subject begins with when it belongs to the contact: the forms
+// that are not empty, each once, in form order. The items whose subjects
+// begin with one of them are exactly the items belongsToContact takes (what
+// device::PimService::appointmentsBeginningWith and tasksBeginningWith find
+// through the subject index).
+QStringList subjectPrefixes(const SubjectForms &forms);

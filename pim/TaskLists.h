@@ -1,9 +1,10 @@
 #pragma once
 
-// The tasks dialog's two lists, built from the whole task folder in one pass:
-// the contact's completed tasks and its open ones (subject forms,
+// The tasks dialog's two lists, built from the task folder's items in one
+// pass: the contact's completed tasks and its open ones (subject forms,
 // pim/SubjectForms.h), each in folder order. Every member is listed; there is
-// no limit on a list's length.
+// no limit on a list's length. As for the appointments, the dialog passes the
+// items the subject index found for the contact's forms.
 
 #include "data/PimAccess.h"
 #include "pim/ItemRow.h"

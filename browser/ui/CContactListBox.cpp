@@ -1,5 +1,6 @@
 #include "browser/ui/CContactListBox.h"
 
+#include <QAccessible>
 #include <QContextMenuEvent>
 #include <QGesture>
 #include <QGuiApplication>
@@ -51,6 +52,27 @@ private:
 
 } // namespace
 
+void CContactListBox::dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles)
+{
+    if (topLeft == bottomRight) {
+        QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
+        return;
+    }
+    // Many rows: the rows shown are painted anew (the item view would find
+    // each changed row's place first), and a screen reader is told.
+    viewport()->update();
+#if QT_CONFIG(accessibility)
+    if (QAccessible::isActive()) {
+        QAccessibleTableModelChangeEvent event(this, QAccessibleTableModelChangeEvent::DataChanged);
+        event.setFirstRow(topLeft.row());
+        event.setLastRow(bottomRight.row());
+        event.setFirstColumn(0);
+        event.setLastColumn(0);
+        QAccessible::updateAccessibility(&event);
+    }
+#endif
+}
+
 QRect nameColumnRect(const QRect &row, int tabStopPixels)
 {
     QRect name = row.adjusted(2, 0, 0, 0);
@@ -67,9 +89,14 @@ QRect phoneColumnRect(const QRect &row, int tabStopPixels)
 
 void ContactListModel::setRows(const RowList *rows)
 {
+    if (rows && rows == m_rows && rows->size() == m_count && m_count > 0) {
+        emit dataChanged(index(0), index(static_cast<int>(m_count) - 1));
+        return;
+    }
     beginResetModel();
     m_own.clear();
     m_rows = rows ? rows : &m_own;
+    m_count = m_rows->size();
     endResetModel();
 }
 
@@ -78,6 +105,7 @@ void ContactListModel::setRows(RowList rows)
     beginResetModel();
     m_own = std::move(rows);
     m_rows = &m_own;
+    m_count = m_rows->size();
     endResetModel();
 }
 

@@ -33,6 +33,8 @@ public:
 
     // Shows `rows`, which the caller keeps alive and unchanged until the next
     // setRows or clear (the list's reset); call again after every change.
+    // The same rows again, as many as before (a contact's row changed or
+    // moved), are shown anew without a reset: the list keeps its layout.
     void setRows(const RowList *rows);
     // Shows rows of the model's own.
     void setRows(RowList rows);
@@ -47,6 +49,7 @@ public:
 private:
     RowList m_own;
     const RowList *m_rows = &m_own; // never null
+    std::size_t m_count = 0;        // the rows the list was last told of
 };
 
 class CContactListBox : public QListView
@@ -88,6 +91,11 @@ protected:
     // another row than the selected one stays there and opens no menu.
     void mousePressEvent(QMouseEvent *event) override;
     bool viewportEvent(QEvent *event) override;
+    // Rows whose texts changed are painted anew. Every row has the same
+    // height, so no row moves: the whole list is not laid out again (which
+    // the list view would do, at a cost in proportion to the rows).
+    void dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
+                     const QList<int> &roles = QList<int>()) override;
 
 signals:
     // The user changed the selection (a tap, a click or a key).

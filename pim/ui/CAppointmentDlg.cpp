@@ -18,7 +18,7 @@ void CAppointmentDlg::RefreshLists()
     AppointmentLists lists;
     if (checkFolder()) {
         std::vector<AppointmentItem> items;
-        const Status status = m_pim.allAppointments(items);
+        const Status status = m_pim.appointmentsBeginningWith(subjectPrefixes(subjectForms()), items);
         report(status);
         if (status)
             lists = buildAppointmentLists(items, subjectForms(), dateStyle, now);

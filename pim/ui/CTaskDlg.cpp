@@ -13,7 +13,7 @@ void CTaskDlg::RefreshLists()
     TaskLists lists;
     if (checkFolder()) {
         std::vector<TaskItem> items;
-        const Status status = m_pim.allTasks(items);
+        const Status status = m_pim.tasksBeginningWith(subjectPrefixes(subjectForms()), items);
         report(status);
         if (status)
             lists = buildTaskLists(items, subjectForms(), dateStyle);

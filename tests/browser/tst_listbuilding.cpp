@@ -23,33 +23,7 @@
 
 namespace {
 
-// One contact written as "last=Smith;first=Ann;home=555-0101;pref=2,1,1,1,1,1,3".
-ContactBuilder contactFrom(const QString &description)
-{
-    ContactBuilder builder;
-    for (const QString &pair : description.split(u';', Qt::SkipEmptyParts)) {
-        const QString key = pair.section(u'=', 0, 0);
-        const QString value = pair.section(u'=', 1);
-        if (key == QLatin1String("last")) builder.last(value);
-        else if (key == QLatin1String("first")) builder.first(value);
-        else if (key == QLatin1String("middle")) builder.middle(value);
-        else if (key == QLatin1String("company")) builder.company(value);
-        else if (key == QLatin1String("fileas")) builder.fileAs(value);
-        else if (key == QLatin1String("home")) builder.homeTel(value);
-        else if (key == QLatin1String("bus")) builder.businessTel(value);
-        else if (key == QLatin1String("cell")) builder.mobileTel(value);
-        else if (key == QLatin1String("cat")) builder.categories(value);
-        else if (key == QLatin1String("pref")) {
-            QString units;
-            for (const QString &unit : value.split(u','))
-                units.append(QChar(static_cast<char16_t>(unit.toInt())));
-            builder.viewPreference(units);
-        } else {
-            qFatal("unknown contact key %s", qPrintable(key));
-        }
-    }
-    return builder;
-}
+ContactBuilder contactFrom(const QString &description) { return ContactBuilder::described(description); }
 
 // A store in a temporary root, with the objects a list build needs.
 struct ListFixture

@@ -1,5 +1,6 @@
 // The personal-information access: logon, default folders, contact items in
-// store order with their categories and note text, appointments and tasks.
+// store order with their categories and note text, appointments and tasks
+// (those whose subjects begin with given texts among them).
 
 #include "data/ContactStore.h"
 #include "data/FieldCatalogue.h"
@@ -8,6 +9,7 @@
 #include "device/InfraredFolder.h"
 #include "support/ContactBuilder.h"
 #include "support/FileSupport.h"
+#include "support/SqlSupport.h"
 #include "support/TempDataRoot.h"
 
 #include <QDir>
@@ -55,6 +57,8 @@ private slots:
     void itemFromOid_and_saveContact_changeCategories();
     void appointments_roundTripEveryField();
     void tasks_roundTripEveryField();
+    void beginningWith_takesEachItemAPrefixBeginsOnce_data();
+    void beginningWith_takesEachItemAPrefixBeginsOnce();
     void addContacts_storesEveryRecordAfterTheStoredOnes();
     void infrared_sendsTheQueueAndReceivesTheInbox();
 };
@@ -305,6 +309,93 @@ void PimAccessTest::tasks_roundTripEveryField()
     check(2, third);
     QCOMPARE(f.pim.removeTask(0).code(), Status::Code::NotFound);
     QCOMPARE(counted(&PimAccess::taskCount, f.pim), 2);
+}
+
+void PimAccessTest::beginningWith_takesEachItemAPrefixBeginsOnce_data()
+{
+    QTest::addColumn<QStringList>("prefixes");
+    QTest::addColumn<QStringList>("subjects");
+    QTest::addColumn<QStringList>("blobs"); // subjects another program stores as blobs, after those
+    QTest::addColumn<bool>("utf16");        // a file SQLite keeps in UTF-16
+    QTest::addColumn<QStringList>("found");
+
+    QTest::newRow("none") << QStringList{} << QStringList{"Smith", ""} << QStringList{"Smith"} << false
+                          << QStringList{};
+    QTest::newRow("the empty prefix: every item") << QStringList{""} << QStringList{"a", "", "Smith"}
+                                                  << QStringList{"Smith", ""} << false
+                                                  << QStringList{"a", "", "Smith", "Smith", ""};
+    QTest::newRow("prefixes within others") << QStringList{"Smith", "Smith, John", "Smith"}
+                                            << QStringList{"Smith, John", "Smithers", "Smit", "smith"}
+                                            << QStringList{"Smith, John", "Smit"} << false
+                                            << QStringList{"Smith, John", "Smithers", "Smith, John"};
+    // A range ends where the last byte is one higher, past what UTF-8 allows there.
+    QTest::newRow("ranges ending in bytes no text has")
+        << QStringList{QStringLiteral("Moÿ"), QStringLiteral("\u07FF")}
+        << QStringList{QStringLiteral("Moÿ, Anna"), QStringLiteral("Mo\u0100"), QStringLiteral("\u07FF x"),
+                       QStringLiteral("\u0800")}
+        << QStringList{} << false << QStringList{QStringLiteral("Moÿ, Anna"), QStringLiteral("\u07FF x")};
+    QTest::newRow("a file in UTF-16")
+        << QStringList{QStringLiteral("Gonçalves"), QStringLiteral("\U0002000B"), QStringLiteral("Moÿ")}
+        << QStringList{QStringLiteral("Gonçalves, José"), QStringLiteral("Gonçalvet"), QStringLiteral("\U0002000B Li"),
+                       QStringLiteral("\U0002000C"), QStringLiteral("gonçalves"), QStringLiteral("Moÿ, Anna")}
+        << QStringList{} << true
+        << QStringList{QStringLiteral("Gonçalves, José"), QStringLiteral("\U0002000B Li"), QStringLiteral("Moÿ, Anna")};
+}
+
+void PimAccessTest::beginningWith_takesEachItemAPrefixBeginsOnce()
+{
+    QFETCH(QStringList, prefixes);
+    QFETCH(QStringList, subjects);
+    QFETCH(QStringList, blobs);
+    QFETCH(bool, utf16);
+    QFETCH(QStringList, found);
+
+    TempDataRoot root;
+    const QString path = root.root().databaseFile();
+    if (utf16) {
+        // An empty database of that encoding, which the open takes as new.
+        sqlite3 *db = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+        const int rc = sqlite3_exec(db, "PRAGMA encoding = 'UTF-16le'; CREATE TABLE t(a); DROP TABLE t;", nullptr,
+                                    nullptr, nullptr);
+        sqlite3_close(db);
+        QCOMPARE(rc, SQLITE_OK);
+    }
+    device::Device device(root.root());
+    PimAccess pim;
+    QVERIFY(pim.logon(device));
+    for (const QString &subject : subjects) {
+        AppointmentItem appointment;
+        appointment.subject = subject;
+        QVERIFY(pim.saveAppointment(appointment));
+        TaskItem task;
+        task.subject = subject;
+        QVERIFY(pim.saveTask(task));
+    }
+    {
+        const sqltest::Connection plain(path);
+        if (utf16)
+            QCOMPARE(plain.rows("PRAGMA encoding"), QStringList{"UTF-16le"});
+        for (const QString &blob : blobs) {
+            const QByteArray value = "X'" + blob.toUtf8().toHex() + "'";
+            QCOMPARE(plain.exec(("INSERT INTO appointments(subject, start, finish) VALUES (" + value + ", 0, 0);"
+                                 "INSERT INTO tasks(subject, start_date, due_date, date_completed) VALUES ("
+                                 + value + ", 0, 0, 0)").constData()),
+                     QString());
+        }
+    }
+    const auto subjectsOf = [](const auto &items) {
+        QStringList texts;
+        for (const auto &item : items)
+            texts << item.subject;
+        return texts;
+    };
+    std::vector<AppointmentItem> appointments;
+    QVERIFY(pim.appointmentsBeginningWith(prefixes, appointments));
+    QCOMPARE(subjectsOf(appointments), found);
+    std::vector<TaskItem> tasks;
+    QVERIFY(pim.tasksBeginningWith(prefixes, tasks));
+    QCOMPARE(subjectsOf(tasks), found);
 }
 
 void PimAccessTest::addContacts_storesEveryRecordAfterTheStoredOnes()

@@ -8,7 +8,8 @@
 // upgraded keeping every byte of its contacts, stamps and sync state, and
 // its list then shows the same from the list forms as from the whole
 // records. Opened read-only, either is read as it is; damaged, it is
-// refused before anything is written.
+// refused before anything is written. Any file without the indexes on the
+// appointments' and tasks' subjects gets them at its first writable open.
 
 #include "data/ContactStore.h"
 #include "data/vcard/VCardCodec.h"
@@ -71,6 +72,8 @@ private slots:
     void versionTwo_isUpgradedKeepingEverything();
     void versionTwo_readOnly_isReadAsItIs();
     void damagedVersionOne_isRefusedBeforeTheUpgrade();
+    void subjectIndexes_madeByTheFirstWritableOpen_data();
+    void subjectIndexes_madeByTheFirstWritableOpen();
 
 private:
     bool m_canMount = false;
@@ -277,6 +280,49 @@ void StoreUpgradeTest::damagedVersionOne_isRefusedBeforeTheUpgrade()
     QCOMPARE(readFile(path), damaged);
     const sqltest::Connection plain(path);
     QCOMPARE(plain.number("PRAGMA user_version"), 1LL);
+}
+
+void StoreUpgradeTest::subjectIndexes_madeByTheFirstWritableOpen_data()
+{
+    QTest::addColumn<QString>("fixtureName"); // empty: a file of this version, its indexes dropped
+
+    QTest::newRow("version 1") << QStringLiteral("version-1.db");
+    QTest::newRow("version 2") << QStringLiteral("version-2.db");
+    QTest::newRow("version 3 without them") << QString();
+}
+
+void StoreUpgradeTest::subjectIndexes_madeByTheFirstWritableOpen()
+{
+    QFETCH(QString, fixtureName);
+
+    TempDataRoot root;
+    const QString path = root.root().databaseFile();
+    if (fixtureName.isEmpty()) {
+        {
+            device::Device device(root.root());
+            QVERIFY(device.open());
+        }
+        const sqltest::Connection plain(path);
+        QCOMPARE(plain.exec("DROP INDEX appointments_subject; DROP INDEX tasks_subject"), QString());
+    } else {
+        QVERIFY(copyFixture(path, qPrintable(fixtureName)));
+    }
+    const char *const indexes = "SELECT name, tbl_name FROM sqlite_master WHERE type = 'index'"
+                                " AND name LIKE '%subject' ORDER BY name";
+    QStringList before;
+    {
+        const sqltest::Connection plain(path);
+        QCOMPARE(plain.rows(indexes), QStringList());
+        before = itemsAndIdentity(plain.get());
+    }
+    {
+        device::Device device(root.root());
+        QVERIFY(device.open());
+    }
+    const sqltest::Connection plain(path);
+    QCOMPARE(plain.rows(indexes), (QStringList{"appointments_subject|appointments", "tasks_subject|tasks"}));
+    QCOMPARE(plain.number("PRAGMA user_version"), 3LL);
+    QCOMPARE(itemsAndIdentity(plain.get()), before);
 }
 
 int main(int argc, char **argv)

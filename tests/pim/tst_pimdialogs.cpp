@@ -2,13 +2,16 @@
 // over a real SQLite file in a temporary data root: NEW, VIEW MODIFY and
 // DELETE with the prompter answering and item editors playing the user, the
 // buttons following the selection, what is in the file afterwards, another
-// program changing the folder meanwhile, failures told, and the browser's
-// entry points.
+// program changing the folder meanwhile, failures told, the contact's items
+// found through the subject index exactly as a read of the whole folder
+// finds them, and the browser's entry points.
 
 #include "browser/BrowserSession.h"
 #include "browser/BrowserState.h"
 #include "data/PimAccess.h"
 #include "device/Device.h"
+#include "pim/AppointmentLists.h"
+#include "pim/TaskLists.h"
 #include "pim/ui/CAppointmentDlg.h"
 #include "pim/ui/CTaskDlg.h"
 #include "pim/ui/ItemEditors.h"
@@ -17,6 +20,7 @@
 #include "res/texts.h"
 #include "settings/AppSettings.h"
 #include "support/ContactBuilder.h"
+#include "support/SqlSupport.h"
 #include "support/TempDataRoot.h"
 #include "support/UiSupport.h"
 #include "widgets/TitleRow.h"
@@ -27,6 +31,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSet>
 #include <QTest>
 
 #include <cstdlib>
@@ -131,6 +136,8 @@ void selectRow(QListWidget *list, int row) { list->setCurrentRow(row, QItemSelec
 
 } // namespace
 
+Q_DECLARE_METATYPE(ContactNames)
+
 class PimDialogsTest : public QObject
 {
     Q_OBJECT
@@ -149,6 +156,8 @@ private slots:
     void delete_asksAndDeletesOnlyOnYes_data();
     void delete_asksAndDeletesOnlyOnYes();
     void delete_takesTheRowsItem_afterAnotherProgramChangedTheFolder();
+    void lists_holdWhatTheWholeFolderGives_data();
+    void lists_holdWhatTheWholeFolderGives();
     void buttons_followTheSelection();
     void failedStore_isTold();
     void noFolder_toldAndNothingOffered();
@@ -499,6 +508,129 @@ void PimDialogsTest::delete_takesTheRowsItem_afterAnotherProgramChangedTheFolder
     QVERIFY(f.prompter.asked.last().text.contains(QStringLiteral("deleted meanwhile")));
     QCOMPARE(idsOf(dialog.lowerRows()), (QList<std::int64_t>{added}));
     QCOMPARE(appointmentsInFile(f.root).size(), size_t(1));
+}
+
+void PimDialogsTest::lists_holdWhatTheWholeFolderGives_data()
+{
+    QTest::addColumn<ContactNames>("names");
+    QTest::addColumn<QStringList>("subjects");
+    QTest::addColumn<QStringList>("listed"); // the subjects the dialogs list, in folder order
+    QTest::addColumn<bool>("asBlobs");       // written by another program as blobs, not text
+
+    const ContactNames acme{"John", {}, "Smith", "Acme", "Acme"};
+    const ContactNames jo{"Jo", {}, "Smith", {}, "Smith, Jo"};
+    QTest::newRow("case counts") << JohnSmith
+                                 << QStringList{"Smith, John: lunch", "smith, john: lunch", "SMITH, JOHN", "John smith",
+                                                "John Smith"}
+                                 << QStringList{"Smith, John: lunch", "John Smith"} << false;
+    // Form 1 ("Smith, John " without its middle name) loses its trailing blank.
+    QTest::newRow("blanks count, a form's trailing ones excepted")
+        << JohnSmith
+        << QStringList{"Smith, John", "Smith, John ", " Smith, John", "Smith,John", "Smith,  John", "John  Smith",
+                       "John Smith\t", ""}
+        << QStringList{"Smith, John", "Smith, John ", "John Smith\t"} << false;
+    QTest::newRow("with a company") << acme
+                                    << QStringList{"Acme", "Acme (Smith, John)", "Smith, John (Acme)", "Acme Corp: invoice",
+                                                   "acme", "The Acme", "Smith (Acme)"}
+                                    << QStringList{"Acme", "Acme (Smith, John)", "Smith, John (Acme)", "Acme Corp: invoice"}
+                                    << false;
+    QTest::newRow("a company alone") << ContactNames{{}, {}, {}, "Acme", {}} << QStringList{"Acme", "Acme (x)", "ACME", "Acm"}
+                                     << QStringList{"Acme", "Acme (x)"} << false;
+    QTest::newRow("a last name alone") << ContactNames{{}, {}, "Smith", {}, {}}
+                                       << QStringList{"Smith", "Smithson, John", "Smit", "smith", "Smiti"}
+                                       << QStringList{"Smith", "Smithson, John"} << false;
+    QTest::newRow("another contact's name begins with this one's")
+        << jo << QStringList{"Smith, Jo: call", "Smith, John: call", "Smith, Joanna", "Smith, J", "Jo Smith", "John Smith",
+                             "Jo Smithers", "Smith, Jp"}
+        << QStringList{"Smith, Jo: call", "Smith, John: call", "Smith, Joanna", "Jo Smith", "Jo Smithers"} << false;
+    QTest::newRow("this one's name begins with another contact's")
+        << JohnSmith << QStringList{"Smith, Jo", "Smith, Johnny", "Jo Smith", "John Smithers", "Smith, Joho"}
+        << QStringList{"Smith, Johnny", "John Smithers"} << false;
+    // The ranges end where the last letter's last byte would be one higher.
+    QTest::newRow("letters beyond ASCII")
+        << ContactNames{QStringLiteral("José"), {}, QStringLiteral("Gonçalves"), {}, QStringLiteral("Gonçalves, José")}
+        << QStringList{QStringLiteral("Gonçalves, José: visit"), QStringLiteral("Gonçalves, Josê"), QStringLiteral("Gonçalves, Jose"), QStringLiteral("José Gonçalves"),
+                       QStringLiteral("José Gonçalvet"), QStringLiteral("Gonçalves, Josép")}
+        << QStringList{QStringLiteral("Gonçalves, José: visit"), QStringLiteral("José Gonçalves"), QStringLiteral("Gonçalves, Josép")} << false;
+    QTest::newRow("letters beyond the basic plane")
+        << ContactNames{QStringLiteral("\U0002000B"), {}, QStringLiteral("Li"), {}, {}}
+        << QStringList{QStringLiteral("Li, \U0002000B: call"), QStringLiteral("Li, \U0002000C"), QStringLiteral("\U0002000B Li"), QStringLiteral("\U0002000B Lj"),
+                       QStringLiteral("Li, \U0002000A")}
+        << QStringList{QStringLiteral("Li, \U0002000B: call"), QStringLiteral("\U0002000B Li")} << false;
+    QTest::newRow("no names: nothing") << ContactNames{} << QStringList{"", "Smith", " "} << QStringList{} << false;
+    QTest::newRow("subjects stored as blobs") << acme
+                                              << QStringList{"Smith, John: lunch", "smith, john", "Acme", "Acm", ""}
+                                              << QStringList{"Smith, John: lunch", "Acme"} << true;
+}
+
+// Both dialogs list what the whole folder, read and matched against the
+// subject forms, gives (how they found them before the subject index), and
+// the subjects the table names.
+void PimDialogsTest::lists_holdWhatTheWholeFolderGives()
+{
+    QFETCH(ContactNames, names);
+    QFETCH(QStringList, subjects);
+    QFETCH(QStringList, listed);
+    QFETCH(bool, asBlobs);
+
+    Fixture f;
+    // Some past, some coming; some done, some open.
+    for (qsizetype i = 0; i < subjects.size(); ++i) {
+        const bool early = i % 2 == 1;
+        if (asBlobs) {
+            const QByteArray blob = "X'" + subjects.at(i).toUtf8().toHex() + "'";
+            const sqltest::Connection plain(f.root.root().databaseFile());
+            QCOMPARE(plain.exec(("INSERT INTO appointments(subject, start, finish) VALUES (" + blob + ", "
+                                 + QByteArray::number(daysFromNow(early ? -3 : 3).days()) + ", 0)").constData()),
+                     QString());
+            QCOMPARE(plain.exec(("INSERT INTO tasks(subject, start_date, due_date, date_completed, complete) VALUES ("
+                                 + blob + ", 0, 0, 0, " + (early ? "1" : "0") + ")").constData()),
+                     QString());
+        } else {
+            QVERIFY(f.addAppointment(subjects.at(i), daysFromNow(early ? -3 : 3)) != 0);
+            QVERIFY(f.addTask(subjects.at(i), early) != 0);
+        }
+    }
+    std::vector<AppointmentItem> appointments;
+    std::vector<TaskItem> tasks;
+    QVERIFY(f.pim.allAppointments(appointments));
+    QVERIFY(f.pim.allTasks(tasks));
+    QCOMPARE(appointments.size(), size_t(subjects.size()));
+    QCOMPARE(tasks.size(), size_t(subjects.size()));
+    const QString style = QStringLiteral("EURO");
+    const CalendarDateTime now = CalendarDateTime::fromQDateTime(QDateTime::currentDateTime());
+    const AppointmentLists byFolder = buildAppointmentLists(appointments, subjectForms(names), style, now);
+    const TaskLists tasksByFolder = buildTaskLists(tasks, subjectForms(names), style);
+
+    const auto open = [&](ContactItemsDlg &dialog) {
+        dialog.names = names;
+        dialog.dateStyle = style;
+        dialog.show();
+    };
+    CAppointmentDlg appointmentsDialog(f.pim, f.prompter);
+    open(appointmentsDialog);
+    QCOMPARE(appointmentsDialog.upperRows(), byFolder.past);
+    QCOMPARE(appointmentsDialog.lowerRows(), byFolder.coming);
+    CTaskDlg tasksDialog(f.pim, f.prompter);
+    open(tasksDialog);
+    QCOMPARE(tasksDialog.upperRows(), tasksByFolder.completed);
+    QCOMPARE(tasksDialog.lowerRows(), tasksByFolder.open);
+    QVERIFY(f.told().isEmpty());
+
+    // The subjects found, in folder order, whichever list holds them.
+    const auto subjectsOf = [](const auto &items, const QList<ItemRow> &first, const QList<ItemRow> &second) {
+        QSet<std::int64_t> shown;
+        for (const ItemRow &row : first + second)
+            shown.insert(row.id);
+        QStringList found;
+        for (const auto &item : items) {
+            if (shown.contains(item.id))
+                found << item.subject;
+        }
+        return found;
+    };
+    QCOMPARE(subjectsOf(appointments, appointmentsDialog.upperRows(), appointmentsDialog.lowerRows()), listed);
+    QCOMPARE(subjectsOf(tasks, tasksDialog.upperRows(), tasksDialog.lowerRows()), listed);
 }
 
 void PimDialogsTest::buttons_followTheSelection()

@@ -8,6 +8,34 @@
 
 #include <QTest>
 
+ContactBuilder ContactBuilder::described(const QString &description)
+{
+    ContactBuilder builder;
+    for (const QString &pair : description.split(u';', Qt::SkipEmptyParts)) {
+        const QString key = pair.section(u'=', 0, 0);
+        const QString value = pair.section(u'=', 1);
+        if (key == QLatin1String("last")) builder.last(value);
+        else if (key == QLatin1String("first")) builder.first(value);
+        else if (key == QLatin1String("middle")) builder.middle(value);
+        else if (key == QLatin1String("company")) builder.company(value);
+        else if (key == QLatin1String("fileas")) builder.fileAs(value);
+        else if (key == QLatin1String("home")) builder.homeTel(value);
+        else if (key == QLatin1String("bus")) builder.businessTel(value);
+        else if (key == QLatin1String("cell")) builder.mobileTel(value);
+        else if (key == QLatin1String("cat")) builder.categories(value);
+        else if (key == QLatin1String("title")) builder.text(PropId::JobTitle, value);
+        else if (key == QLatin1String("pref")) {
+            QString units;
+            for (const QString &unit : value.split(u','))
+                units.append(QChar(static_cast<char16_t>(unit.toInt())));
+            builder.viewPreference(units);
+        } else {
+            qFatal("unknown contact key %s", qPrintable(key));
+        }
+    }
+    return builder;
+}
+
 ContactBuilder &ContactBuilder::text(std::uint16_t ident, const QString &value)
 {
     m_record.setText(ident, value);

@@ -16,6 +16,11 @@ class TempDataRoot;
 class ContactBuilder
 {
 public:
+    // A contact written as "last=Smith;first=Ann;home=555-0101;pref=2,1,1,1,1,1,3"
+    // (keys: last, first, middle, company, fileas, home, bus, cell, cat, title,
+    // pref, whose numbers are the code units of the view preference).
+    static ContactBuilder described(const QString &description);
+
     ContactBuilder &text(std::uint16_t ident, const QString &value);
     ContactBuilder &last(const QString &value);
     ContactBuilder &first(const QString &value);
