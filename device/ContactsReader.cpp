@@ -18,7 +18,9 @@ Status ContactsReader::open(const QString &path, std::unique_ptr<ContactsReader>
 {
     out.reset();
     FileFacts facts;
-    if (Status status = examineFile(path, facts); !status)
+    // Another connection's use matters here only beside a log with content:
+    // the index file every reader leaves is not looked into.
+    if (Status status = examineFile(path, facts, true); !status)
         return status;
     const auto noContacts = [&] {
         out.reset(new ContactsReader(path, nullptr, nullptr));

@@ -399,7 +399,7 @@ SchemaKind examineSchema(sqlite3 *db)
     return ours ? SchemaKind::Ours : SchemaKind::Foreign;
 }
 
-Status examineFile(const QString &path, FileFacts &facts)
+Status examineFile(const QString &path, FileFacts &facts, bool logUseBesideHotLogOnly)
 {
     facts = FileFacts();
     const QByteArray native = QFile::encodeName(path);
@@ -443,7 +443,8 @@ Status examineFile(const QString &path, FileFacts &facts)
     struct stat log = {};
     const QByteArray logPath = native + "-wal";
     facts.hotLog = ::stat(logPath.constData(), &log) == 0 && S_ISREG(log.st_mode) && log.st_size > 0;
-    facts.logInUse = sharedIndexInUse(path + QStringLiteral("-shm"));
+    if (facts.hotLog || !logUseBesideHotLogOnly)
+        facts.logInUse = sharedIndexInUse(path + QStringLiteral("-shm"));
     return Status::ok();
 }
 

@@ -108,14 +108,19 @@ struct FileFacts
     bool writable = false;   // the file (or, when missing, its folder) may be written, and its folder too
     QString readOnlyReason;  // why not, in words fit for a sentence ("the file is read-only")
     bool hotLog = false;     // a log with content lies beside the file
-    bool logInUse = false;   // another connection, in any program, has the file open
+    bool logInUse = false;   // another connection, in any program, has the file open (see examineFile)
     bool logMode = false;    // the file's header says it keeps a log (write-ahead logging)
 };
 
 // Looks at `path` without changing anything. Fails (with the sentence to show)
 // when it is a folder or special file, cannot be read, or does not begin as a
-// SQLite database does.
-Status examineFile(const QString &path, FileFacts &facts);
+// SQLite database does. Whether another connection has the file open is read
+// from the kernel's table of locks whenever the log's index file lies beside
+// it, which can take tens of milliseconds (the table is read under a lock of
+// the whole system); a caller that needs to know only beside a log with
+// content (a reader) passes `logUseBesideHotLogOnly`, and logInUse is then
+// false beside an empty log.
+Status examineFile(const QString &path, FileFacts &facts, bool logUseBesideHotLogOnly = false);
 
 // Whether a check reads every page (the integrity check) or only the schema.
 enum class CheckDepth { Whole, SchemaOnly };
