@@ -45,18 +45,6 @@ QString oneLine(QString text)
     return text;
 }
 
-int fail(QTextStream &err, const QString &message)
-{
-    err << "telvane: " << message << '\n';
-    err.flush();
-    return Failure;
-}
-
-int usage(QTextStream &err, const QString &message)
-{
-    return fail(err, message + QStringLiteral(" (see telvane --help)"));
-}
-
 // The contacts of the environment's data root, opened only to read them (see
 // device/ContactsReader.h for the checks that makes).
 Status openToRead(std::unique_ptr<device::ContactsReader> &out)
@@ -268,6 +256,18 @@ QString helpText()
         "$XDG_DATA_HOME/Telvane (usually ~/.local/share/Telvane). The commands work\n"
         "while the program runs; when it holds the address book longer than the\n"
         "wait allows, the command says so and changes nothing.\n");
+}
+
+int fail(QTextStream &err, const QString &message)
+{
+    err << "telvane: " << message << '\n';
+    err.flush();
+    return Failure;
+}
+
+int usage(QTextStream &err, const QString &message)
+{
+    return fail(err, message + QStringLiteral(" (see telvane --help)"));
 }
 
 } // namespace commandline

@@ -32,4 +32,9 @@ int run(const QStringList &arguments, QTextStream &out, QTextStream &err);
 // The text of --help.
 QString helpText();
 
+// Writes "telvane: <message>" on `err` and returns Failure: how every command
+// tells a failure. usage() adds where to read how the command is given.
+int fail(QTextStream &err, const QString &message);
+int usage(QTextStream &err, const QString &message);
+
 } // namespace commandline

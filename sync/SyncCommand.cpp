@@ -3,6 +3,7 @@
 #include "data/DataRoot.h"
 #include "device/ContactsDatabase.h"
 #include "device/Device.h"
+#include "filters/CommandLine.h"
 #include "sync/CardDav.h"
 #include "sync/PasswordInput.h"
 #include "sync/SyncAccounts.h"
@@ -20,20 +21,10 @@ const QString Book = QStringLiteral("--addressbook");
 const QString PasswordStdin = QStringLiteral("--password-stdin");
 const QString AllowHttp = QStringLiteral("--allow-http");
 
-constexpr int Success = 0;
-constexpr int Failure = 1;
-
-int fail(QTextStream &err, const QString &message)
-{
-    err << "telvane: " << message << '\n';
-    err.flush();
-    return Failure;
-}
-
-int usage(QTextStream &err, const QString &message)
-{
-    return fail(err, message + QStringLiteral(" (see telvane --help)"));
-}
+using commandline::Failure;
+using commandline::Success;
+using commandline::fail;
+using commandline::usage;
 
 QString accountName(const device::SyncAccount &account)
 {
