@@ -240,18 +240,18 @@ void placeHrefs(benchmark::State &state, int count)
 
 // An address book the benchmarks sync: its name on the server and how many
 // cards it is seeded with.
-struct BookSpec
+struct SeededBook
 {
     const char *name;
     int cards;
 };
-constexpr BookSpec FirstSmall{"first-1000", 1000};
-constexpr BookSpec FirstLarge{"first-10000", 10000};
-constexpr BookSpec Unchanged{"nochange-10000", 10000};
-constexpr BookSpec Changing{"change-10000", 10000};
+constexpr SeededBook FirstSmall{"first-1000", 1000};
+constexpr SeededBook FirstLarge{"first-10000", 10000};
+constexpr SeededBook Unchanged{"nochange-10000", 10000};
+constexpr SeededBook Changing{"change-10000", 10000};
 // Changed only by bench/sync-compare, between runs of the command line.
-constexpr BookSpec CommandChanging{"command-change-10000", 10000};
-constexpr BookSpec EveryBook[] = {FirstSmall, FirstLarge, Unchanged, Changing, CommandChanging};
+constexpr SeededBook CommandChanging{"command-change-10000", 10000};
+constexpr SeededBook EveryBook[] = {FirstSmall, FirstLarge, Unchanged, Changing, CommandChanging};
 
 // The card the one-change cases change, by its place in the book.
 constexpr int ChangedCard = 4321;
@@ -465,27 +465,27 @@ public:
     BenchServer(const BenchServer &) = delete;
     BenchServer &operator=(const BenchServer &) = delete;
 
-    // The address book of `spec`: on our own server made and seeded at its
+    // The address book `seeded` describes: on our own server made and seeded at its
     // first use (and its cards read once, so that the server's cache of
     // them is warm); on a server we were given, made by --serve.
-    Status book(const BookSpec &spec, QUrl &url)
+    Status book(const SeededBook &seeded, QUrl &url)
     {
         if (Status status = start(); !status)
             return status;
-        const QString name = QString::fromLatin1(spec.name);
+        const QString name = QString::fromLatin1(seeded.name);
         if (const auto known = m_books.constFind(name); known != m_books.constEnd()) {
             url = *known;
             return Status::ok();
         }
         url = m_base.resolved(QUrl(m_user + u'/' + name + u'/'));
         if (m_own) {
-            if (m_own->createAddressBook(name).isEmpty() || !m_own->seedCards(name, bookCards(spec.cards)))
+            if (m_own->createAddressBook(name).isEmpty() || !m_own->seedCards(name, bookCards(seeded.cards)))
                 return Status::ioError(QStringLiteral("The book %1 could not be made: %2")
                                            .arg(name, QString::fromLocal8Bit(m_own->log())));
             FloorClient reader(m_user, m_password);
             if (Status status = reader.run({changesRequest(url, QString())}); !status)
                 return status;
-            if (Status status = reader.run(multigetRequests(url, everyCard(spec.cards))); !status)
+            if (Status status = reader.run(multigetRequests(url, everyCard(seeded.cards))); !status)
                 return status;
         } else {
             DavTestClient client(m_user, m_password);
@@ -704,18 +704,18 @@ QString told(const SyncSummary &summary)
     return carddav::summaryText(summary) + u' ' + summary.problems.join(u' ');
 }
 
-// A root synced with `spec`'s book, kept open for the cases that change it.
+// A root synced with the book `seeded` describes, kept open for the cases that change it.
 struct SyncedRoot
 {
     QUrl book;
     std::unique_ptr<SyncRoot> root;
 };
 
-Status syncedRoot(BenchServer &server, const BookSpec &spec, SyncedRoot &out)
+Status syncedRoot(BenchServer &server, const SeededBook &seeded, SyncedRoot &out)
 {
     if (out.root)
         return Status::ok();
-    if (Status status = server.book(spec, out.book); !status)
+    if (Status status = server.book(seeded, out.book); !status)
         return status;
     auto root = std::make_unique<SyncRoot>();
     if (Status status = root->open(server, out.book); !status)
@@ -723,7 +723,7 @@ Status syncedRoot(BenchServer &server, const BookSpec &spec, SyncedRoot &out)
     SyncSummary summary;
     if (Status status = root->sync(summary); !status)
         return status;
-    if (summary.down != spec.cards)
+    if (summary.down != seeded.cards)
         return Status::ioError(QStringLiteral("The first sync gave %1.").arg(told(summary)));
     out.root = std::move(root);
     return Status::ok();
@@ -731,13 +731,13 @@ Status syncedRoot(BenchServer &server, const BookSpec &spec, SyncedRoot &out)
 
 // ---- the cases -----------------------------------------------------------------
 
-void syncFirst(benchmark::State &state, BenchServer &server, const BookSpec &spec)
+void syncFirst(benchmark::State &state, BenchServer &server, const SeededBook &seeded)
 {
     QUrl book;
-    if (failed(state, server.book(spec, book)))
+    if (failed(state, server.book(seeded, book)))
         return;
     const std::vector<DavRequest> listing{changesRequest(book, QString())};
-    const std::vector<DavRequest> multigets = multigetRequests(book, everyCard(spec.cards));
+    const std::vector<DavRequest> multigets = multigetRequests(book, everyCard(seeded.cards));
 
     int requests = 0;
     {
@@ -760,7 +760,7 @@ void syncFirst(benchmark::State &state, BenchServer &server, const BookSpec &spe
         SyncSummary summary;
         double seconds = 0;
         if (failed(state, timedSync(root, summary, seconds))
-            || failed(state, summary.down != spec.cards || !summary.problems.isEmpty(), told(summary)))
+            || failed(state, summary.down != seeded.cards || !summary.problems.isEmpty(), told(summary)))
             return;
         state.SetIterationTime(seconds);
         figures.sync += seconds;
@@ -773,7 +773,7 @@ void syncFirst(benchmark::State &state, BenchServer &server, const BookSpec &spe
         figures.floor += floorSeconds;
     }
     figures.report(state, requests, listing.size() + multigets.size());
-    state.counters["contacts"] = spec.cards;
+    state.counters["contacts"] = seeded.cards;
 }
 
 void syncNoChange(benchmark::State &state, BenchServer &server)
@@ -951,15 +951,15 @@ int serve(const QString &dir)
     QTextStream err(stderr);
     BenchServer server{QString()};
     QUrl book;
-    for (const BookSpec &spec : EveryBook) {
-        if (Status status = server.book(spec, book); !status) {
+    for (const SeededBook &seeded : EveryBook) {
+        if (Status status = server.book(seeded, book); !status) {
             err << "bench_sync: " << status.message() << '\n';
             return 1;
         }
     }
-    for (const BookSpec &spec : {FirstSmall, FirstLarge, Unchanged, CommandChanging}) {
-        SyncRoot root(dir + QStringLiteral("/roots/") + QLatin1String(spec.name));
-        if (Status status = server.book(spec, book); !status || !(status = root.open(server, book))) {
+    for (const SeededBook &seeded : {FirstSmall, FirstLarge, Unchanged, CommandChanging}) {
+        SyncRoot root(dir + QStringLiteral("/roots/") + QLatin1String(seeded.name));
+        if (Status status = server.book(seeded, book); !status || !(status = root.open(server, book))) {
             err << "bench_sync: " << status.message() << '\n';
             return 1;
         }
@@ -1008,10 +1008,10 @@ int main(int argc, char **argv)
 
     BenchServer server(qEnvironmentVariable("TELVANE_BENCH_SERVER"));
     ChangingBook changing;
-    for (const BookSpec &spec : {FirstSmall, FirstLarge}) {
-        const std::string name = "SyncFirst/" + std::to_string(spec.cards);
-        benchmark::RegisterBenchmark(name.c_str(), [&server, spec](benchmark::State &state) {
-            syncFirst(state, server, spec);
+    for (const SeededBook &seeded : {FirstSmall, FirstLarge}) {
+        const std::string name = "SyncFirst/" + std::to_string(seeded.cards);
+        benchmark::RegisterBenchmark(name.c_str(), [&server, seeded](benchmark::State &state) {
+            syncFirst(state, server, seeded);
         })->Unit(benchmark::kMillisecond)->UseManualTime();
     }
     benchmark::RegisterBenchmark("SyncNoChange/10000", [&server](benchmark::State &state) {
