@@ -14,6 +14,7 @@
 #include "device/Device.h"
 #include "settings/AppSettings.h"
 #include "support/ContactBuilder.h"
+#include "support/ListSupport.h"
 #include "support/ModeText.h"
 #include "support/TempDataRoot.h"
 
@@ -26,21 +27,12 @@ namespace {
 ContactBuilder contactFrom(const QString &description) { return ContactBuilder::described(description); }
 
 // A store in a temporary root, with the objects a list build needs.
-struct ListFixture
+struct ListFixture : ListObjects
 {
-    TempDataRoot root;
-    device::Device device{root.root()};
-    ContactStore store;
-    PimAccess pim;
-    AppSettings settings;
-    BrowserState state;
-    ListBuilder builder{store, pim, settings, state};
     std::vector<ObjectId> oids;
 
     explicit ListFixture(const QStringList &contacts)
     {
-        QVERIFY(store.open(device));
-        QVERIFY(pim.logon(device));
         for (const QString &contact : contacts)
             oids.push_back(contactFrom(contact).addTo(store));
     }

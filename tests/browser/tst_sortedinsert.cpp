@@ -18,6 +18,7 @@
 #include "filters/SearchMatch.h"
 #include "settings/AppSettings.h"
 #include "support/ContactBuilder.h"
+#include "support/ListSupport.h"
 #include "support/ModeText.h"
 #include "support/TempDataRoot.h"
 
@@ -88,22 +89,13 @@ QString firstDifference(const Shown &got, const Shown &whole)
 
 // A store and a list builder over it, with the sort, filter and search the
 // walk puts in force.
-struct ListUnderTest
+struct ListUnderTest : ListObjects
 {
-    TempDataRoot root;
-    device::Device device{root.root()};
-    ContactStore store;
-    PimAccess pim;
-    AppSettings settings;
-    BrowserState state;
-    ListBuilder builder{store, pim, settings, state};
     QString filterName; // empty: every contact
     int pixels = 7;     // a character's width in the list font
 
     ListUnderTest()
     {
-        QVERIFY(store.open(device));
-        QVERIFY(pim.logon(device));
         builder.setTextWidth(pixelsEach(pixels));
         builder.setSearch(searchesOf(state));
     }
